@@ -1,0 +1,5 @@
+// Program entry of the installer.
+int main()
+{
+    return 0;
+}

@@ -1,0 +1,5 @@
+// Program entry of the self-extractor.
+int main()
+{
+    return 0;
+}

@@ -1,0 +1,5 @@
+// Program entry of the folder remover.
+int main()
+{
+    return 0;
+}
