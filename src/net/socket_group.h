@@ -1,0 +1,33 @@
+// A group of sockets waited on together, so that one thread can watch many connections (the
+// web server's idle and half-sent requests) instead of one thread per connection.
+#pragma once
+
+#include "net/socket_layer.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace zentova {
+
+class TSocketGroup {
+public:
+    TSocketGroup();
+    ~TSocketGroup();
+    TSocketGroup(const TSocketGroup&) = delete;
+    TSocketGroup& operator=(const TSocketGroup&) = delete;
+
+    // Watches the socket for input; the tag comes back from Wait when it is ready.
+    bool Add(TSocket socket, std::uint64_t tag);
+    // Stops watching; closing a socket also removes it.
+    bool Remove(TSocket socket);
+
+    // Waits at most timeoutMs for input on any member (or its end or failure, which its next
+    // read tells) and fills readyTags with the tags of at most maxReady of them. Returns false
+    // on an error of the group itself (SocketLastError tells which); readyTags is empty on time-out.
+    bool Wait(int timeoutMs, std::vector<std::uint64_t>& readyTags, int maxReady = 256);
+
+private:
+    int m_descriptor;
+};
+
+} // namespace zentova
