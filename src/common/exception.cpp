@@ -3,13 +3,18 @@
 
 namespace zentova {
 
-std::string DescribeException(const std::exception& error)
+std::string ExceptionClassName(const std::exception& error)
 {
     if (const auto* own = dynamic_cast<const Exception*>(&error))
-        return std::string(own->ClassName()) + ": " + own->what();
+        return own->ClassName();
     if (dynamic_cast<const std::bad_alloc*>(&error))
-        return std::string("EOutOfMemory: ") + error.what();
-    return std::string("Exception: ") + error.what();
+        return "EOutOfMemory";
+    return "Exception";
+}
+
+std::string DescribeException(const std::exception& error)
+{
+    return ExceptionClassName(error) + ": " + error.what();
 }
 
 } // namespace zentova

@@ -29,7 +29,11 @@ ZENTOVA_EXCEPTION(EConvertError, Exception);
 // A value outside the range an operation allows.
 ZENTOVA_EXCEPTION(ERangeError, Exception);
 
-// "ClassName: message" for any exception; standard exceptions report their type's role.
+// The class name an error report shows for any exception; standard exceptions report their
+// type's role.
+std::string ExceptionClassName(const std::exception& error);
+
+// "ClassName: message" for any exception.
 std::string DescribeException(const std::exception& error);
 
 } // namespace zentova
