@@ -1,0 +1,279 @@
+// Folders of the installation and of the run, and the resolution of data-file codes to paths.
+#include "store/data_store.h"
+
+#include "common/date_time.h"
+#include "common/exception.h"
+#include "store/file_channel.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <pwd.h>
+#include <random>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace zentova {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kTempFailure[] = "Failed to allocate tempory directory. :/";
+
+TDataStore* g_current = nullptr;
+
+TMessageHook& ExistCompatHook()
+{
+    static TMessageHook hook;
+    return hook;
+}
+
+std::string WithSeparator(std::string folder)
+{
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+std::string FileNamePart(const std::string& name)
+{
+    const auto slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+std::string ToLower(std::string text)
+{
+    for (auto& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The login name with everything but ASCII letters and digits removed.
+std::string UserNamePart()
+{
+    std::string name;
+    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name)
+        name = entry->pw_name;
+    else if (const char* user = std::getenv("USER"))
+        name = user;
+    std::string kept;
+    for (char c : name)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            kept += c;
+    return kept;
+}
+
+// Makes `folder` (and its parents) and accepts it only as a real folder of this user, so that
+// another account cannot plant a folder or a link there in a shared temporary path.
+bool MakePrivateFolder(const std::string& folder)
+{
+    std::error_code error;
+    fs::create_directories(fs::path(folder).parent_path(), error);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info {};
+    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+std::string SystemTempBase()
+{
+    std::error_code error;
+    const auto base = fs::temp_directory_path(error);
+    return error ? std::string("/tmp/") : WithSeparator(base.string());
+}
+
+// 32 upper-case hex digits laid out like a printed identifier with its punctuation removed: the
+// first eight bytes (the date-time double) as a 32-bit and two 16-bit little-endian numbers,
+// the last eight bytes one by one.
+std::string TempIdentifier()
+{
+    std::array<std::uint8_t, 16> bytes{};
+    const TDateTime now = Now();
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &now, sizeof bits);
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    std::random_device device;
+    for (int i = 8; i < 16; i += 4) {
+        const std::uint32_t value = device();
+        for (int k = 0; k < 4; ++k)
+            bytes[i + k] = static_cast<std::uint8_t>(value >> (8 * k));
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    static constexpr int kOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+    std::string text;
+    for (int index : kOrder) {
+        text += kHex[bytes[index] >> 4];
+        text += kHex[bytes[index] & 0xF];
+    }
+    return text;
+}
+
+} // namespace
+
+TDataStore::TDataStore(const std::string& programDir, const std::string& tempBase)
+    : m_programDir(WithSeparator(fs::absolute(programDir).lexically_normal().string()))
+{
+    const std::string userPart = "ZENTOVACC" + UserNamePart();
+    const std::string base = tempBase.empty() ? SystemTempBase() : WithSeparator(tempBase);
+    if (MakePrivateFolder(base + userPart))
+        m_tempFolder = base + userPart + "/";
+    else if (MakePrivateFolder(m_programDir + "temp/" + userPart))
+        m_tempFolder = m_programDir + "temp/" + userPart + "/";
+    else
+        throw EInOutError(kTempFailure);
+    m_runTempDir = GenerateUnusedTempDir();
+}
+
+TDataStore::~TDataStore()
+{
+    if (g_current == this)
+        g_current = nullptr;
+    std::error_code error;
+    fs::remove_all(m_runTempDir, error);
+}
+
+std::unique_ptr<TDataStore> TDataStore::ForRunningProgram()
+{
+    std::error_code error;
+    const auto program = fs::read_symlink("/proc/self/exe", error);
+    if (error)
+        throw EInOutError("Cannot find the program's folder (" + error.message() + ")");
+    return std::make_unique<TDataStore>(program.parent_path().string());
+}
+
+TDataStore& TDataStore::Current()
+{
+    if (!g_current)
+        throw std::logic_error("No data store is installed");
+    return *g_current;
+}
+
+void TDataStore::SetCurrent(TDataStore* store)
+{
+    g_current = store;
+}
+
+std::string TDataStore::GenerateUnusedTempDir() const
+{
+    // mkdir itself decides "unused", so two runs drawing at once cannot share a folder.
+    for (;;) {
+        const std::string folder = m_tempFolder + TempIdentifier();
+        if (::mkdir(folder.c_str(), 0700) == 0)
+            return folder + "/";
+        if (errno != EEXIST)
+            throw EInOutError(kTempFailure);
+    }
+}
+
+std::string TDataStore::DynCompat(const std::string& name) const
+{
+    std::string fileName = FileNamePart(name);
+    const auto dot = fileName.rfind('.');
+    if (dot == std::string::npos || dot + 1 == fileName.size())
+        fileName += ".dynamic";
+
+    // A working copy: "2.dynamic" in any letter case, its first occurrence ending the name.
+    static const std::string kWorkingCopy = "2.dynamic";
+    const auto found = ToLower(fileName).find(kWorkingCopy);
+    const bool workingCopy = found != std::string::npos && found + kWorkingCopy.size() == fileName.size();
+
+    const std::string folder = workingCopy ? m_runTempDir : DynamicDir();
+    std::error_code error;
+    fs::create_directories(folder, error);
+    return folder + fileName;
+}
+
+std::string TDataStore::StatCompat(const std::string& name) const
+{
+    const std::string folder = StaticDir();
+    std::error_code error;
+    fs::create_directories(folder, error);
+    return folder + FileNamePart(name);
+}
+
+void TDataStore::LogicalCopyFile(const std::string& from, const std::string& to) const
+{
+    const std::string source = DynCompat(from);
+    const std::string target = DynCompat(to);
+    TFileChannel reader;
+    if (!reader.OpenReadIfExists(source)) {
+        std::error_code error;
+        fs::remove(target, error);
+        return;
+    }
+    TFileChannel writer;
+    writer.OpenRewrite(target);
+    std::vector<char> chunk(64 * 1024);
+    while (!reader.Eof()) {
+        const auto count = static_cast<std::size_t>(
+            std::min<std::uint64_t>(chunk.size(), reader.FileSize() - reader.Position()));
+        reader.Read(chunk.data(), count);
+        writer.Write(chunk.data(), count);
+    }
+    reader.Close();
+    writer.Close();
+}
+
+std::string DynCompat(const std::string& name)
+{
+    return TDataStore::Current().DynCompat(name);
+}
+
+std::string StatCompat(const std::string& name)
+{
+    return TDataStore::Current().StatCompat(name);
+}
+
+void LogicalCopyFile(const std::string& from, const std::string& to)
+{
+    TDataStore::Current().LogicalCopyFile(from, to);
+}
+
+std::string DynamicDir()
+{
+    return TDataStore::Current().DynamicDir();
+}
+
+std::string StaticDir()
+{
+    return TDataStore::Current().StaticDir();
+}
+
+std::string SubRoutineDir()
+{
+    return TDataStore::Current().SubRoutineDir();
+}
+
+void Touch(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw EInOutError("Cannot create file \"" + path + "\" (" + std::strerror(errno) + ")");
+    ::close(fd);
+}
+
+TMessageHook SetExistCompatHook(TMessageHook hook)
+{
+    return std::exchange(ExistCompatHook(), std::move(hook));
+}
+
+std::string ExistCompat(const std::string& path)
+{
+    std::error_code error;
+    if (!fs::is_regular_file(path, error) && ExistCompatHook())
+        ExistCompatHook()("File: " + path + " does not exist.");
+    return path;
+}
+
+} // namespace zentova

@@ -1,0 +1,333 @@
+// The file channel over POSIX descriptors, with its own read-ahead and write buffers so that
+// field-by-field records cost few system calls.
+#include "store/file_channel.h"
+
+#include "common/exception.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zentova {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+std::string FolderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A name beside the data file that no other save uses at the same time.
+std::string TemporaryNameFor(const std::string& path)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::random_device device;
+    std::uint32_t value = device();
+    std::string suffix(8, '0');
+    for (auto& digit : suffix) {
+        digit = kHex[value & 0xF];
+        value >>= 4;
+    }
+    return path + ".~" + suffix;
+}
+
+} // namespace
+
+TFileChannel::~TFileChannel()
+{
+    Discard();
+}
+
+void TFileChannel::Fail(const std::string& what, std::uint64_t offset) const
+{
+    throw EInOutError(what + " in file \"" + m_fileName + "\" at byte " + std::to_string(offset));
+}
+
+void TFileChannel::FailErrno(const std::string& what, std::uint64_t offset, int error) const
+{
+    Fail(what + " (" + std::strerror(error) + ")", offset);
+}
+
+void TFileChannel::RequireOpen(const char* operation) const
+{
+    if (m_mode == TMode::Closed)
+        throw EInOutError(std::string(operation) + " on a file that is not open");
+}
+
+void TFileChannel::RequireWritable(const char* operation) const
+{
+    RequireOpen(operation);
+    if (m_mode == TMode::Read)
+        Fail(std::string(operation) + " on a file opened for reading", m_position);
+}
+
+void TFileChannel::OpenRead(const std::string& path)
+{
+    Open(path, TMode::Read, true);
+}
+
+bool TFileChannel::OpenReadIfExists(const std::string& path)
+{
+    Open(path, TMode::Read, false);
+    return IsOpen();
+}
+
+void TFileChannel::OpenRewrite(const std::string& path)
+{
+    Open(path, TMode::Rewrite, false);
+}
+
+void TFileChannel::OpenAppend(const std::string& path)
+{
+    Open(path, TMode::Append, false);
+}
+
+void TFileChannel::Open(const std::string& path, TMode mode, bool mustExist)
+{
+    if (m_mode != TMode::Closed)
+        Fail("Cannot open \"" + path + "\" while another file is open", m_position);
+    m_fileName = path;
+    m_position = 0;
+    m_size = 0;
+    m_readBuffer.clear();
+    m_readStart = 0;
+    m_writeBuffer.clear();
+    m_writeStart = 0;
+
+    struct stat existing {};
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    int fd = -1;
+    switch (mode) {
+    case TMode::Read:
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT && !mustExist)
+                return;
+            FailErrno("Cannot open file for reading", 0, errno);
+        }
+        break;
+    case TMode::Append:
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            FailErrno("Cannot open file for appending", 0, errno);
+        break;
+    case TMode::Rewrite:
+        // The new content keeps the old file's permissions; a new file gets the umask's.
+        for (int attempt = 0; fd < 0; ++attempt) {
+            m_tempName = TemporaryNameFor(path);
+            fd = ::open(m_tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && (errno != EEXIST || attempt == 100)) {
+                m_tempName.clear();
+                FailErrno("Cannot create file", 0, errno);
+            }
+        }
+        if (exists)
+            ::fchmod(fd, existing.st_mode & 07777);
+        break;
+    case TMode::Closed:
+        return;
+    }
+    m_fd = fd;
+    m_mode = mode;
+    if (mode != TMode::Rewrite) {
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0) {
+            const int error = errno;
+            Discard();
+            FailErrno("Cannot read the size of file", 0, error);
+        }
+        m_size = static_cast<std::uint64_t>(opened.st_size);
+        if (mode == TMode::Append)
+            m_position = m_size;
+    }
+}
+
+void TFileChannel::Close()
+{
+    if (m_mode == TMode::Closed)
+        return;
+    if (m_mode == TMode::Read) {
+        Discard();
+        return;
+    }
+    try {
+        FlushBuffer();
+        if (::fsync(m_fd) != 0)
+            FailErrno("Cannot flush file", m_size, errno);
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0)
+            FailErrno("Cannot close file", m_size, errno);
+        if (m_mode == TMode::Rewrite) {
+            if (::rename(m_tempName.c_str(), m_fileName.c_str()) != 0)
+                FailErrno("Cannot replace file", m_size, errno);
+            m_tempName.clear();
+            SyncFolder();
+        }
+    } catch (...) {
+        Discard();
+        throw;
+    }
+    m_mode = TMode::Closed;
+}
+
+// Makes a rename durable; a file system that cannot sync folders loses only that guarantee.
+void TFileChannel::SyncFolder() const
+{
+    const int folder = ::open(FolderOf(m_fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    ::fsync(folder);
+    ::close(folder);
+}
+
+void TFileChannel::Discard() noexcept
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_tempName.empty())
+        ::unlink(m_tempName.c_str());
+    m_tempName.clear();
+    m_readBuffer.clear();
+    m_writeBuffer.clear();
+    m_mode = TMode::Closed;
+}
+
+void TFileChannel::FlushBuffer()
+{
+    std::size_t done = 0;
+    while (done < m_writeBuffer.size()) {
+        const auto offset = m_writeStart + done;
+        const ssize_t written = ::pwrite(m_fd, m_writeBuffer.data() + done, m_writeBuffer.size() - done,
+                                         static_cast<off_t>(offset));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            FailErrno("Cannot write file", offset, errno);
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    m_writeBuffer.clear();
+}
+
+void TFileChannel::FillReadBuffer()
+{
+    FlushBuffer();
+    m_readBuffer.resize(kBufferSize);
+    m_readStart = m_position;
+    std::size_t filled = 0;
+    while (filled < kBufferSize && m_readStart + filled < m_size) {
+        const ssize_t got = ::pread(m_fd, m_readBuffer.data() + filled, kBufferSize - filled,
+                                    static_cast<off_t>(m_readStart + filled));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            m_readBuffer.clear();
+            FailErrno("Cannot read file", m_readStart + filled, error);
+        }
+        if (got == 0)
+            break;
+        filled += static_cast<std::size_t>(got);
+    }
+    m_readBuffer.resize(filled);
+}
+
+void TFileChannel::Read(void* buffer, std::size_t count)
+{
+    RequireOpen("Read");
+    if (m_mode == TMode::Rewrite)
+        Fail("Read from a file opened for rewriting", m_position);
+    if (count > m_size - std::min(m_position, m_size))
+        Fail("Read beyond end of file", m_position);
+    auto* out = static_cast<char*>(buffer);
+    while (count > 0) {
+        const bool inBuffer = m_position >= m_readStart && m_position < m_readStart + m_readBuffer.size();
+        if (!inBuffer) {
+            FillReadBuffer();
+            // The file shrank under us: what the size promised is not there.
+            if (m_readBuffer.empty())
+                Fail("Read beyond end of file", m_position);
+        }
+        const auto skip = static_cast<std::size_t>(m_position - m_readStart);
+        const auto take = std::min(count, m_readBuffer.size() - skip);
+        std::memcpy(out, m_readBuffer.data() + skip, take);
+        out += take;
+        count -= take;
+        m_position += take;
+    }
+}
+
+void TFileChannel::Write(const void* buffer, std::size_t count)
+{
+    RequireWritable("Write");
+    if (count == 0)
+        return;
+    m_readBuffer.clear();
+    if (!m_writeBuffer.empty() && m_writeStart + m_writeBuffer.size() != m_position)
+        FlushBuffer();
+    if (m_writeBuffer.empty())
+        m_writeStart = m_position;
+    const auto* bytes = static_cast<const char*>(buffer);
+    m_writeBuffer.insert(m_writeBuffer.end(), bytes, bytes + count);
+    m_position += count;
+    m_size = std::max(m_size, m_position);
+    if (m_writeBuffer.size() >= kBufferSize)
+        FlushBuffer();
+}
+
+void TFileChannel::Flush()
+{
+    RequireWritable("Flush");
+    FlushBuffer();
+    if (::fsync(m_fd) != 0)
+        FailErrno("Cannot flush file", m_size, errno);
+}
+
+void TFileChannel::Truncate(std::uint64_t length)
+{
+    RequireOpen("Truncate");
+    if (m_mode != TMode::Append)
+        Fail("Truncate of a file not opened for appending", m_position);
+    if (length > m_size)
+        Fail("Truncate beyond end of file", length);
+    FlushBuffer();
+    m_readBuffer.clear();
+    if (::ftruncate(m_fd, static_cast<off_t>(length)) != 0)
+        FailErrno("Cannot truncate file", length, errno);
+    m_size = length;
+    m_position = std::min(m_position, length);
+}
+
+bool TFileChannel::Eof() const
+{
+    RequireOpen("End-of-file test");
+    return m_position >= m_size;
+}
+
+std::uint64_t TFileChannel::FileSize() const
+{
+    RequireOpen("File size");
+    return m_size;
+}
+
+void TFileChannel::Seek(std::uint64_t offset)
+{
+    RequireOpen("Seek");
+    if (offset > m_size)
+        Fail("Seek beyond end of file", offset);
+    m_position = offset;
+}
+
+} // namespace zentova

@@ -1,0 +1,85 @@
+// The one channel through which data files are read and written. It holds no record layout of
+// its own (the record primitives lay fields on it); every failure raises EInOutError naming the
+// file and the byte offset.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zentova {
+
+class TFileChannel {
+public:
+    enum class TMode { Closed, Read, Rewrite, Append };
+
+    TFileChannel() = default;
+    // An unfinished rewrite is discarded (its temporary file removed, the old file kept);
+    // bytes of an append that were not flushed are dropped.
+    ~TFileChannel();
+    TFileChannel(const TFileChannel&) = delete;
+    TFileChannel& operator=(const TFileChannel&) = delete;
+
+    // An existing file, read position 0.
+    void OpenRead(const std::string& path);
+    // The same, but a missing file gives false instead of an error (the load contract: a
+    // missing file means defaults).
+    bool OpenReadIfExists(const std::string& path);
+    // Starts a new content for the file (created when missing). The bytes go to a temporary
+    // file beside it; Close makes them durable and renames them over the old file, so a crash
+    // leaves either the old or the new file, never a torn one.
+    void OpenRewrite(const std::string& path);
+    // Opens the file in place for reading and writing (created when missing), positioned at
+    // its end. Writes land in the file itself; Flush makes them durable; Truncate cuts a torn
+    // tail; Seek allows back-patching.
+    void OpenAppend(const std::string& path);
+    // Finishes the operation: a rewrite is flushed, synced and renamed over the old file, an
+    // append is flushed and synced. The channel is closed afterwards even when this raises.
+    void Close();
+
+    void Read(void* buffer, std::size_t count);
+    void Write(const void* buffer, std::size_t count);
+    // Writes pending bytes to the file and syncs them to the disk (append and rewrite).
+    void Flush();
+    // Cuts the file to `length` bytes (append only); the position moves to the new end when it
+    // lay beyond it.
+    void Truncate(std::uint64_t length);
+
+    bool Eof() const;
+    std::uint64_t FileSize() const;
+    std::uint64_t Position() const { return m_position; }
+    // Moves the read/write position anywhere from 0 to the file's end.
+    void Seek(std::uint64_t offset);
+
+    bool IsOpen() const { return m_mode != TMode::Closed; }
+    TMode Mode() const { return m_mode; }
+    // The data file's own name (not the temporary file of a rewrite).
+    const std::string& FileName() const { return m_fileName; }
+
+private:
+    void Open(const std::string& path, TMode mode, bool mustExist);
+    [[noreturn]] void Fail(const std::string& what, std::uint64_t offset) const;
+    [[noreturn]] void FailErrno(const std::string& what, std::uint64_t offset, int error) const;
+    void RequireOpen(const char* operation) const;
+    void RequireWritable(const char* operation) const;
+    void FlushBuffer();
+    void FillReadBuffer();
+    void Discard() noexcept;
+    void SyncFolder() const;
+
+    TMode m_mode = TMode::Closed;
+    int m_fd = -1;
+    std::string m_fileName;
+    std::string m_tempName;
+    std::uint64_t m_position = 0;
+    std::uint64_t m_size = 0;
+    // Bytes read ahead: they start at file offset m_readStart.
+    std::vector<char> m_readBuffer;
+    std::uint64_t m_readStart = 0;
+    // Bytes written but not yet handed to the file: they start at file offset m_writeStart.
+    std::vector<char> m_writeBuffer;
+    std::uint64_t m_writeStart = 0;
+};
+
+} // namespace zentova
