@@ -259,7 +259,7 @@ void Touch(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
-        throw EInOutError("Cannot create file \"" + path + "\" (" + std::strerror(errno) + ")");
+        throw EInOutError("Cannot create the file \"" + path + "\": " + std::strerror(errno));
     ::close(fd);
 }
 

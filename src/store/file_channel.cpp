@@ -50,12 +50,13 @@ TFileChannel::~TFileChannel()
 
 void TFileChannel::Fail(const std::string& what, std::uint64_t offset) const
 {
-    throw EInOutError(what + " in file \"" + m_fileName + "\" at byte " + std::to_string(offset));
+    throw EInOutError(what + " (file \"" + m_fileName + "\" at byte " + std::to_string(offset) + ")");
 }
 
 void TFileChannel::FailErrno(const std::string& what, std::uint64_t offset, int error) const
 {
-    Fail(what + " (" + std::strerror(error) + ")", offset);
+    throw EInOutError(what + " (file \"" + m_fileName + "\" at byte " + std::to_string(offset) +
+                      "): " + std::strerror(error));
 }
 
 void TFileChannel::RequireOpen(const char* operation) const
@@ -113,13 +114,13 @@ void TFileChannel::Open(const std::string& path, TMode mode, bool mustExist)
         if (fd < 0) {
             if (errno == ENOENT && !mustExist)
                 return;
-            FailErrno("Cannot open file for reading", 0, errno);
+            FailErrno("Cannot open the file for reading", 0, errno);
         }
         break;
     case TMode::Append:
         fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0)
-            FailErrno("Cannot open file for appending", 0, errno);
+            FailErrno("Cannot open the file for appending", 0, errno);
         break;
     case TMode::Rewrite:
         // The new content keeps the old file's permissions; a new file gets the umask's.
@@ -128,7 +129,7 @@ void TFileChannel::Open(const std::string& path, TMode mode, bool mustExist)
             fd = ::open(m_tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd < 0 && (errno != EEXIST || attempt == 100)) {
                 m_tempName.clear();
-                FailErrno("Cannot create file", 0, errno);
+                FailErrno("Cannot create the file", 0, errno);
             }
         }
         if (exists)
@@ -144,7 +145,7 @@ void TFileChannel::Open(const std::string& path, TMode mode, bool mustExist)
         if (::fstat(fd, &opened) != 0) {
             const int error = errno;
             Discard();
-            FailErrno("Cannot read the size of file", 0, error);
+            FailErrno("Cannot read the file's size", 0, error);
         }
         m_size = static_cast<std::uint64_t>(opened.st_size);
         if (mode == TMode::Append)
@@ -163,14 +164,14 @@ void TFileChannel::Close()
     try {
         FlushBuffer();
         if (::fsync(m_fd) != 0)
-            FailErrno("Cannot flush file", m_size, errno);
+            FailErrno("Cannot flush the file", m_size, errno);
         const int fd = m_fd;
         m_fd = -1;
         if (::close(fd) != 0)
-            FailErrno("Cannot close file", m_size, errno);
+            FailErrno("Cannot close the file", m_size, errno);
         if (m_mode == TMode::Rewrite) {
             if (::rename(m_tempName.c_str(), m_fileName.c_str()) != 0)
-                FailErrno("Cannot replace file", m_size, errno);
+                FailErrno("Cannot replace the file", m_size, errno);
             m_tempName.clear();
             SyncFolder();
         }
@@ -214,7 +215,7 @@ void TFileChannel::FlushBuffer()
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            FailErrno("Cannot write file", offset, errno);
+            FailErrno("Cannot write the file", offset, errno);
         }
         done += static_cast<std::size_t>(written);
     }
@@ -235,7 +236,7 @@ void TFileChannel::FillReadBuffer()
                 continue;
             const int error = errno;
             m_readBuffer.clear();
-            FailErrno("Cannot read file", m_readStart + filled, error);
+            FailErrno("Cannot read the file", m_readStart + filled, error);
         }
         if (got == 0)
             break;
@@ -292,7 +293,7 @@ void TFileChannel::Flush()
     RequireWritable("Flush");
     FlushBuffer();
     if (::fsync(m_fd) != 0)
-        FailErrno("Cannot flush file", m_size, errno);
+        FailErrno("Cannot flush the file", m_size, errno);
 }
 
 void TFileChannel::Truncate(std::uint64_t length)
@@ -305,7 +306,7 @@ void TFileChannel::Truncate(std::uint64_t length)
     FlushBuffer();
     m_readBuffer.clear();
     if (::ftruncate(m_fd, static_cast<off_t>(length)) != 0)
-        FailErrno("Cannot truncate file", length, errno);
+        FailErrno("Cannot truncate the file", length, errno);
     m_size = length;
     m_position = std::min(m_position, length);
 }
