@@ -1,6 +1,6 @@
-#include "common/error_reporter.h"
 #include "common/exception.h"
 #include "common/thread_x.h"
+#include "worker_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 #include <chrono>
 #include <functional>
 #include <future>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -19,48 +18,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-// Collects what reaches the error reporter while a test runs.
-class ReportCapture {
-public:
-    ReportCapture()
-    {
-        m_previous = SetErrorReporter([this](const std::string& className, const std::string& message) {
-            std::lock_guard lock(m_mutex);
-            m_reports.push_back(className + ": " + message);
-        });
-    }
-    ~ReportCapture() { SetErrorReporter(m_previous); }
-    std::vector<std::string> Reports()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_reports;
-    }
-
-private:
-    TErrorReporter m_previous;
-    std::mutex m_mutex;
-    std::vector<std::string> m_reports;
-};
-
-// A worker whose body is a function given by the test.
-class TProbeWorker : public TThreadX {
-public:
-    explicit TProbeWorker(std::function<void(TProbeWorker&)> body) : m_body(std::move(body)) {}
-    ~TProbeWorker() override
-    {
-        if (m_onFree)
-            m_onFree();
-    }
-    bool CallTermSleep(unsigned milliseconds) { return TermSleep(milliseconds); }
-    std::function<void()> m_onFree;
-
-protected:
-    void ExecuteX() override { m_body(*this); }
-
-private:
-    std::function<void(TProbeWorker&)> m_body;
-};
+using testing::ReportCapture;
+using testing::TProbeWorker;
 
 class TFailingWorker : public TThreadX {
 public:
