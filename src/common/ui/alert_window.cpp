@@ -3,7 +3,7 @@
 
 #include "common/ui/dialog_host.h"
 #include "common/ui/dialog_stack.h"
-#include "common/ui/modal_wait.h"
+#include "common/implicit_sync.h"
 #include "common/ui/widget_text.h"
 
 #include <QGuiApplication>
@@ -200,7 +200,7 @@ void alertuser(const std::string& text, const std::string& title)
     host.Blend(TBlendDirection::Show, &window);
     window.activateWindow();
     window.setFocus();
-    ModalWait([&window] { return window.Dismissed(); });
+    ModalWaitUntil([&window] { return window.Dismissed(); });
     host.Blend(TBlendDirection::Hide, &window);
     for (const auto& behind : disabled)
         if (behind)

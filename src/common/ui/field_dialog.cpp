@@ -5,7 +5,7 @@
 #include "common/field_events.h"
 #include "common/ui/dialog_host.h"
 #include "common/ui/dialog_stack.h"
-#include "common/ui/modal_wait.h"
+#include "common/implicit_sync.h"
 #include "common/ui/widget_text.h"
 
 #include <QComboBox>
@@ -356,7 +356,7 @@ bool tinputform(const std::string& title, const TFieldCheck& check, TFieldList& 
         TFieldDialogSession session(dialog);
         dialog.FocusField(0);
         while (true) {
-            ModalWait([&dialog] { return dialog.Request() != TFieldDialog::TRequest::None; });
+            ModalWaitUntil([&dialog] { return dialog.Request() != TFieldDialog::TRequest::None; });
             if (dialog.Request() == TFieldDialog::TRequest::Cancel)
                 break;
             values = dialog.CurrentValues();
