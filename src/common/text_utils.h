@@ -1,0 +1,45 @@
+// Small operations on single-byte (Latin-1) text: case-blind search and compare, splitting,
+// clean-up of captions. Number texts are in number_text.h.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace zentova {
+
+// Latin-1 case mapping (A-Z and the accented letters of the upper half).
+char UpperCase(char character);
+char LowerCase(char character);
+std::string UpperCase(const std::string& text);
+std::string LowerCase(const std::string& text);
+
+enum class TAmpersands { Drop, Keep };
+
+// Caption clean-up: carriage return becomes a space, line feed is dropped, and "&" is dropped
+// unless kept.
+std::string WipeSC(const std::string& text, TAmpersands ampersands = TAmpersands::Drop);
+
+// 1-based position of the first occurrence of part in text ignoring case; 0 when none (or part
+// is empty).
+std::size_t SubPos(const std::string& part, const std::string& text);
+
+// Every occurrence of find (ignoring case) replaced, scanning left to right without overlap.
+std::string SubReplace(const std::string& find, const std::string& replace, const std::string& text);
+
+// The pieces between separators; a final separator is optional ("a;b" and "a;b;" give a, b) and
+// an empty text gives no pieces.
+std::vector<std::string> TokenizeString(const std::string& text, char separator);
+
+enum class TMatch { Loose, Exact };
+enum class TSpaces { Remove, Keep };
+
+// Compares ignoring case. A loose match first removes everything but letters and digits (spaces
+// stay when kept), so "Fish & Chips" loosely equals "fishchips".
+bool EqualStrings(const std::string& a, const std::string& b, TMatch match = TMatch::Loose,
+                  TSpaces spaces = TSpaces::Remove);
+
+// "0".."9" only.
+bool IsNumeric(char character);
+
+} // namespace zentova
