@@ -94,7 +94,7 @@ void ImplicitSynchronize(const std::string& groupName, const TThreadMethod& meth
         }
         std::unique_lock lock(wait.section);
         wait.doneChanged.wait(lock, [&wait] { return wait.done; });
-        exception = wait.exception;
+        exception = std::move(wait.exception);
     }
     if (exception)
         std::rethrow_exception(exception);
@@ -115,10 +115,11 @@ bool ImplicitCheckSynchronize(const std::string& groupName)
         queue.requests.pop_back();
     }
     // Run without the queue lock: the method may hand over or serve in turn.
-    const std::exception_ptr exception = RunHandedOver(*request.method);
+    std::exception_ptr exception = RunHandedOver(*request.method);
     TWaitRecord& wait = *request.wait;
     std::lock_guard lock(wait.section);
-    wait.exception = exception;
+    // Moved, not copied: the worker must hold the only reference to the exception it raises.
+    wait.exception = std::move(exception);
     wait.done = true;
     // Notified under the section: once it is released the worker may leave and free the record.
     wait.doneChanged.notify_one();

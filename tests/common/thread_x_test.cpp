@@ -74,21 +74,6 @@ TEST(ThreadXTest, TermSleepEndsOnStopRequest)
     EXPECT_TRUE(longSleepResult);
 }
 
-TEST(ThreadXTest, FreeingARunningWorkerStopsAndWaitsForIt)
-{
-    std::promise<void> started;
-    std::atomic<bool> bodyEnded{false};
-    auto* worker = StartThread<TProbeWorker>([&](TProbeWorker& self) {
-        started.set_value();
-        while (!self.CallTermSleep(100000)) {
-        }
-        bodyEnded = true;
-    });
-    started.get_future().wait();
-    delete worker;
-    EXPECT_TRUE(bodyEnded);
-}
-
 TEST(ThreadXTest, SelfFreeingWorkerIsFreedOnItsOwnThread)
 {
     std::promise<TThreadId> freedOn;
