@@ -1,0 +1,51 @@
+// Operations on the lines of one order.
+#include "sales/order_line.h"
+
+#include <algorithm>
+
+namespace zentova {
+
+std::size_t BlankDex(const TOrderLines& lines)
+{
+    const auto marker = std::find_if(lines.begin(), lines.end(), [](const tordlistitem& line) { return line.IsMarker(); });
+    return static_cast<std::size_t>(marker - lines.begin());
+}
+
+void RemoveBlank(TOrderLines& lines)
+{
+    const auto marker =
+        std::find_if(lines.begin(), lines.end(), [](const tordlistitem& line) { return line.IsNewLinesMarker(); });
+    if (marker != lines.end())
+        lines.erase(marker);
+}
+
+void MoveDiscount(TOrderLines& lines)
+{
+    std::stable_partition(lines.begin(), lines.end(), [](const tordlistitem& line) { return !line.IsDiscount(); });
+}
+
+TFinalLines GetFinal(const TOrderLines& lines, TMergeLines merge, TStopAtMarker stop, const TItemPrice& price)
+{
+    TFinalLines result;
+    bool pastMarker = false;
+    for (const auto& line : lines) {
+        if (stop == TStopAtMarker::Yes && line.IsNewLinesMarker())
+            pastMarker = true;
+        const bool merging = !pastMarker && (merge == TMergeLines::Merge || stop == TStopAtMarker::Yes);
+        auto same = result.lines.end();
+        if (merging)
+            same = std::find_if(result.lines.begin(), result.lines.end(), [&](const ordqtyrec& entry) {
+                return entry.line.category == line.category && entry.line.item == line.item;
+            });
+        if (same != result.lines.end())
+            ++same->quantity;
+        else
+            result.lines.push_back({line, 1});
+    }
+    for (const auto& entry : result.lines)
+        if (entry.line.IsItem())
+            result.total += entry.quantity * price(entry.line.category, entry.line.item);
+    return result;
+}
+
+} // namespace zentova
