@@ -1,5 +1,75 @@
-// Program entry of the terminal program. The start-up sequence lives in the shell library.
-int main()
+// Program entry of the terminal program: the run mode, the checks before the main window, the
+// main window's creation and the event loop.
+#include "shell/module_profile.h"
+#include "shell/programs.h"
+#include "shell/run_mode.h"
+#include "shell/unhandled_errors.h"
+#include "shell/ui/application.h"
+#include "shell/ui/main_window.h"
+#include "store/data_store.h"
+#include "store/user_activity_log.h"
+
+#include <QDir>
+
+#include <cstdlib>
+#include <ctime>
+
+using namespace zentova;
+
+namespace {
+
+// Without a usable module profile the configuration program sets one up.
+[[noreturn]] void fileerror()
 {
-    return 0;
+    const std::string folder = TDataStore::Current().ProgramDir();
+    RunProgram(folder + "kelvarappconfig", "", folder);
+    endprogram();
+}
+
+void CheckNotClientBuildFile()
+{
+    switch (CheckModuleProfile(ReadModuleProfile(DynCompat("BLD")))) {
+    case TProfileCheck::Missing:
+        fileerror();
+    case TProfileCheck::RemoteClient:
+        RunProgramQT(TDataStore::Current().ProgramDir() + "KelvarRemoteLoader", "");
+    case TProfileCheck::Valid:
+        break;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    const TRunMode mode = ParseRunMode(arguments);
+    // The browser-ordering instance creates its windows but never shows them.
+    if (mode.IsHTML)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication application(argc, argv);
+    SetProgramInvocation(QCoreApplication::applicationFilePath().toStdString(), arguments);
+    qInfo("zentova: started as %s", CreateParamString(arguments).c_str());
+
+    std::unique_ptr<TDataStore> store = TDataStore::ForRunningProgram();
+    TDataStore::SetCurrent(store.get());
+    SetEndProgramCleanup([&store] { store.reset(); });
+    TUserActivityLog activityLog;
+    CheckNotClientBuildFile();
+    const TModuleProfile profile = *ReadModuleProfile(DynCompat("BLD"));
+
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    Tmfrm mainWindow(mode, profile, activityLog);
+    try {
+        if (!mainWindow.Create())
+            FullTerminate();
+    } catch (...) {
+        HandleUnhandledException(std::current_exception());
+    }
+    mainWindow.StartAfterCreation();
+    if (!mode.IsHTML)
+        mainWindow.show();
+    const int result = application.exec();
+    store.reset();
+    return result;
 }

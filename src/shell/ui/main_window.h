@@ -1,0 +1,125 @@
+// The main window (Tmfrm): the composition root of the terminal. It owns one object per
+// subsystem, runs the start-up sequence, answers the instance messages and wires the screens to
+// the domain. Business operations live in the objects it owns.
+#pragma once
+
+#include "shell/data_load_order.h"
+#include "shell/fade_speed.h"
+#include "shell/module_profile.h"
+#include "shell/run_mode.h"
+#include "shell/ui/resource_pictures.h"
+
+#include <QColor>
+#include <QFont>
+#include <QTimer>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace zentova {
+
+class TInstanceGuard;
+class TLoadingWindow;
+class TMainMenuPanel;
+class TMessageEndpoint;
+class TUserActivityLog;
+class Tpvsfrm;
+struct TWindowMessage;
+
+// The colours the terminal starts with.
+struct TFixedColours {
+    QColor Panel{99, 117, 214};
+    QColor LightPanel{223, 223, 234};
+    QColor Highlight{49, 106, 197};
+    QColor SignInBackground{65, 121, 183};
+    // Replaced by the colour saved in the settings.
+    QColor MainWindow{61, 155, 221};
+    QColor Link{33, 93, 198};
+    QColor LinkHover{66, 142, 255};
+};
+
+// The screen a terminal shows first.
+enum class TFirstScreen { Main, Login, CDisp };
+const char* FirstScreenName(TFirstScreen screen);
+
+class Tmfrm : public QWidget {
+public:
+    Tmfrm(TRunMode mode, TModuleProfile profile, TUserActivityLog& activityLog);
+    ~Tmfrm() override;
+
+    // Runs the creation sequence. False when this instance is to end (a second instance);
+    // errors go out, except in a verification run, which reports failure and ends.
+    bool Create();
+    // After creation: the start-up timers create the frame window and change to the first screen.
+    void StartAfterCreation();
+
+    // The orderly exit; ignored while a modal dialog is open or an exit is already running.
+    void MDIExitProc();
+    // Restores the application and brings it to the front.
+    void ActivateApplication();
+
+    const TRunMode& Mode() const { return m_mode; }
+    const TModuleProfile& Profile() const { return m_profile; }
+    TUserActivityLog& ActivityLog() { return m_activityLog; }
+    TDataLoadOrder& LoadOrder() { return m_loadOrder; }
+    const TFixedColours& Colours() const { return m_colours; }
+    const QFont& ReceiptFont() const { return m_receiptFont; }
+    QChar CurrencySymbol() const { return m_currencySymbol; }
+    const TFadeSpeed& FadeSpeed() const { return m_fadeSpeed; }
+    TLoadingWindow* LoadingWindow() const { return m_loadingWindow; }
+    Tpvsfrm* FrameWindow() const { return m_frameWindow; }
+    TMainMenuPanel* MainMenu() const { return m_mainMenu; }
+    TFirstScreen FirstScreen() const { return m_firstScreen; }
+    std::string Handle() const;
+    const std::string& ReportTemplatePath() const { return m_reportTemplatePath; }
+
+private:
+    // The creation steps, in order.
+    void InstallErrorHandling();
+    bool CheckSingleInstance();
+    void PrepareFolders();
+    void CheckRes();
+    void OpenResources();
+    void SetupLocale();
+    void BuildMainMenu();
+    void PlugLoaders();
+    void LoadData();
+    void ShowVersion();
+    void StartUpdateCheck();
+
+    void OnMessage(const TWindowMessage& message);
+    void OnFirstTimer();
+    void OnSecondTimer();
+    void ShowFirstScreen();
+    void OpenUpdateLink();
+
+    TRunMode m_mode;
+    TModuleProfile m_profile;
+    TUserActivityLog& m_activityLog;
+    std::unique_ptr<TMessageEndpoint> m_endpoint;
+    std::unique_ptr<TInstanceGuard> m_guard;
+    // Held while the display size is read or changed.
+    std::mutex m_resolutionLock;
+    TResourcePictures m_pictures;
+    std::map<std::string, QImage> m_screenPictures;
+    TDataLoadOrder m_loadOrder;
+    TFadeSpeed m_fadeSpeed;
+    TFixedColours m_colours;
+    QFont m_receiptFont;
+    QChar m_currencySymbol;
+    std::string m_reportTemplatePath;
+    TFirstScreen m_firstScreen = TFirstScreen::Main;
+    std::string m_updateAddress;
+    bool m_exitInProgress = false;
+
+    TLoadingWindow* m_loadingWindow = nullptr;
+    Tpvsfrm* m_frameWindow = nullptr;
+    TMainMenuPanel* m_mainMenu = nullptr;
+    QTimer m_firstTimer;
+    QTimer m_secondTimer;
+};
+
+} // namespace zentova

@@ -1,0 +1,178 @@
+// The main window's creation sequence: error handling, the single-instance guard, the display
+// check, the resources, the main menu, the data load in its fixed order and the version label.
+#include "shell/ui/main_window.h"
+
+#include "common/error_reporter.h"
+#include "shell/instance_guard.h"
+#include "shell/message_endpoint.h"
+#include "shell/programs.h"
+#include "shell/unhandled_errors.h"
+#include "shell/update_check.h"
+#include "shell/version_info.h"
+#include "shell/ui/application.h"
+#include "shell/ui/error_dialog.h"
+#include "shell/ui/loading_window.h"
+#include "shell/ui/main_menu.h"
+#include "store/data_store.h"
+#include "store/user_activity_log.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QScreen>
+
+#include <filesystem>
+
+namespace zentova {
+
+namespace {
+
+constexpr QSize kMainWindowSize(739, 409);
+constexpr QSize kMinimumDisplay(1024, 768);
+
+const char* const kScreenPictures[] = {"login copy.bmp", "select option.bmp", "listings.bmp", "salessidebar.bmp",
+                                       "midmag.bmp",     "MAINMENU3.bmp",     "adminbk.bmp"};
+
+} // namespace
+
+bool Tmfrm::Create()
+{
+    try {
+        InstallErrorHandling();
+        if (!m_mode.IsClient && !CheckSingleInstance())
+            return false;
+        m_receiptFont = QFont("Arial", 9, QFont::Bold);
+        PrepareFolders();
+        CheckRes();
+        OpenResources();
+        SetupLocale();
+        BuildMainMenu();
+        PlugLoaders();
+        LoadData();
+        resize(kMainWindowSize);
+        ShowVersion();
+        if (!m_mode.IsClient)
+            StartUpdateCheck();
+        m_firstScreen = m_mode.IsHTML ? TFirstScreen::CDisp : m_mode.IsClient ? TFirstScreen::Login : TFirstScreen::Main;
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    } catch (...) {
+        if (!m_mode.IsVerify)
+            throw;
+        MySendMessage(m_mode.VerifyEndpoint, kVerifyReportMessage, 0, "0");
+        FullTerminate(1);
+    }
+    if (m_mode.IsVerify) {
+        MySendMessage(m_mode.VerifyEndpoint, kVerifyReportMessage, 1, "0");
+        endprogram();
+    }
+    m_pictures.ReleaseBuffers();
+    return true;
+}
+
+void Tmfrm::InstallErrorHandling()
+{
+    TUnhandledErrorHandling handling;
+    handling.Hook = m_mode.IsClient ? ClientErrorHook(m_mode) : ServerErrorHook(m_activityLog);
+    handling.ShowReport = ErrorShowModal;
+    InstallUnhandledErrorHandling(std::move(handling));
+    InstallProcessFaultHandlers(m_mode.IsClient && !m_mode.IsHTML ? TFaultAction::Restart : TFaultAction::Report);
+    SetErrorReporter([](const std::string& className, const std::string& message) {
+        HandleUnhandledError({className, message});
+    });
+    SetExistCompatHook([](const std::string& text) { MBoxS(text, ""); });
+    SetProgramMessageHook([](const std::string& text) { MBoxS(text, ""); });
+}
+
+bool Tmfrm::CheckSingleInstance()
+{
+    m_guard = std::make_unique<TInstanceGuard>(RuntimeFolder(), MakeGuardNames(kProgramIdentity));
+    if (m_guard->Check(Handle()) == TInstanceGuard::TResult::SecondInstance) {
+        qInfo("zentova: another instance runs; it was activated");
+        m_endpoint->Close();
+        return false;
+    }
+    TInstanceGuard* guard = m_guard.get();
+    SetGuardRelease([guard] { guard->Release(); });
+    return true;
+}
+
+void Tmfrm::PrepareFolders()
+{
+    std::error_code ignored;
+    std::filesystem::remove(DynCompat("report.xls"), ignored);
+    m_reportTemplatePath = TDataStore::Current().GenerateUnusedTempDir() + "report.xls";
+}
+
+void Tmfrm::CheckRes()
+{
+    if (m_mode.IsClient || m_mode.IsHTML)
+        return;
+    std::lock_guard lock(m_resolutionLock);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QSize size = screen->size();
+    if (size.width() >= kMinimumDisplay.width() && size.height() >= kMinimumDisplay.height())
+        return;
+    const TBoxAnswer answer = MBoxS("Sorry, Zentova Requires At Least 1024 x 768 Resolution.\nPress Yes To Set "
+                                    "Resolution Now Or Press No To Quit.",
+                                    "System Error", TBoxButtons::YesNo);
+    if (answer != TBoxAnswer::Yes)
+        endprogram();
+    // The display size is the desktop's to set: the terminal goes on at the current size.
+}
+
+void Tmfrm::OpenResources()
+{
+    const auto& containers = ResourceContainerNames();
+    m_pictures.Open(containers.front());
+    if (!m_mode.IsHTML) {
+        m_loadingWindow = new TLoadingWindow();
+        std::vector<QImage> frames;
+        for (int angle = 0; angle < 360; angle += 15)
+            frames.push_back(LoadingFrame(m_pictures, angle));
+        m_loadingWindow->SetFrames(std::move(frames));
+        SetLawLoadingWindow(m_loadingWindow);
+        m_loadingWindow->ShowLoading();
+    }
+    for (std::size_t i = 1; i < containers.size(); ++i) {
+        Law();
+        m_pictures.Open(containers[i]);
+    }
+}
+
+void Tmfrm::SetupLocale()
+{
+    const QString symbol = QLocale::system().currencySymbol();
+    m_currencySymbol = symbol.isEmpty() ? QChar('$') : symbol.front();
+    m_colours = TFixedColours();
+    for (const char* name : kScreenPictures)
+        m_screenPictures[name] = m_pictures.Picture(name);
+}
+
+void Tmfrm::BuildMainMenu()
+{
+    Law();
+    m_mainMenu = new TMainMenuPanel(this);
+    m_mainMenu->hide();
+    m_mainMenu->BuildMenu(m_profile, MainMenuPicture(m_pictures),
+                          [this](int module) { return ModulePicture(m_pictures, module); }, m_colours.Panel);
+    connect(m_mainMenu, &TMainMenuPanel::UpdateLinkClicked, this, &Tmfrm::OpenUpdateLink);
+}
+
+void Tmfrm::PlugLoaders()
+{
+    m_loadOrder.Plug(TLoadStep::FadeSpeed, "PER", [this] { m_fadeSpeed = LoadFadeSpeed(DynCompat("PER")); });
+}
+
+void Tmfrm::LoadData()
+{
+    m_loadOrder.Run(Law);
+}
+
+void Tmfrm::ShowVersion()
+{
+    m_mainMenu->VersionLabel()->setText(QString::fromStdString(VersionLabelText(ProgramVersionInfo())));
+}
+
+} // namespace zentova

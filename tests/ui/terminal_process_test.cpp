@@ -1,0 +1,246 @@
+// The terminal program as a real process: module profile checks, the single-instance guard,
+// the client restart after a start-up error, and the verification run. Each test runs the
+// program from a private program folder (a link to the built program) with its own runtime
+// folder (XDG_RUNTIME_DIR), so tests do not see each other's instances.
+#include "shell/message_endpoint.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <memory>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace zentova {
+namespace {
+
+const QString kDist = ZENTOVA_DIST_DIR;
+constexpr int kWaitMs = 20000;
+
+QCoreApplication& Application()
+{
+    static int argc = 1;
+    static char name[] = "ui_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* application = QCoreApplication::instance() ? QCoreApplication::instance()
+                                                                         : new QCoreApplication(argc, argv);
+    return *application;
+}
+
+// A program folder of its own: the program linked in, the helpers reached through a link.
+class TProgramFolder {
+public:
+    TProgramFolder()
+    {
+        Application();
+        const QString root = m_folder.path();
+        QDir().mkpath(root + "/run");
+        QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (!QFile::link(kDist + "/subroutines", root + "/subroutines"))
+            ADD_FAILURE() << "cannot link the helpers";
+        InstallProgram();
+        // A screen large enough for the display check.
+        QFile screens(root + "/screens.json");
+        screens.open(QIODevice::WriteOnly);
+        screens.write(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 1280, "height": 1024,
+                         "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    }
+
+    QString Path(const QString& name) const { return m_folder.path() + "/" + name; }
+
+    // The program file itself must live in the folder (the program finds its folder from it),
+    // so it is hard-linked, or copied where the file systems differ.
+    void InstallProgram()
+    {
+        QFile::remove(Path("Zentova"));
+        if (::link(QFile::encodeName(kDist + "/Zentova").constData(), QFile::encodeName(Path("Zentova")).constData()) != 0)
+            QFile::copy(kDist + "/Zentova", Path("Zentova"));
+    }
+
+    void WriteData(const QString& name, const QByteArray& bytes)
+    {
+        QDir().mkpath(Path("dynamic"));
+        QFile file(Path("dynamic/" + name));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+    }
+
+    // A stand-in program that records its arguments and working folder in `marker`.
+    void WriteRecorder(const QString& name, const QString& marker)
+    {
+        const QString temporary = Path(name + ".new");
+        QFile script(temporary);
+        script.open(QIODevice::WriteOnly);
+        script.write(("#!/bin/sh\npwd > '" + Path(marker) + ".tmp'\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '"
+                      + Path(marker) + ".tmp'\nmv '" + Path(marker) + ".tmp' '" + Path(marker) + "'\n")
+                         .toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // Renamed over the old file, so a program already running from it keeps its own copy.
+        ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(Path(name)).constData());
+    }
+
+    QStringList ReadLines(const QString& name, int timeoutMs = kWaitMs) const
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!QFile::exists(Path(name)) && !deadline.hasExpired())
+            QThread::msleep(10);
+        QFile file(Path(name));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    std::unique_ptr<QProcess> Start(const QStringList& arguments)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", Path("run"));
+        environment.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + Path("screens.json"));
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start(Path("Zentova"), arguments);
+        EXPECT_TRUE(process->waitForStarted(kWaitMs));
+        return process;
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+// Reads the process's output until it holds `text`; the output read so far is kept in `seen`.
+bool WaitForOutput(QProcess& process, const QString& text, QString& seen, int timeoutMs = kWaitMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!seen.contains(text) && !deadline.hasExpired()) {
+        process.waitForReadyRead(50);
+        seen += QString::fromUtf8(process.readAll());
+        if (process.state() == QProcess::NotRunning && !process.bytesAvailable())
+            break;
+    }
+    return seen.contains(text);
+}
+
+void Stop(QProcess& process)
+{
+    process.kill();
+    process.waitForFinished(kWaitMs);
+}
+
+const QByteArray kSalesOnly("\0\1\0\0\0\0\0", 7);
+
+TEST(TerminalProcessTest, ProfileProblemsStartTheConfigurationProgramOrTheRemoteLoader)
+{
+    struct TCase {
+        QByteArray Profile;
+        QString Program;
+    };
+    const TCase cases[] = {{QByteArray(), "kelvarappconfig"},
+                           {QByteArray("\1\1\1", 3), "kelvarappconfig"},
+                           {QByteArray(7, '\0'), "KelvarRemoteLoader"}};
+    for (const TCase& c : cases) {
+        TProgramFolder folder;
+        if (!c.Profile.isEmpty())
+            folder.WriteData("BLD.dynamic", c.Profile);
+        folder.WriteRecorder(c.Program, "started.txt");
+        auto process = folder.Start({});
+        ASSERT_TRUE(process->waitForFinished(kWaitMs)) << c.Program.toStdString();
+        const QStringList lines = folder.ReadLines("started.txt");
+        ASSERT_EQ(lines.size(), 1) << c.Program.toStdString();
+        // Started from the program folder, without arguments.
+        EXPECT_EQ(QDir(lines[0]).canonicalPath(), QDir(folder.Path("")).canonicalPath());
+    }
+}
+
+TEST(TerminalProcessTest, SecondStandaloneActivatesTheFirstWhileClientsStartSideBySide)
+{
+    TProgramFolder folder;
+    folder.WriteData("BLD.dynamic", kSalesOnly);
+    auto first = folder.Start({});
+    QString firstOutput;
+    ASSERT_TRUE(WaitForOutput(*first, "first screen Main shown", firstOutput)) << firstOutput.toStdString();
+
+    auto second = folder.Start({});
+    ASSERT_TRUE(second->waitForFinished(kWaitMs));
+    const QString secondOutput = QString::fromUtf8(second->readAll());
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(secondOutput.contains("another instance runs")) << secondOutput.toStdString();
+    EXPECT_FALSE(secondOutput.contains("first screen"));
+    EXPECT_TRUE(WaitForOutput(*first, "activated by another start", firstOutput)) << firstOutput.toStdString();
+
+    auto clientA = folder.Start({"client"});
+    auto clientB = folder.Start({"client"});
+    QString outputA, outputB;
+    EXPECT_TRUE(WaitForOutput(*clientA, "first screen Login shown", outputA)) << outputA.toStdString();
+    EXPECT_TRUE(WaitForOutput(*clientB, "first screen Login shown", outputB)) << outputB.toStdString();
+    EXPECT_FALSE(WaitForOutput(*first, "activated by another start\nzentova: activated", firstOutput, 200));
+    for (QProcess* process : {first.get(), clientA.get(), clientB.get()})
+        Stop(*process);
+}
+
+TEST(TerminalProcessTest, ClientRestartsWithTheSameArgumentsAfterAStartUpError)
+{
+    TProgramFolder folder;
+    folder.WriteData("BLD.dynamic", kSalesOnly);
+    // A fade speed file too short for its number: the first loader fails.
+    folder.WriteData("PER.dynamic", "abc");
+    const QStringList arguments{"client", "", "table \"7\""};
+    auto client = folder.Start(arguments);
+    QString output;
+    ASSERT_TRUE(WaitForOutput(*client, "zentova: started as", output));
+    // From now on the program file is a recorder: the restart runs it.
+    folder.WriteRecorder("Zentova", "restarted.txt");
+    const QStringList lines = folder.ReadLines("restarted.txt");
+    ASSERT_EQ(lines.size(), 1 + arguments.size() - 1) << output.toStdString();
+    EXPECT_EQ(QDir(lines[0]).canonicalPath(), QDir(folder.Path("")).canonicalPath());
+    EXPECT_EQ(lines.mid(1), QStringList({"client", "table \"7\""}));
+    ASSERT_TRUE(client->waitForFinished(kWaitMs));
+    output += QString::fromUtf8(client->readAll());
+    EXPECT_TRUE(output.contains("EInOutError")) << output.toStdString();
+}
+
+// Waits for one message at `server`.
+TWindowMessage ReceiveMessage(QLocalServer& server)
+{
+    if (!server.waitForNewConnection(kWaitMs))
+        return {};
+    QLocalSocket* socket = server.nextPendingConnection();
+    QDeadlineTimer deadline(kWaitMs);
+    while (!socket->canReadLine() && !deadline.hasExpired())
+        socket->waitForReadyRead(100);
+    return ParseWindowMessage(socket->readLine().toStdString());
+}
+
+TEST(TerminalProcessTest, VerificationRunReportsSuccessOrFailure)
+{
+    struct TCase {
+        QByteArray FadeSpeed;
+        int Report;
+    };
+    for (const TCase& c : {TCase{QByteArray(), 1}, TCase{QByteArray("abc"), 0}}) {
+        TProgramFolder folder;
+        folder.WriteData("BLD.dynamic", kSalesOnly);
+        if (!c.FadeSpeed.isEmpty())
+            folder.WriteData("PER.dynamic", c.FadeSpeed);
+        QLocalServer caller;
+        ASSERT_TRUE(caller.listen(folder.Path("run/caller")));
+        auto run = folder.Start({"verify", folder.Path("run/caller")});
+        const TWindowMessage report = ReceiveMessage(caller);
+        EXPECT_EQ(report.Message, std::to_string(kVerifyReportMessage));
+        EXPECT_EQ(report.WParam, c.Report);
+        EXPECT_TRUE(run->waitForFinished(kWaitMs));
+    }
+}
+
+} // namespace
+} // namespace zentova
