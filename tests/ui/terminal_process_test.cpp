@@ -27,23 +27,13 @@ namespace {
 const QString kDist = ZENTOVA_DIST_DIR;
 constexpr int kWaitMs = 20000;
 
-QCoreApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* application = QCoreApplication::instance() ? QCoreApplication::instance()
-                                                                         : new QCoreApplication(argc, argv);
-    return *application;
-}
 
 // A program folder of its own: the program linked in, the helpers reached through a link.
 class TProgramFolder {
 public:
     TProgramFolder()
     {
-        Application();
-        const QString root = m_folder.path();
+            const QString root = m_folder.path();
         QDir().mkpath(root + "/run");
         QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         if (!QFile::link(kDist + "/subroutines", root + "/subroutines"))
