@@ -224,7 +224,7 @@ int SocketRead(TSocket socket, void* buffer, int count)
     }
 }
 
-int SocketWrite(TSocket socket, const void* buffer, int count)
+int SocketWrite(TSocket socket, const void* buffer, int count, TSendMode mode)
 {
     if (!CheckSocket(socket))
         return -1;
@@ -235,7 +235,8 @@ int SocketWrite(TSocket socket, const void* buffer, int count)
     if (count == 0)
         return 0;
     for (;;) {
-        ssize_t sent = send(socket, buffer, static_cast<std::size_t>(count), MSG_NOSIGNAL);
+        int flags = MSG_NOSIGNAL | (mode == TSendMode::MoreFollows ? MSG_MORE : 0);
+        ssize_t sent = send(socket, buffer, static_cast<std::size_t>(count), flags);
         if (sent >= 0)
             return static_cast<int>(sent);
         if (errno == EINTR)

@@ -57,9 +57,14 @@ bool SocketConnect(TSocket socket, const TSocketAddress& address, int timeoutMs 
 // an error (ConnectionClosed once the peer has closed and everything it sent has been read).
 int SocketRead(TSocket socket, void* buffer, int count);
 
+// Whether a write is the last of a message. Bytes written with MoreFollows may be held back
+// (a few hundred milliseconds at most) to travel with the next write, so that a message
+// written in pieces leaves in as few segments as possible.
+enum class TSendMode { Now, MoreFollows };
+
 // Writes at most count bytes without blocking: the number written (0 when the send buffer is
 // full), -1 on an error. Never raises a signal for a connection closed by the peer.
-int SocketWrite(TSocket socket, const void* buffer, int count);
+int SocketWrite(TSocket socket, const void* buffer, int count, TSendMode mode = TSendMode::Now);
 
 // Waits at most timeoutMs for the socket to have input (or an error or end) / room for output.
 // A negative time-out waits without limit. False on time-out or an invalid socket.

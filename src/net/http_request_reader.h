@@ -1,0 +1,64 @@
+// Reads the head of one HTTP request from bytes as they arrive: the request line, then header
+// lines up to an empty one (ignored). No sockets here, so the web server can watch many
+// connections from one thread and the reader can be fed arbitrary input on its own.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+namespace zentova {
+
+class THTTPRequestReader {
+public:
+    using TClock = std::chrono::steady_clock;
+
+    // A line ends at its line feed or when this much time has passed since it began.
+    static constexpr std::chrono::seconds kLineTimeLimit{5};
+    // No page of ours needs longer lines; a longer one, or a head beyond the second limit, is
+    // treated like a broken connection so that a client cannot make the server hold megabytes.
+    static constexpr std::size_t kMaxLineLength = 16 * 1024;
+    static constexpr std::size_t kMaxHeadLength = 64 * 1024;
+
+    explicit THTTPRequestReader(TClock::time_point now);
+
+    // Takes bytes that arrived at `now`; returns how many were used (none once Finished).
+    std::size_t Feed(const char* data, std::size_t size, TClock::time_point now);
+    // Ends the current line when its time is up; call when no bytes came for a while.
+    void CheckTime(TClock::time_point now);
+    // The peer sent its last byte: every line still to read ends with what it holds, exactly as
+    // if its time had run out (nothing more can arrive to extend it).
+    void EndOfInput();
+    // A receive error: nothing more is read and no answer is written.
+    void MarkBroken();
+
+    // The head has been read (or the connection broke); nothing more is taken.
+    bool Finished() const { return m_finished; }
+    bool Broken() const { return m_broken; }
+    // Only a request line containing "GET " (case-sensitive, anywhere) is served.
+    bool IsGet() const;
+    const std::string& RequestLine() const { return m_requestLine; }
+    // The text after the request line's first 4 characters up to the next space.
+    std::string Target() const;
+    // When the current line's time runs out.
+    TClock::time_point LineDeadline() const { return m_lineStart + kLineTimeLimit; }
+
+    // The line as it is handed on: a final line feed and then a carriage return before it are
+    // dropped, but only from lines of at least 2 characters.
+    static std::string ReadLine(std::string line);
+    // Letters, digits and spaces of the text; everything else is a special character.
+    static std::string RemoveSpecialCharacters(const std::string& text);
+
+private:
+    void EndLine(TClock::time_point now);
+
+    std::string m_line;
+    std::string m_requestLine;
+    TClock::time_point m_lineStart;
+    std::size_t m_headLength = 0;
+    bool m_haveRequestLine = false;
+    bool m_finished = false;
+    bool m_broken = false;
+};
+
+} // namespace zentova

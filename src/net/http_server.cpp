@@ -1,0 +1,264 @@
+// The web server thread: one thread watches the listening socket and every connection whose
+// request is still arriving; connections with a complete request go to the connection threads,
+// which call the provider one at a time and write the answer.
+#include "net/http_server.h"
+
+#include "common/exception.h"
+#include "common/implicit_sync.h"
+#include "net/http_connection_pool.h"
+#include "net/socket_group.h"
+
+#include <QCoreApplication>
+
+#include <filesystem>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace zentova {
+namespace {
+
+using TClock = THTTPConnection::TClock;
+
+// How often waiting requests are checked for lines whose time is up.
+constexpr auto kSweepInterval = std::chrono::milliseconds(50);
+// How long accepting pauses when the process has no descriptor left for a new connection.
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
+// The listening socket's tag in the group; connections count up from 1.
+constexpr std::uint64_t kListeningTag = 0;
+
+// The connections whose request is still being read, watched together on one thread.
+class TRequestWatcher {
+public:
+    TRequestWatcher(TSocket listening, THTTPConnectionPool& pool)
+        : m_listening(listening)
+        , m_pool(pool)
+    {
+        m_listeningWatched = m_group.Add(m_listening, kListeningTag);
+    }
+
+    // Waits at most 10 ms for something to do and does it.
+    void Step()
+    {
+        m_group.Wait(10, m_ready);
+        const auto now = TClock::now();
+        for (std::uint64_t tag : m_ready) {
+            if (tag == kListeningTag)
+                AcceptWaiting(now);
+            else if (auto found = m_reading.find(tag); found != m_reading.end())
+                Read(found, now);
+        }
+        if (now - m_lastSweep >= kSweepInterval) {
+            m_lastSweep = now;
+            for (auto entry = m_reading.begin(); entry != m_reading.end();) {
+                entry->second->Reader().CheckTime(now);
+                entry = entry->second->Reader().Finished() ? HandOver(entry) : std::next(entry);
+            }
+        }
+        if (!m_listeningWatched && now >= m_acceptResume && OpenConnections() < THTTPServer::kMaxOpenConnections)
+            m_listeningWatched = m_group.Add(m_listening, kListeningTag);
+    }
+
+private:
+    using TReading = std::unordered_map<std::uint64_t, std::unique_ptr<THTTPConnection>>;
+
+    std::size_t OpenConnections() const { return m_reading.size() + m_pool.Waiting(); }
+
+    void AcceptWaiting(TClock::time_point now)
+    {
+        for (int round = 0; round < 64; ++round) {
+            if (OpenConnections() >= THTTPServer::kMaxOpenConnections) {
+                PauseAccepting(now);
+                return;
+            }
+            TSocket socket = SocketAccept(m_listening);
+            if (socket == kInvalidSocket) {
+                // Out of descriptors (or another failure of the moment): the waiting connections
+                // stay in the listen queue instead of making this loop spin.
+                if (SocketLastError() != TSocketError::NoPendingConnection)
+                    PauseAccepting(now + kAcceptPause);
+                return;
+            }
+            auto connection = std::make_unique<THTTPConnection>(socket, now);
+            std::uint64_t tag = m_nextTag++;
+            if (m_group.Add(socket, tag))
+                m_reading.emplace(tag, std::move(connection));
+        }
+    }
+
+    void PauseAccepting(TClock::time_point resume)
+    {
+        if (m_listeningWatched)
+            m_group.Remove(m_listening);
+        m_listeningWatched = false;
+        m_acceptResume = resume;
+    }
+
+    void Read(TReading::iterator entry, TClock::time_point now)
+    {
+        entry->second->ReadAvailable(now);
+        if (entry->second->Reader().Finished())
+            HandOver(entry);
+    }
+
+    // A broken connection is closed without an answer; the others are queued for one.
+    TReading::iterator HandOver(TReading::iterator entry)
+    {
+        std::unique_ptr<THTTPConnection> connection = std::move(entry->second);
+        m_group.Remove(connection->Socket());
+        if (!connection->Broken())
+            m_pool.Add(std::move(connection));
+        return m_reading.erase(entry);
+    }
+
+    const TSocket m_listening;
+    THTTPConnectionPool& m_pool;
+    TSocketGroup m_group;
+    TReading m_reading;
+    std::vector<std::uint64_t> m_ready;
+    std::uint64_t m_nextTag = kListeningTag + 1;
+    bool m_listeningWatched = false;
+    TClock::time_point m_acceptResume{};
+    TClock::time_point m_lastSweep = TClock::now();
+};
+
+} // namespace
+
+THandleGETThread::THandleGETThread(std::string target, const THTTPPageProvider& provider)
+    : m_target(std::move(target))
+    , m_provider(provider)
+{
+}
+
+void THandleGETThread::ExecuteX()
+{
+    ImplicitSynchronize("", &THandleGETThread::CallProvider, this);
+}
+
+void THandleGETThread::CallProvider()
+{
+    m_result = m_provider(m_target, m_page);
+}
+
+THTTPServer::THTTPServer(int& port, TProviderCall providerCall, THTTPPageProvider provider)
+    : m_port(port)
+    , m_serverName(ProgramServerName())
+    , m_providerCall(providerCall)
+    , m_provider(std::move(provider))
+{
+    StartServer();
+    port = m_port;
+    Resume();
+}
+
+THTTPServer::~THTTPServer()
+{
+    // The body uses the members below, so it must end before they go.
+    TerminateInto();
+    WaitFor();
+    EndServer();
+}
+
+void THTTPServer::StartServer()
+{
+    if (m_listening != kInvalidSocket)
+        return;
+    TSocket socket = SocketOpen(m_port);
+    if (socket == kInvalidSocket || !SocketListen(socket)) {
+        if (socket != kInvalidSocket)
+            SocketClose(socket);
+        throw Exception("Failed to initialize HTTPServer on port: " + std::to_string(m_port));
+    }
+    m_listening = socket;
+    m_port = SocketLocalPort(socket);
+}
+
+void THTTPServer::EndServer()
+{
+    if (m_listening == kInvalidSocket)
+        return;
+    SocketClose(m_listening);
+    m_listening = kInvalidSocket;
+}
+
+void THTTPServer::ExecuteX()
+{
+    // Listening began in the constructor; the socket needs no particular thread, so neither
+    // this nor the close at the end waits for the main thread.
+    StartServer();
+    {
+        THTTPConnectionPool pool(kConnectionThreads, [this](THTTPConnection& connection) { HandleAccept(connection); });
+        TRequestWatcher watcher(m_listening, pool);
+        while (!Terminated())
+            watcher.Step();
+        // Requests still arriving are closed with the watcher, those queued with the pool.
+    }
+    EndServer();
+}
+
+void THTTPServer::HandleAccept(THTTPConnection& connection)
+{
+    if (connection.Broken())
+        return;
+    const THTTPRequestReader& request = connection.Reader();
+    const auto more = TSendMode::MoreFollows;
+    if (!request.IsGet()) {
+        connection.WriteLine("HTTP/1.1 501 Not Implemented", more);
+        connection.WriteLine("Server: " + m_serverName, more);
+        connection.WriteLine("Connection: close", more);
+        connection.WriteLine("");
+    } else {
+        const std::string target = request.Target();
+        std::string page;
+        const bool found = ProvidePage(target, page);
+        connection.WriteLine(found ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Error", more);
+        connection.WriteLine("Server: " + m_serverName, more);
+        connection.WriteLine("Connection: close", more);
+        connection.WriteLine("Content-Type: text/html", more);
+        connection.WriteLine("", more);
+        // The target is the client's own text: escaped, it cannot add markup or script to the page.
+        connection.WriteLine(found ? page : "<html><body>Failed to get: " + HTMLEscape(target) + "</body></html>");
+    }
+    if (!connection.Broken())
+        connection.Drop();
+}
+
+bool THTTPServer::ProvidePage(const std::string& target, std::string& page)
+{
+    std::lock_guard lock(m_providerLock);
+    if (m_providerCall == TProviderCall::OnConnectionThread)
+        return m_provider(target, page);
+    THandleGETThread thread(target, m_provider);
+    thread.Resume();
+    thread.WaitFor();
+    page = thread.Page();
+    return thread.Result();
+}
+
+std::string THTTPServer::ProgramServerName()
+{
+    std::error_code error;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    std::string name = THTTPRequestReader::RemoveSpecialCharacters(program.stem().string());
+    std::string version = QCoreApplication::applicationVersion().toStdString();
+    return name + "/" + (version.empty() ? "1.0" : version);
+}
+
+std::string THTTPServer::HTMLEscape(const std::string& text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        case '\'': escaped += "&#39;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+} // namespace zentova

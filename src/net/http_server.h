@@ -1,0 +1,89 @@
+// The handheld web server: listens on a port, reads one request per connection, answers GET with
+// the page of a provider given at construction (anything else with 501) and closes. It knows
+// nothing of the pages themselves.
+#pragma once
+
+#include "common/thread_x.h"
+#include "net/http_connection.h"
+#include "net/socket_layer.h"
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace zentova {
+
+// Gives the page for a request target; false when there is none (answered with 404).
+using THTTPPageProvider = std::function<bool(const std::string& target, std::string& page)>;
+
+// Where the provider runs: on the connection's thread (it then hands over to the main thread
+// itself where it must), or on the main thread through the hand-over queue.
+enum class TProviderCall { OnConnectionThread, OnMainThread };
+
+// Runs one provider call on the main thread for a connection thread that waits for it.
+class THandleGETThread : public TThreadX {
+public:
+    THandleGETThread(std::string target, const THTTPPageProvider& provider);
+
+    const std::string& Page() const { return m_page; }
+    bool Result() const { return m_result; }
+
+protected:
+    void ExecuteX() override;
+
+private:
+    void CallProvider();
+
+    const std::string m_target;
+    const THTTPPageProvider& m_provider;
+    std::string m_page;
+    bool m_result = false;
+};
+
+class THTTPServer : public TThreadX {
+public:
+    // Connections answered at the same time.
+    static constexpr int kConnectionThreads = 4;
+    // Open connections beyond this wait in the listen queue until some have been answered.
+    static constexpr std::size_t kMaxOpenConnections = 8192;
+
+    // Starts listening at once, so that a port that cannot be used raises here ("Failed to
+    // initialize HTTPServer on port: " + port); then writes the bound port into `port` (0 asks
+    // for a free one) and starts the thread. Stop the server with VCLSyncTerminate when the
+    // provider runs on the main thread, so that the main thread keeps serving it meanwhile.
+    THTTPServer(int& port, TProviderCall providerCall, THTTPPageProvider provider);
+    ~THTTPServer() override;
+
+    // Listens on the port unless already listening; raises when that fails.
+    void StartServer();
+    // Closes the listening socket.
+    void EndServer();
+
+    int Port() const { return m_port; }
+    const std::string& ServerName() const { return m_serverName; }
+
+    // "Server: " value of this program: its file name without extension and special
+    // characters, "/", and its version ("1.0" when it has none).
+    static std::string ProgramServerName();
+    // Text made safe to place inside HTML.
+    static std::string HTMLEscape(const std::string& text);
+
+protected:
+    // Accepts connections and reads their requests until asked to stop, then stops listening.
+    void ExecuteX() override;
+
+private:
+    // Answers one connection whose request head has been read.
+    void HandleAccept(THTTPConnection& connection);
+    bool ProvidePage(const std::string& target, std::string& page);
+
+    TSocket m_listening = kInvalidSocket;
+    int m_port;
+    const std::string m_serverName;
+    const TProviderCall m_providerCall;
+    const THTTPPageProvider m_provider;
+    std::mutex m_providerLock; // provider calls are made one at a time
+};
+
+} // namespace zentova

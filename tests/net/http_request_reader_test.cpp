@@ -1,0 +1,134 @@
+#include "net/http_request_reader.h"
+
+#include <gtest/gtest.h>
+
+namespace zentova {
+namespace {
+
+using TClock = THTTPRequestReader::TClock;
+using std::chrono::milliseconds;
+
+TEST(HTTPRequestReaderTest, ReadLineDropsTheLineEnd)
+{
+    struct Case {
+        const char* line;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"GET / HTTP/1.1\r\n", "GET / HTTP/1.1"},
+        {"GET / HTTP/1.1\n", "GET / HTTP/1.1"},
+        {"\r\n", ""},
+        {"\n", "\n"}, // a line of one character keeps it
+        {"a\n", "a"},
+        {"ab\r", "ab\r"}, // a carriage return alone is no line end
+        {"", ""},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(THTTPRequestReader::ReadLine(test.line), test.read) << test.line;
+}
+
+TEST(HTTPRequestReaderTest, TargetIsTheTextAfterFourCharactersUpToTheNextSpace)
+{
+    struct Case {
+        const char* requestLine;
+        bool isGet;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"GET /index.html?x=1 HTTP/1.1", true, "/index.html?x=1"},
+        {"GET /a", true, "/a"},
+        {"GET ", true, ""},
+        {"XGET /a b", true, ""}, // "GET " anywhere counts; the target still starts after 4 characters
+        {"POST /a HTTP/1.1", false, ""},
+        {"GET\t/a", false, "/a"},
+    };
+    const auto now = TClock::now();
+    for (const Case& test : cases) {
+        THTTPRequestReader reader(now);
+        std::string bytes = std::string(test.requestLine) + "\r\n\r\n";
+        reader.Feed(bytes.data(), bytes.size(), now);
+        ASSERT_TRUE(reader.Finished()) << test.requestLine;
+        EXPECT_EQ(reader.RequestLine(), test.requestLine);
+        EXPECT_EQ(reader.IsGet(), test.isGet) << test.requestLine;
+        EXPECT_EQ(reader.Target(), test.target) << test.requestLine;
+    }
+}
+
+TEST(HTTPRequestReaderTest, HeadEndsAtALineWithoutLettersOrDigits)
+{
+    const auto now = TClock::now();
+    THTTPRequestReader reader(now);
+    const std::string head = "GET /a HTTP/1.1\r\nHost: b\r\n:-\t\r\nAfter: c\r\n";
+    EXPECT_EQ(reader.Feed(head.data(), head.size(), now), head.find(":-") + 5) << "bytes after the head are left";
+    EXPECT_TRUE(reader.Finished());
+    EXPECT_FALSE(reader.Broken());
+    EXPECT_EQ(reader.Target(), "/a");
+}
+
+TEST(HTTPRequestReaderTest, LineEndsWhenItsTimeIsUp)
+{
+    const auto start = TClock::now();
+    THTTPRequestReader reader(start);
+    reader.Feed("GET /slow", 9, start + milliseconds(4000));
+    reader.CheckTime(start + milliseconds(4999));
+    EXPECT_TRUE(reader.RequestLine().empty()) << "still within the request line's 5 s";
+    reader.CheckTime(start + milliseconds(5000));
+    EXPECT_EQ(reader.RequestLine(), "GET /slow");
+    EXPECT_FALSE(reader.Finished());
+
+    // The header line's time starts when the request line ended; a header line that ends
+    // empty by time ends the head.
+    reader.Feed(" HTTP/1.1", 9, start + milliseconds(6000));
+    reader.CheckTime(start + milliseconds(9999));
+    EXPECT_FALSE(reader.Finished());
+    reader.CheckTime(start + milliseconds(10000));
+    EXPECT_FALSE(reader.Finished()) << "\" HTTP/1.1\" is a header line with letters";
+    reader.CheckTime(start + milliseconds(15000));
+    EXPECT_TRUE(reader.Finished());
+    EXPECT_EQ(reader.Target(), "/slow");
+}
+
+TEST(HTTPRequestReaderTest, SilentClientEndsWithAnEmptyRequestLine)
+{
+    const auto start = TClock::now();
+    THTTPRequestReader reader(start);
+    reader.CheckTime(start + milliseconds(5000));
+    EXPECT_TRUE(reader.Finished());
+    EXPECT_FALSE(reader.Broken());
+    EXPECT_FALSE(reader.IsGet());
+}
+
+TEST(HTTPRequestReaderTest, EndOfInputEndsTheLinesAtOnce)
+{
+    const auto now = TClock::now();
+    THTTPRequestReader reader(now);
+    reader.Feed("GET /x HTTP/1.1\r\nHost", 21, now);
+    reader.EndOfInput();
+    EXPECT_TRUE(reader.Finished());
+    EXPECT_FALSE(reader.Broken());
+    EXPECT_EQ(reader.Target(), "/x");
+}
+
+TEST(HTTPRequestReaderTest, OverlongLineOrHeadBreaksTheConnection)
+{
+    const auto now = TClock::now();
+    const std::string longLine = "GET /" + std::string(THTTPRequestReader::kMaxLineLength, 'a');
+    std::string manyHeaders = "GET / HTTP/1.1\r\n";
+    while (manyHeaders.size() <= THTTPRequestReader::kMaxHeadLength)
+        manyHeaders += "X-Filler: 0123456789\r\n";
+    for (const std::string& input : {longLine, manyHeaders}) {
+        THTTPRequestReader reader(now);
+        std::size_t used = reader.Feed(input.data(), input.size(), now);
+        EXPECT_TRUE(reader.Broken());
+        EXPECT_LT(used, input.size()) << "reading stops at the limit";
+    }
+    // Exactly at the line limit (line feed included) is still a line.
+    THTTPRequestReader reader(now);
+    std::string fits = "GET /" + std::string(THTTPRequestReader::kMaxLineLength - 7, 'a') + "\r\n";
+    reader.Feed(fits.data(), fits.size(), now);
+    EXPECT_FALSE(reader.Broken());
+    EXPECT_EQ(reader.Target().size(), THTTPRequestReader::kMaxLineLength - 6);
+}
+
+} // namespace
+} // namespace zentova

@@ -1,0 +1,282 @@
+#include "common/error_reporter.h"
+#include "common/implicit_sync.h"
+#include "common/thread.h"
+#include "net/http_server.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace zentova {
+namespace {
+
+TSocket ConnectTo(int port)
+{
+    TSocketAddress address;
+    EXPECT_TRUE(SocketResolve("127.0.0.1:" + std::to_string(port), address));
+    TSocket socket = SocketOpen(0);
+    EXPECT_TRUE(SocketConnect(socket, address)) << SocketLastErrorText();
+    return socket;
+}
+
+void SendAll(TSocket socket, const std::string& data)
+{
+    std::size_t sent = 0;
+    while (sent < data.size()) {
+        int count = SocketWrite(socket, data.data() + sent, static_cast<int>(data.size() - sent));
+        if (count < 0)
+            return; // the server may close on us; the answer (or none) tells
+        sent += static_cast<std::size_t>(count);
+        if (count == 0)
+            SocketWaitWritable(socket, 1000);
+    }
+}
+
+// Everything the server sends until it closes (or 20 s pass).
+std::string ReadToEnd(TSocket socket)
+{
+    std::string received;
+    char buffer[65536];
+    while (SocketWaitReadable(socket, 20000)) {
+        int count = SocketRead(socket, buffer, sizeof buffer);
+        if (count < 0)
+            break;
+        received.append(buffer, static_cast<std::size_t>(count));
+    }
+    return received;
+}
+
+std::string Exchange(int port, const std::string& request)
+{
+    TSocket socket = ConnectTo(port);
+    SendAll(socket, request);
+    std::string answer = ReadToEnd(socket);
+    SocketClose(socket);
+    return answer;
+}
+
+// A server with a provider that knows one page and notes every target it was asked for.
+class HTTPServerTest : public ::testing::Test {
+protected:
+    void Start(TProviderCall call = TProviderCall::OnConnectionThread)
+    {
+        port = 0;
+        server = std::make_unique<THTTPServer>(port, call, [this](const std::string& target, std::string& page) {
+            std::lock_guard lock(mutex);
+            targets.push_back(target);
+            providerOnMainThread = IsMainThread();
+            if (target == "/throw")
+                throw EConvertError("Bad value");
+            if (target == "/big") {
+                page.assign(16 * 1024 * 1024, 'x');
+                return true;
+            }
+            if (target != "/index.html?x=1")
+                return false;
+            page = "<p>hello</p>";
+            return true;
+        });
+    }
+    void TearDown() override { server.reset(); }
+
+    std::vector<std::string> Targets()
+    {
+        std::lock_guard lock(mutex);
+        return targets;
+    }
+
+    std::string Head(const std::string& status, bool withType = true) const
+    {
+        return status + "\r\nServer: " + server->ServerName() + "\r\nConnection: close\r\n" +
+               (withType ? "Content-Type: text/html\r\n" : "") + "\r\n";
+    }
+
+    int port = 0;
+    std::unique_ptr<THTTPServer> server;
+    std::mutex mutex;
+    std::vector<std::string> targets;
+    bool providerOnMainThread = false;
+};
+
+TEST_F(HTTPServerTest, AnswersRequestsExactly)
+{
+    Start();
+    struct Case {
+        const char* name;
+        std::string request;
+        std::string answer;
+        const char* target; // what the provider must have been asked, or none
+    };
+    const std::string page = "<p>hello</p>\r\n";
+    const Case cases[] = {
+        {"POST is not served", "POST /index.html HTTP/1.1\r\nHost: a\r\nContent-Length: 2\r\n\r\nab",
+         Head("HTTP/1.1 501 Not Implemented", false), nullptr},
+        {"method is case-sensitive", "get /index.html?x=1 HTTP/1.1\r\n\r\n", Head("HTTP/1.1 501 Not Implemented", false),
+         nullptr},
+        {"binary junk", std::string("\x01\xff\x00\x7fGE T\r\n\r\n", 12), Head("HTTP/1.1 501 Not Implemented", false),
+         nullptr},
+        {"target with query", "GET /index.html?x=1 HTTP/1.1\r\nHost: a\r\nAccept: */*\r\n\r\n",
+         Head("HTTP/1.1 200 OK") + page, "/index.html?x=1"},
+        {"bare line feeds", "GET /index.html?x=1 HTTP/1.0\nHost: a\n\n", Head("HTTP/1.1 200 OK") + page,
+         "/index.html?x=1"},
+        {"missing page", "GET /missing HTTP/1.1\r\n\r\n",
+         Head("HTTP/1.1 404 Error") + "<html><body>Failed to get: /missing</body></html>\r\n", "/missing"},
+        {"target escaped in the 404 page", "GET /<script>alert('x&y')</script> HTTP/1.1\r\n\r\n",
+         Head("HTTP/1.1 404 Error") +
+             "<html><body>Failed to get: /&lt;script&gt;alert(&#39;x&amp;y&#39;)&lt;/script&gt;</body></html>\r\n",
+         "/<script>alert('x&y')</script>"},
+    };
+    for (const Case& test : cases) {
+        targets.clear();
+        EXPECT_EQ(Exchange(port, test.request), test.answer) << test.name;
+        if (test.target)
+            EXPECT_EQ(Targets(), std::vector<std::string>{test.target}) << test.name;
+        else
+            EXPECT_TRUE(Targets().empty()) << test.name;
+    }
+}
+
+TEST_F(HTTPServerTest, ServerNameIsTheProgramNameAndVersion)
+{
+    // The test program's file is "net_tests"; without a version of its own it reports 1.0.
+    EXPECT_EQ(THTTPServer::ProgramServerName(), "nettests/1.0");
+}
+
+TEST_F(HTTPServerTest, PortZeroBindsAFreePortAndAPortInUseRaises)
+{
+    Start();
+    EXPECT_GT(port, 0);
+    EXPECT_EQ(server->Port(), port);
+    EXPECT_NE(Exchange(port, "GET /missing HTTP/1.1\r\n\r\n").find("404"), std::string::npos);
+
+    int taken = port;
+    try {
+        THTTPServer second(taken, TProviderCall::OnConnectionThread, [](const std::string&, std::string&) { return true; });
+        FAIL() << "a second server on the same port";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), "Failed to initialize HTTPServer on port: " + std::to_string(port));
+    }
+    int outOfRange = 70000;
+    EXPECT_THROW(THTTPServer(outOfRange, TProviderCall::OnConnectionThread, nullptr), Exception);
+}
+
+TEST_F(HTTPServerTest, SilentClientDoesNotDelayOthersAndGets501AfterItsTime)
+{
+    Start();
+    TSocket silent = ConnectTo(port);
+    EXPECT_EQ(Exchange(port, "GET /index.html?x=1 HTTP/1.1\r\n\r\n").rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+    char byte;
+    EXPECT_EQ(SocketRead(silent, &byte, 1), 0) << "the silent client is still waiting for its line to end";
+    // After 5 s its request line ends empty, which is not a GET.
+    EXPECT_EQ(ReadToEnd(silent), Head("HTTP/1.1 501 Not Implemented", false));
+    SocketClose(silent);
+}
+
+TEST_F(HTTPServerTest, RequestWithoutEndIsAnsweredWhenTheClientStopsSending)
+{
+    Start();
+    TSocket socket = ConnectTo(port);
+    SendAll(socket, "GET /index.html?x=1 HTTP/1.1");
+    SocketShutdownWrite(socket);
+    EXPECT_EQ(ReadToEnd(socket), Head("HTTP/1.1 200 OK") + "<p>hello</p>\r\n");
+    SocketClose(socket);
+}
+
+TEST_F(HTTPServerTest, OversizedLinesAreDroppedAndOthersStillServed)
+{
+    Start();
+    const std::string huge(3 * 1024 * 1024, 'A');
+    const std::string requests[] = {
+        "GET /" + huge + " HTTP/1.1\r\n\r\n",           // a request line of megabytes
+        "GET / HTTP/1.1\r\nCookie: " + huge + "\r\n\r\n", // a header line of megabytes
+        "GET / HTTP/1.1\r\n" + [] {                       // endless small headers
+            std::string lines;
+            for (int index = 0; index < 20000; ++index)
+                lines += "X: y\r\n";
+            return lines;
+        }(),
+    };
+    for (const std::string& request : requests) {
+        std::string answer = Exchange(port, request);
+        EXPECT_TRUE(answer.empty()) << answer.substr(0, 100);
+    }
+    EXPECT_TRUE(Targets().empty());
+    EXPECT_EQ(Exchange(port, "GET /index.html?x=1 HTTP/1.1\r\n\r\n"), Head("HTTP/1.1 200 OK") + "<p>hello</p>\r\n");
+}
+
+TEST_F(HTTPServerTest, ThousandsOfOpenConnectionsDoNotStopService)
+{
+    Start();
+    std::vector<TSocket> idle;
+    for (int index = 0; index < 3000; ++index)
+        idle.push_back(ConnectTo(port));
+    EXPECT_EQ(Exchange(port, "GET /index.html?x=1 HTTP/1.1\r\n\r\n"), Head("HTTP/1.1 200 OK") + "<p>hello</p>\r\n");
+    for (TSocket socket : idle)
+        SocketClose(socket);
+}
+
+TEST_F(HTTPServerTest, ClientThatDoesNotReadItsAnswerDoesNotHoldUpOthers)
+{
+    Start();
+    TSocket stalled = ConnectTo(port);
+    SendAll(stalled, "GET /big HTTP/1.1\r\n\r\n");
+    // Wait until the big answer is being written (its provider call is done).
+    while (Targets().empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(Exchange(port, "GET /missing HTTP/1.1\r\n\r\n").rfind("HTTP/1.1 404 Error\r\n", 0), 0u);
+    SocketClose(stalled);
+}
+
+TEST_F(HTTPServerTest, FailingProviderCostsOnlyItsOwnRequest)
+{
+    std::vector<std::string> reports;
+    std::mutex reportsMutex;
+    TErrorReporter previous = SetErrorReporter([&](const std::string& className, const std::string& message) {
+        std::lock_guard lock(reportsMutex);
+        reports.push_back(className + ": " + message);
+    });
+    Start();
+    for (int index = 0; index < THTTPServer::kConnectionThreads + 1; ++index)
+        EXPECT_EQ(Exchange(port, "GET /throw HTTP/1.1\r\n\r\n"), "");
+    EXPECT_EQ(Exchange(port, "GET /index.html?x=1 HTTP/1.1\r\n\r\n"), Head("HTTP/1.1 200 OK") + "<p>hello</p>\r\n");
+    server.reset();
+    SetErrorReporter(previous);
+    ASSERT_EQ(reports.size(), static_cast<std::size_t>(THTTPServer::kConnectionThreads + 1));
+    EXPECT_EQ(reports[0], "EConvertError: Bad value (TThreadX says: occurred in thread class THTTPConnectionThread)");
+}
+
+TEST_F(HTTPServerTest, ProviderRunsOnTheMainThreadWhenAsked)
+{
+    ASSERT_TRUE(IsMainThread());
+    Start(TProviderCall::OnMainThread);
+    auto answer = std::async(std::launch::async, [this] { return Exchange(port, "GET /index.html?x=1 HTTP/1.1\r\n\r\n"); });
+    ModalWaitUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    EXPECT_EQ(answer.get(), Head("HTTP/1.1 200 OK") + "<p>hello</p>\r\n");
+    EXPECT_TRUE(providerOnMainThread);
+}
+
+TEST_F(HTTPServerTest, RealHTTPClientGetsThePage)
+{
+    Start();
+    const std::string command = "curl -s -i --max-time 20 'http://127.0.0.1:" + std::to_string(port) + "/index.html?x=1' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    std::array<char, 4096> buffer;
+    for (std::size_t count; (count = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        output.append(buffer.data(), count);
+    int status = pclose(pipe);
+    if (WEXITSTATUS(status) == 127)
+        GTEST_SKIP() << "curl is not installed";
+    EXPECT_EQ(output, Head("HTTP/1.1 200 OK") + "<p>hello</p>\r\n");
+    EXPECT_EQ(Targets(), std::vector<std::string>{"/index.html?x=1"});
+}
+
+} // namespace
+} // namespace zentova
