@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -40,7 +41,8 @@ public:
     // Waits at most 10 ms for something to do and does it.
     void Step()
     {
-        m_group.Wait(10, m_ready);
+        if (!m_group.Wait(10, m_ready))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10)); // never spin on a failing wait
         const auto now = TClock::now();
         for (std::uint64_t tag : m_ready) {
             if (tag == kListeningTag)

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -212,9 +215,16 @@ TEST_F(HTTPServerTest, OversizedLinesAreDroppedAndOthersStillServed)
 
 TEST_F(HTTPServerTest, ThousandsOfOpenConnectionsDoNotStopService)
 {
+    // Both ends live in this process: make room for them where the soft limit is low.
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = std::max<rlim_t>(limit.rlim_cur, std::min<rlim_t>(limit.rlim_max, 8192));
+    setrlimit(RLIMIT_NOFILE, &limit);
+    getrlimit(RLIMIT_NOFILE, &limit);
+    const int count = static_cast<int>(std::min<rlim_t>(3000, (limit.rlim_cur - 64) / 2));
     Start();
     std::vector<TSocket> idle;
-    for (int index = 0; index < 3000; ++index)
+    for (int index = 0; index < count; ++index)
         idle.push_back(ConnectTo(port));
     EXPECT_EQ(Exchange(port, "GET /index.html?x=1 HTTP/1.1\r\n\r\n"), Head("HTTP/1.1 200 OK") + "<p>hello</p>\r\n");
     for (TSocket socket : idle)
