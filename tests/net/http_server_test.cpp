@@ -1,5 +1,6 @@
 #include "common/error_reporter.h"
 #include "common/implicit_sync.h"
+#include "common/sync_terminate.h"
 #include "common/thread.h"
 #include "net/http_server.h"
 
@@ -269,6 +270,15 @@ TEST_F(HTTPServerTest, ProviderRunsOnTheMainThreadWhenAsked)
     ModalWaitUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     EXPECT_EQ(answer.get(), Head("HTTP/1.1 200 OK") + "<p>hello</p>\r\n");
     EXPECT_TRUE(providerOnMainThread);
+
+    // Stopped while a request waits for the main thread: the stop serves it and then ends.
+    auto pending = std::async(std::launch::async, [this] { return Exchange(port, "GET /missing HTTP/1.1\r\n\r\n"); });
+    while (FindGroupByName("") < 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    THTTPServer* running = server.release();
+    VCLSyncTerminate(running);
+    EXPECT_EQ(running, nullptr);
+    EXPECT_EQ(pending.get().rfind("HTTP/1.1 404 Error\r\n", 0), 0u);
 }
 
 TEST_F(HTTPServerTest, RealHTTPClientGetsThePage)
