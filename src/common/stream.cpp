@@ -115,6 +115,12 @@ std::string TMemoryStream::TakeBytes()
     return std::exchange(m_bytes, {});
 }
 
+void TMemoryStream::SetBytes(std::string bytes)
+{
+    m_bytes = std::move(bytes);
+    m_position = 0;
+}
+
 void TMemoryStream::Clear()
 {
     m_bytes.clear();

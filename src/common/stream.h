@@ -63,6 +63,8 @@ public:
 
     const std::string& Bytes() const { return m_bytes; }
     std::string TakeBytes();
+    // Replaces the content and rewinds.
+    void SetBytes(std::string bytes);
     void Clear();
 
 private:
