@@ -1,0 +1,136 @@
+// Loading and saving the settings files through the data folder's file channel.
+#include "store/settings.h"
+
+#include "store/data_store.h"
+#include "store/file_channel.h"
+#include "store/settings_file.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace zentova {
+
+namespace {
+
+constexpr const char* kCfg = "CFG";
+constexpr const char* kCfgCopy = "CFG2";
+constexpr const char* kNsc = "NSC";
+
+} // namespace
+
+TSettings::TSettings(TTerminalRole role, std::string computerName)
+    : m_role(role), m_computerName(std::move(computerName))
+{
+}
+
+void TSettings::Change(const std::function<void(TSettingsRecord&)>& edit)
+{
+    edit(m_record);
+    SaveCfg();
+}
+
+void TSettings::LoadCfg()
+{
+    TSettingsRecord loaded;
+    TFileChannel file;
+    if (file.OpenReadIfExists(DynCompat(kCfg))) {
+        try {
+            loaded = ReadSettingsFile(file, m_record);
+        } catch (const EPrinterOptionError&) {
+            if (m_role == TTerminalRole::Client)
+                throw;
+            file.Close();
+            KeepDamagedFile();
+            throw ESettingsRepaired(kSettingsRepairedMessage);
+        }
+        file.Close();
+    }
+    m_record = std::move(loaded);
+
+    // The server's own name is what clients find in their copies of this file.
+    if (m_role == TTerminalRole::NetworkServer) {
+        m_record.serverHostName = m_computerName;
+        SaveCfg();
+    }
+    RebuildOrderList();
+}
+
+void TSettings::SaveCfg() const
+{
+    TFileChannel file;
+    file.OpenRewrite(DynCompat(kCfg));
+    WriteSettingsFile(file, m_record);
+    file.Close();
+}
+
+void TSettings::VertCfg() const
+{
+    LogicalCopyFile(kCfg, kCfgCopy);
+}
+
+void TSettings::RevertCfg()
+{
+    LogicalCopyFile(kCfgCopy, kCfg);
+    LoadCfg();
+}
+
+TSignInButtons TSettings::SignInButtons() const
+{
+    const bool client = m_role == TTerminalRole::Client;
+    return {client, client};
+}
+
+void TSettings::ApplyNumberOfTables(std::uint8_t numberOfTables)
+{
+    m_record.numberOfTables = numberOfTables;
+    SaveCfg();
+    RebuildOrderList();
+}
+
+void TSettings::SetBackgroundPicture(const std::string& path, std::uint32_t averageColour)
+{
+    m_record.backgroundPicture = path;
+    m_record.mainWindowColour = averageColour;
+    SaveCfg();
+}
+
+void TSettings::HideBackground(TServerScreen serverScreen)
+{
+    m_record.showBackground = false;
+    if (serverScreen == TServerScreen::Hidden)
+        SaveCfg();
+}
+
+void TSettings::LoadNSC()
+{
+    m_networkServer = ReadNetworkServerSettings(DynCompat(kNsc));
+}
+
+void TSettings::SaveNSC() const
+{
+    WriteNetworkServerSettings(DynCompat(kNsc), m_networkServer);
+}
+
+// The damaged file is renamed rather than deleted: the next start finds no settings file and
+// begins from the defaults, while the old bytes stay beside it for whoever mends them.
+void TSettings::KeepDamagedFile() const
+{
+    namespace fs = std::filesystem;
+    const std::string path = DynCompat(kCfg);
+    std::string kept = path + ".damaged";
+    std::error_code error;
+    for (int n = 2; fs::exists(kept, error); ++n)
+        kept = path + ".damaged" + std::to_string(n);
+    fs::rename(path, kept, error);
+    if (error)
+        throw EInOutError("Cannot put the damaged settings file aside (file \"" + path + "\"): " +
+                          error.message());
+}
+
+void TSettings::RebuildOrderList() const
+{
+    if (m_orderListHook)
+        m_orderListHook(m_record.numberOfTables);
+}
+
+} // namespace zentova
