@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWhatsThis>
 
 #include <gtest/gtest.h>
 
@@ -224,17 +225,22 @@ TEST_F(FieldDialogTest, UnknownFieldEventFailsBeforeAnythingOpens)
     EXPECT_TRUE(DialogWindows().IsEmpty());
 }
 
-TEST_F(FieldDialogTest, F1AsksForHelpWithTheDialogCaption)
+TEST_F(FieldDialogTest, F1AndTheCaptionHelpButtonAskForHelpWithTheDialogCaption)
 {
     TFieldList list = {{"Number Of Tables=4", {}}, {"Change", {}}, {"Don't Change", {}}};
     ModalScript script;
-    script.Then([&](QWidget* dialog) {
-        QTest::keyClick(Find<QLineEdit>(dialog, "frmfield1box"), Qt::Key_F1);
-        Click(dialog, "frmcancelbtn");
-    });
+    script
+        .Then([&](QWidget* dialog) {
+            QTest::keyClick(Find<QLineEdit>(dialog, "frmfield1box"), Qt::Key_F1);
+            QWhatsThis::enterWhatsThisMode();  // what the caption's help button does
+        })
+        .Then([&](QWidget* dialog) {
+            EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+            Click(dialog, "frmcancelbtn");
+        });
     script.Start();
     tinputform("Change Number Of Tables", NoTFC, list);
-    EXPECT_EQ(host.helpCaptions, std::vector<std::string>{"Change Number Of Tables"});
+    EXPECT_EQ(host.helpCaptions, std::vector<std::string>(2, "Change Number Of Tables"));
 }
 
 class AlertTest : public ::testing::Test {

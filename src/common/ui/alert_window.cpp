@@ -193,6 +193,7 @@ void alertuser(const std::string& text, const std::string& title)
     TDialogHost& host = DialogHost();
     if (host.IsBrowserOrderingInstance())
         throw EClientAlertError("Zentova Network Client Error: User alert: " + text);
+    InstallCaptionHelp();
     TAlertWindow window(text, title);
     CentreOnScreen(window);
     window.show();

@@ -50,5 +50,8 @@ void CentreOnScreen(QWidget& window);
 
 // Help for a window: the help viewer gets its caption.
 void OpenHelp(QWidget* window);
+// Makes the help button of window captions open help for the active window (the top of the
+// dialog stack, else the active window) instead of the what's-this mode. Safe to call again.
+void InstallCaptionHelp();
 
 } // namespace zentova

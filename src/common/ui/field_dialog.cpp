@@ -19,7 +19,6 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
-#include <QWhatsThis>
 
 #include <cstdlib>
 
@@ -98,7 +97,6 @@ public:
 protected:
     void reject() override { m_request = TRequest::Cancel; }
     void keyPressEvent(QKeyEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     struct TFieldControl {
@@ -297,17 +295,6 @@ void TFieldDialog::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-bool TFieldDialog::event(QEvent* event)
-{
-    // The caption's help button opens the help viewer rather than the what's-this mode.
-    if (event->type() == QEvent::EnterWhatsThisMode) {
-        QWhatsThis::leaveWhatsThisMode();
-        OpenHelp(this);
-        return true;
-    }
-    return QDialog::event(event);
-}
-
 // Puts the program back as it was before the dialog, also when a check throws.
 class TFieldDialogSession {
 public:
@@ -349,6 +336,7 @@ bool tinputform(const std::string& title, const TFieldCheck& check, TFieldList& 
 {
     if (fields.size() < 2)
         throw ERangeError("A field list needs the captions of its two buttons");
+    InstallCaptionHelp();
     TFieldDialog dialog(title, ParseFieldList(fields), fields[fields.size() - 2].text, fields.back().text);
     bool accepted = false;
     TFieldList values;
