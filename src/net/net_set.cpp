@@ -110,6 +110,16 @@ bool TNetSetPushPop::WriteBytes(TSocket socket, std::string_view bytes)
     return true;
 }
 
+bool TNetSetPushPop::SendPacket(TSocket socket, const std::string& body)
+{
+    std::string packet = body;
+    FormatPacket(packet);
+    if (WriteBytes(socket, packet))
+        return true;
+    HandleLastException();
+    return false;
+}
+
 TPacketRead TNetSetPushPop::ReadPacket(TSocket socket, TPendingPacket& pending, std::string& body, int bodyTimeoutMs)
 {
     bool failed = false;

@@ -79,6 +79,9 @@ public:
     // Writes all bytes; false on an error or when 5 seconds pass first.
     bool WriteBytes(TSocket socket, std::string_view bytes);
 
+    // Frames and writes one body; on failure calls HandleLastException and returns false.
+    bool SendPacket(TSocket socket, const std::string& body);
+
     // Reads the next packet of `socket`: its length prefix with a single read, then its payload
     // within `bodyTimeoutMs`. What has arrived stays in `pending` when Nothing or Short is returned.
     TPacketRead ReadPacket(TSocket socket, TPendingPacket& pending, std::string& body, int bodyTimeoutMs);

@@ -1,0 +1,120 @@
+// Message client: connection attempts, the version packet, and packet exchange.
+#include "net/net_set_client.h"
+
+#include "net/net_packet.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <thread>
+
+namespace zentova {
+namespace {
+
+constexpr int kFirstAttempt = 1001;
+
+bool IsLocalHost(const std::string& host)
+{
+    std::string lower = host;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower == "localhost" || lower == "127.0.0.1";
+}
+
+void SleepMs(int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+} // namespace
+
+TNetSetClient::TNetSetClient(int port, const std::string& host, bool* connected, TNetErrorHandler errorHandler,
+                             const std::string& keyText, int attempts, int retryDelayMs)
+    : TNetSetPushPop(std::move(errorHandler))
+{
+    if (attempts != kDefaultAttempts && (attempts < 1 || attempts > kLocalAttempts))
+        throw ENetError("MaxPortsToTry must be between 1 and " + std::to_string(kLocalAttempts) + ".");
+    if (attempts == kDefaultAttempts)
+        attempts = IsLocalHost(host) ? kLocalAttempts : kRemoteAttempts;
+    if (connected)
+        *connected = false;
+    for (m_attemptCounter = kFirstAttempt;; ++m_attemptCounter) {
+        if (Attempt(port, host, keyText)) {
+            if (connected)
+                *connected = true;
+            return;
+        }
+        CloseSocket();
+        FreeKey();
+        if (m_attemptCounter >= 1000 + attempts) {
+            if (!connected)
+                throw ENetError("Failed to connect.");
+            return;
+        }
+        if (retryDelayMs != kNoRetryDelay)
+            SleepMs(std::max(retryDelayMs, 0));
+    }
+}
+
+TNetSetClient::~TNetSetClient()
+{
+    CloseSocket();
+}
+
+void TNetSetClient::CloseSocket()
+{
+    if (m_socket != kInvalidSocket)
+        SocketClose(m_socket);
+    m_socket = kInvalidSocket;
+    m_pending = TPendingPacket{};
+}
+
+bool TNetSetClient::Attempt(int port, const std::string& host, const std::string& keyText)
+{
+    m_socket = SocketOpen(0);
+    if (m_socket == kInvalidSocket) {
+        m_lastAttemptError = nlLastError();
+        return false;
+    }
+    const std::string hostAndPort = host + ":" + std::to_string(port);
+    TSocketAddress address;
+    if (!SocketResolve(hostAndPort, address)) {
+        m_lastAttemptError = "Failed to resolve hostname \"" + hostAndPort + "\".";
+        return false;
+    }
+    SleepMs(kAttemptPauseMs);
+    if (!SocketConnect(m_socket, address)) {
+        m_lastAttemptError = nlLastError();
+        return false;
+    }
+    SetKeyStr(keyText);
+    SleepMs(kAttemptPauseMs);
+    // The version packet goes out with errors ignored; the caller's handler is back afterwards.
+    TNetErrorHandler callersHandler = ErrorHandler();
+    SetErrorHandler([](const std::string&) {});
+    const bool sent = PushPacket(std::string(kVersionPacketText));
+    SetErrorHandler(std::move(callersHandler));
+    if (!sent) {
+        m_lastAttemptError = nlLastError();
+        return false;
+    }
+    m_lastAttemptError.clear();
+    return true;
+}
+
+std::string TNetSetClient::PopPacket()
+{
+    std::lock_guard lock(m_readLock);
+    std::string body;
+    // A payload cut short stays pending, so the stream is not misread when the rest arrives;
+    // anything malformed is dropped and reading goes on with the next length.
+    if (ReadPacket(m_socket, m_pending, body, kBodyTimeoutMs) != TPacketRead::Packet)
+        body.clear();
+    return body;
+}
+
+bool TNetSetClient::PushPacket(const std::string& body)
+{
+    return SendPacket(m_socket, body);
+}
+
+} // namespace zentova

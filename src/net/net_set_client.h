@@ -1,0 +1,54 @@
+// The connecting side of the terminal transport: connects with a number of attempts, sends the
+// version packet, then exchanges packets with the server. A malformed packet from the server is
+// ignored; the client never closes its connection because of one.
+#pragma once
+
+#include "net/net_set.h"
+
+#include <mutex>
+#include <string>
+
+namespace zentova {
+
+class TNetSetClient : public TNetSetPushPop {
+public:
+    // Attempts allowed when none are given: 128 for "localhost" / "127.0.0.1", 32 otherwise.
+    static constexpr int kDefaultAttempts = -1;
+    static constexpr int kLocalAttempts = 128;
+    static constexpr int kRemoteAttempts = 32;
+    // A retry delay of -1 makes attempts follow each other at once.
+    static constexpr int kNoRetryDelay = -1;
+    // Pause after resolving and after connecting, inside every attempt.
+    static constexpr int kAttemptPauseMs = 100;
+
+    // Connects to host:port. With `connected` the outcome is reported there; without it, failure
+    // raises ENetError "Failed to connect.". Attempts must be -1 or 1 to 128.
+    TNetSetClient(int port, const std::string& host, bool* connected, TNetErrorHandler errorHandler,
+                  const std::string& keyText, int attempts = kDefaultAttempts, int retryDelayMs = kNoRetryDelay);
+    ~TNetSetClient() override;
+
+    // The next body from the server, empty when none is complete or it was malformed.
+    std::string PopPacket();
+    // Sends one body; on failure the error handler is called and false returned.
+    bool PushPacket(const std::string& body);
+
+    bool Connected() const { return m_socket != kInvalidSocket; }
+    TSocket Socket() const { return m_socket; }
+    // Attempts counted from 1001: after connecting, 1000 + the attempt that succeeded; after
+    // giving up, 1000 + the attempts allowed.
+    int AttemptCounter() const { return m_attemptCounter; }
+    // Why the last attempt failed (a resolver message or the socket layer's text).
+    const std::string& LastAttemptError() const { return m_lastAttemptError; }
+
+private:
+    bool Attempt(int port, const std::string& host, const std::string& keyText);
+    void CloseSocket();
+
+    TSocket m_socket = kInvalidSocket;
+    std::mutex m_readLock;
+    TPendingPacket m_pending;
+    int m_attemptCounter = 0;
+    std::string m_lastAttemptError;
+};
+
+} // namespace zentova

@@ -1,0 +1,466 @@
+#include "common/alignment_key.h"
+#include "net/net_packet.h"
+#include "net/net_set_client.h"
+#include "net/net_set_server.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zentova {
+namespace {
+
+using TClock = std::chrono::steady_clock;
+const std::string kKey = "K3Y4TESTS0";
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    const auto end = TClock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (TClock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// A peer that speaks raw bytes, to send what a well-behaved terminal never would.
+class TRawPeer {
+public:
+    explicit TRawPeer(int port)
+    {
+        m_socket = SocketOpen(0);
+        TSocketAddress address;
+        EXPECT_TRUE(SocketResolve("127.0.0.1:" + std::to_string(port), address));
+        EXPECT_TRUE(SocketConnect(m_socket, address)) << SocketLastErrorText();
+    }
+    struct TAccepted {
+        TSocket socket;
+    };
+    explicit TRawPeer(TAccepted accepted) : m_socket(accepted.socket) {}
+    ~TRawPeer() { Close(); }
+    TRawPeer(const TRawPeer&) = delete;
+    TRawPeer& operator=(const TRawPeer&) = delete;
+
+    void Send(std::string_view bytes)
+    {
+        std::size_t sent = 0;
+        while (sent < bytes.size()) {
+            const int count = SocketWrite(m_socket, bytes.data() + sent, static_cast<int>(bytes.size() - sent));
+            ASSERT_GE(count, 0) << SocketLastErrorText();
+            if (count == 0)
+                SocketWaitWritable(m_socket, 1000);
+            sent += static_cast<std::size_t>(count);
+        }
+    }
+    void SendBody(std::string_view body, const TAlignmentKey* key) { Send(FramePacket(body, key)); }
+    // Reads exactly count bytes, waiting at most 5 s.
+    std::string Receive(std::size_t count)
+    {
+        std::string bytes;
+        const auto end = TClock::now() + std::chrono::seconds(5);
+        while (bytes.size() < count && TClock::now() < end) {
+            char buffer[4096];
+            const int got = SocketRead(m_socket, buffer, static_cast<int>(std::min(count - bytes.size(), sizeof buffer)));
+            if (got < 0)
+                break;
+            if (got == 0)
+                SocketWaitReadable(m_socket, 100);
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        }
+        return bytes;
+    }
+    // The next body, checked and unscrambled.
+    std::string ReceiveBody(const TAlignmentKey* key)
+    {
+        const std::string prefix = Receive(4);
+        if (prefix.size() != 4)
+            return "<no packet>";
+        std::string payload = Receive(static_cast<std::size_t>(ReadPacketLength(prefix.data())));
+        return ValidatePayload(payload, key) ? payload : "<invalid packet>";
+    }
+    void Close()
+    {
+        if (m_socket != kInvalidSocket)
+            SocketClose(m_socket);
+        m_socket = kInvalidSocket;
+    }
+
+private:
+    TSocket m_socket = kInvalidSocket;
+};
+
+class NetSetTest : public testing::Test {
+protected:
+    NetSetTest() { m_key.SetKeyString(kKey); }
+
+    std::unique_ptr<TNetSetServer> StartServer(const std::string& keyText = kKey)
+    {
+        auto server = std::make_unique<TNetSetServer>(0, keyText, [this](const std::string& text) {
+            m_errors.push_back(text);
+        });
+        EXPECT_TRUE(server->Listening());
+        return server;
+    }
+    static bool WaitForClients(TNetSetServer& server, std::size_t count)
+    {
+        return WaitUntil([&] { return server.GetThreadSafeClientList().size() == count; });
+    }
+    // Pops until a body arrives or the time-out passes; the sender comes back in `sender`.
+    static std::string PopBody(TNetSetServer& server, TSocket& sender, int timeoutMs = 3000)
+    {
+        std::string body;
+        WaitUntil([&] { return !(body = server.PopPacket(sender)).empty(); }, timeoutMs);
+        return body;
+    }
+    static std::string PopBody(TNetSetClient& client, int timeoutMs = 3000)
+    {
+        std::string body;
+        WaitUntil([&] { return !(body = client.PopPacket()).empty(); }, timeoutMs);
+        return body;
+    }
+    // A port that nothing listens on.
+    static int ClosedPort()
+    {
+        const TSocket socket = SocketOpen(0);
+        SocketListen(socket);
+        const int port = SocketLocalPort(socket);
+        SocketClose(socket);
+        return port;
+    }
+
+    TAlignmentKey m_key;
+    std::vector<std::string> m_errors;
+};
+
+TEST_F(NetSetTest, ServerAndClientExchangeScrambledPackets)
+{
+    auto server = StartServer();
+    bool connected = false;
+    TNetSetClient client(server->Port(), "localhost", &connected, nullptr, kKey);
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(client.AttemptCounter(), 1001);
+    ASSERT_TRUE(WaitForClients(*server, 1));
+    const TSocket serverSide = server->GetThreadSafeClientList().front();
+
+    const std::string large(64 * 1024, '\xA5');
+    for (const std::string& body : {std::string("order 12"), large}) {
+        ASSERT_TRUE(client.PushPacket(body));
+        TSocket sender = kInvalidSocket;
+        EXPECT_EQ(PopBody(*server, sender), body);
+        EXPECT_EQ(sender, serverSide);
+
+        ASSERT_TRUE(server->PushPacket(body + "!", serverSide));
+        EXPECT_EQ(PopBody(client), body + "!");
+    }
+    EXPECT_TRUE(m_errors.empty());
+
+    // A client that goes away is forgotten at the next read.
+    {
+        TNetSetClient leaving(server->Port(), "127.0.0.1", &connected, nullptr, kKey);
+        ASSERT_TRUE(WaitForClients(*server, 2));
+    }
+    TSocket sender = kInvalidSocket;
+    EXPECT_TRUE(WaitUntil([&] { server->PopPacket(sender); return server->GetThreadSafeClientList().size() == 1; }));
+    EXPECT_EQ(server->GetThreadSafeClientList().front(), serverSide);
+}
+
+TEST_F(NetSetTest, VersionPacketIsCheckedBeforeAnythingIsDelivered)
+{
+    auto server = StartServer();
+    std::string lower(kVersionPacketText);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+
+    struct Case {
+        const char* name;
+        std::string first;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"version text in lower case", lower, true},
+        {"another first body", "hello server", false},
+        {"version text cut short", std::string(kVersionPacketText.substr(0, kVersionPacketText.size() - 1)), false},
+    };
+    for (const auto& c : cases) {
+        TRawPeer peer(server->Port());
+        ASSERT_TRUE(WaitForClients(*server, 1)) << c.name;
+        peer.SendBody(c.first, &m_key);
+        peer.SendBody("second", &m_key);
+        TSocket sender = kInvalidSocket;
+        const std::string body = PopBody(*server, sender, c.kept ? 3000 : 300);
+        EXPECT_EQ(body, c.kept ? "second" : "") << c.name;
+        if (c.kept) {
+            EXPECT_EQ(server->GetThreadSafeClientList().size(), 1u) << c.name;
+            peer.Close();
+        }
+        EXPECT_TRUE(WaitUntil([&] { server->PopPacket(sender); return server->GetThreadSafeClientList().empty(); }))
+            << c.name;
+    }
+}
+
+TEST_F(NetSetTest, MalformedPacketsDropTheClientButNotTheOthers)
+{
+    auto server = StartServer();
+    bool connected = false;
+    TNetSetClient good(server->Port(), "127.0.0.1", &connected, nullptr, kKey);
+    ASSERT_TRUE(connected);
+
+    std::string badChecksum = FramePacket("payload", &m_key);
+    badChecksum[4] ^= 0x10;
+    std::string image(64, 'q');
+    image += std::string("\xff\x00\x00\x00", 4);
+    std::string badImage;
+    AppendPacketLength(badImage, static_cast<std::int32_t>(image.size() + ChecksumSizeForBody(image.size())));
+    badImage += PacketChecksum(image, ChecksumSizeForBody(image.size())) + image;
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"length over 0x2000000", std::string("\x01\x00\x00\x02", 4)},
+        {"negative length", std::string("\xff\xff\xff\xff", 4)},
+        {"zero length", std::string("\x00\x00\x00\x00", 4)},
+        {"checksum mismatch", badChecksum},
+        {"body that does not unscramble", badImage},
+        {"body cut off by the peer", FramePacket("a body that never ends", &m_key).substr(0, 12)},
+    };
+    for (const auto& c : cases) {
+        TRawPeer bad(server->Port());
+        ASSERT_TRUE(WaitForClients(*server, 2)) << c.name;
+        bad.SendBody(kVersionPacketText, &m_key);
+        bad.Send(c.bytes);
+        if (std::string(c.name) == "body cut off by the peer")
+            bad.Close();
+        ASSERT_TRUE(good.PushPacket(std::string("still here: ") + c.name));
+        TSocket sender = kInvalidSocket;
+        std::string delivered;
+        EXPECT_TRUE(WaitUntil([&] {
+            const std::string body = server->PopPacket(sender);
+            if (!body.empty())
+                delivered = body;
+            return !delivered.empty() && server->GetThreadSafeClientList().size() == 1;
+        })) << c.name;
+        EXPECT_EQ(delivered, std::string("still here: ") + c.name);
+    }
+}
+
+TEST_F(NetSetTest, ServerDropsAClientWhosePacketStalls)
+{
+    auto server = StartServer();
+    TRawPeer peer(server->Port());
+    ASSERT_TRUE(WaitForClients(*server, 1));
+    peer.SendBody(kVersionPacketText, &m_key);
+    const std::string packet = FramePacket("stalled body", &m_key);
+    peer.Send(packet.substr(0, 10));
+    TSocket sender = kInvalidSocket;
+    const auto start = TClock::now();
+    EXPECT_TRUE(WaitUntil([&] { server->PopPacket(sender); return server->GetThreadSafeClientList().empty(); }, 8000));
+    EXPECT_GE(TClock::now() - start, std::chrono::milliseconds(TNetSetPushPop::kBodyTimeoutMs));
+}
+
+TEST_F(NetSetTest, LengthPrefixArrivingInPiecesIsKept)
+{
+    auto server = StartServer("");
+    TRawPeer peer(server->Port());
+    ASSERT_TRUE(WaitForClients(*server, 1));
+    peer.SendBody(kVersionPacketText, nullptr);
+    const std::string packet = FramePacket("pieces", nullptr);
+    TSocket sender = kInvalidSocket;
+    for (std::size_t at = 0; at < 3; ++at) {
+        peer.Send(packet.substr(at, 1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(server->PopPacket(sender), "") << at;
+    }
+    peer.Send(packet.substr(3));
+    EXPECT_EQ(PopBody(*server, sender), "pieces");
+    EXPECT_EQ(server->GetThreadSafeClientList().size(), 1u);
+}
+
+TEST_F(NetSetTest, ThreeClientsAreServedRoundRobin)
+{
+    auto server = StartServer();
+    std::vector<std::unique_ptr<TNetSetClient>> clients;
+    for (int i = 0; i < 3; ++i) {
+        bool connected = false;
+        clients.push_back(std::make_unique<TNetSetClient>(server->Port(), "127.0.0.1", &connected, nullptr, kKey));
+        ASSERT_TRUE(connected);
+    }
+    ASSERT_TRUE(WaitForClients(*server, 3));
+    const std::vector<TSocket> order = server->GetThreadSafeClientList();
+    TSocket sender = kInvalidSocket;
+    // One pass reads the three version packets and delivers nothing.
+    EXPECT_EQ(server->PopPacket(sender), "");
+    for (int i = 0; i < 3; ++i)
+        for (int n = 0; n < 2; ++n)
+            ASSERT_TRUE(clients[i]->PushPacket(std::string(1, char('A' + i)) + std::to_string(n)));
+
+    std::size_t previous = order.size();
+    std::vector<std::string> bodies;
+    for (int pop = 0; pop < 6; ++pop) {
+        const std::string body = PopBody(*server, sender);
+        ASSERT_FALSE(body.empty());
+        bodies.push_back(body);
+        const auto index = static_cast<std::size_t>(std::find(order.begin(), order.end(), sender) - order.begin());
+        ASSERT_LT(index, order.size());
+        if (previous < order.size()) {
+            EXPECT_EQ(index, (previous + 1) % order.size()) << "pop " << pop;
+        }
+        previous = index;
+    }
+    std::sort(bodies.begin(), bodies.end());
+    EXPECT_EQ(bodies, (std::vector<std::string>{"A0", "A1", "B0", "B1", "C0", "C1"}));
+}
+
+TEST_F(NetSetTest, ClientKeepsPiecesAndIgnoresMalformedPackets)
+{
+    const TSocket listener = SocketOpen(0);
+    ASSERT_TRUE(SocketListen(listener));
+    bool connected = false;
+    TNetSetClient client(SocketLocalPort(listener), "127.0.0.1", &connected, nullptr, kKey, 1);
+    ASSERT_TRUE(connected);
+    TSocket accepted = kInvalidSocket;
+    ASSERT_TRUE(WaitUntil([&] { return (accepted = SocketAccept(listener)) != kInvalidSocket; }));
+    SocketClose(listener);
+    TRawPeer server(TRawPeer::TAccepted{accepted});
+    EXPECT_EQ(server.ReceiveBody(&m_key), kVersionPacketText);
+
+    // A length prefix in pieces.
+    const std::string packet = FramePacket("first", &m_key);
+    server.Send(packet.substr(0, 3));
+    EXPECT_EQ(client.PopPacket(), "");
+    server.Send(packet.substr(3));
+    EXPECT_EQ(PopBody(client), "first");
+
+    // Malformed packets are ignored and the connection goes on.
+    std::string damaged = FramePacket("damaged", &m_key);
+    damaged.back() ^= 1;
+    server.Send(damaged);
+    EXPECT_EQ(client.PopPacket(), "");
+    server.Send(std::string("\x01\x00\x00\x02", 4));
+    EXPECT_EQ(client.PopPacket(), "");
+    server.SendBody("second", &m_key);
+    EXPECT_EQ(PopBody(client), "second");
+
+    // A payload that stalls is given up after the time-out but kept: its rest completes it.
+    const std::string slow = FramePacket("slow body", &m_key);
+    server.Send(slow.substr(0, 20));
+    EXPECT_EQ(client.PopPacket(), "");
+    server.Send(slow.substr(20));
+    EXPECT_EQ(PopBody(client), "slow body");
+    EXPECT_TRUE(client.Connected());
+}
+
+TEST_F(NetSetTest, ClientAttemptsAndTheirLimits)
+{
+    const int port = ClosedPort();
+    struct Case {
+        const char* host;
+        int attempts;
+        int expected;
+    };
+    // Default attempts: 128 for the local host in any case, 32 for any other host.
+    for (const Case& c : {Case{"LocalHost", TNetSetClient::kDefaultAttempts, 128},
+                          Case{"127.0.0.2", TNetSetClient::kDefaultAttempts, 32}, Case{"127.0.0.1", 3, 3}}) {
+        bool connected = true;
+        TNetSetClient client(port, c.host, &connected, nullptr, "", c.attempts);
+        EXPECT_FALSE(connected) << c.host;
+        EXPECT_FALSE(client.Connected()) << c.host;
+        EXPECT_EQ(client.AttemptCounter(), 1000 + c.expected) << c.host;
+        EXPECT_EQ(client.LastAttemptError(), "Connection refused.") << c.host;
+    }
+
+    for (int attempts : {0, -2, 129}) {
+        try {
+            TNetSetClient client(port, "127.0.0.1", nullptr, nullptr, "", attempts);
+            ADD_FAILURE() << attempts;
+        } catch (const ENetError& error) {
+            EXPECT_STREQ(error.what(), "MaxPortsToTry must be between 1 and 128.");
+        }
+    }
+    try {
+        TNetSetClient client(port, "127.0.0.1", nullptr, nullptr, "", 1);
+        ADD_FAILURE() << "connected to a closed port";
+    } catch (const ENetError& error) {
+        EXPECT_STREQ(error.what(), "Failed to connect.");
+    }
+
+    bool connected = true;
+    TNetSetClient unresolved(port, "no-such-host.invalid", &connected, nullptr, "", 1);
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(unresolved.LastAttemptError(),
+              "Failed to resolve hostname \"no-such-host.invalid:" + std::to_string(port) + "\".");
+
+    // An unconnected client reports the failed send through its handler.
+    TNetSetClient handled(port, "127.0.0.1", &connected, [this](const std::string& text) { m_errors.push_back(text); },
+                          "", 1);
+    EXPECT_FALSE(handled.PushPacket("lost"));
+    EXPECT_EQ(m_errors, std::vector<std::string>{"Socket is not valid."});
+}
+
+TEST_F(NetSetTest, RetryDelayOfMinusOneDoesNotSleepBetweenAttempts)
+{
+    const int port = ClosedPort();
+    auto timed = [port](int delay) {
+        bool connected = true;
+        const auto start = TClock::now();
+        TNetSetClient client(port, "127.0.0.1", &connected, nullptr, "", 3, delay);
+        EXPECT_FALSE(connected);
+        return TClock::now() - start;
+    };
+    const auto withoutDelay = timed(TNetSetClient::kNoRetryDelay);
+    const auto withDelay = timed(600);
+    // Each attempt pauses 100 ms after resolving; a delay adds its time between attempts.
+    EXPECT_GE(withoutDelay, std::chrono::milliseconds(3 * TNetSetClient::kAttemptPauseMs));
+    EXPECT_GE(withDelay, std::chrono::milliseconds(3 * TNetSetClient::kAttemptPauseMs + 2 * 600));
+    EXPECT_LT(withoutDelay, withDelay - std::chrono::milliseconds(1000));
+}
+
+TEST_F(NetSetTest, NullServerAndFailedStart)
+{
+    TNetSetServer null(-1, kKey, nullptr);
+    TSocket sender = kInvalidSocket;
+    EXPECT_TRUE(null.IsNull());
+    EXPECT_FALSE(null.Listening());
+    EXPECT_EQ(null.PopPacket(sender), "");
+    EXPECT_TRUE(null.PushPacket("anything", 12345));
+    EXPECT_TRUE(null.GetThreadSafeClientList().empty());
+
+    auto first = StartServer();
+    TNetSetServer second(first->Port(), kKey, [this](const std::string& text) { m_errors.push_back(text); });
+    EXPECT_FALSE(second.Listening());
+    EXPECT_TRUE(second.GetThreadSafeClientList().empty());
+    EXPECT_EQ(second.PopPacket(sender), "");
+    ASSERT_EQ(m_errors.size(), 1u);
+    EXPECT_EQ(m_errors[0].rfind("A system error occurred, call nlGetSystemError.->", 0), 0u) << m_errors[0];
+    EXPECT_THROW(TNetSetServer(first->Port(), kKey, nullptr), ENetError);
+
+    // Sending to a socket that does not exist fails through the handler.
+    EXPECT_FALSE(first->PushPacket("lost", 1 << 20));
+    EXPECT_EQ(m_errors.back(), "Socket is not valid.");
+}
+
+TEST(TerminalPortTest, EnvironmentMayMoveThePort)
+{
+    struct Case {
+        const char* value;
+        int port;
+    };
+    for (const Case& c : {Case{nullptr, 51000}, Case{"52345", 52345}, Case{"", 51000}, Case{"70000", 51000},
+                          Case{"12ab", 51000}}) {
+        if (c.value)
+            setenv("ZENTOVA_TERMINAL_PORT", c.value, 1);
+        else
+            unsetenv("ZENTOVA_TERMINAL_PORT");
+        EXPECT_EQ(TerminalPort(), c.port) << (c.value ? c.value : "unset");
+    }
+    unsetenv("ZENTOVA_TERMINAL_PORT");
+}
+
+} // namespace
+} // namespace zentova
