@@ -94,7 +94,7 @@ std::function<void(TErrorDescription&)> ClientErrorHook(const TRunMode& mode)
 
 std::function<void(TErrorDescription&)> ServerErrorHook(const TUserActivityLog& log)
 {
-    return [&log](TErrorDescription& error) { error.Message = AppendActivityLog(error.Message, log.Entries()); };
+    return [&log](TErrorDescription& error) { error.Message = AppendActivityLog(error.Message, log.Get()); };
 }
 
 namespace {

@@ -3,16 +3,32 @@
 
 namespace zentova {
 
-void TUserActivityLog::Append(const std::string& entry)
+TUserActivityLog::TUserActivityLog() = default;
+TUserActivityLog::~TUserActivityLog() = default;
+
+void TUserActivityLog::Add(const std::string& text)
 {
-    std::lock_guard lock(m_lock);
-    m_entries.push_back(entry);
+    m_lock.BeginWrite();
+    try {
+        m_entries.push_back(text);
+    } catch (...) {
+        m_lock.EndWrite();
+        throw;
+    }
+    m_lock.EndWrite();
 }
 
-std::vector<std::string> TUserActivityLog::Entries() const
+std::vector<std::string> TUserActivityLog::Get() const
 {
-    std::lock_guard lock(m_lock);
-    return m_entries;
+    m_lock.BeginRead();
+    try {
+        std::vector<std::string> copy = m_entries;
+        m_lock.EndRead();
+        return copy;
+    } catch (...) {
+        m_lock.EndRead();
+        throw;
+    }
 }
 
 } // namespace zentova

@@ -113,7 +113,7 @@ void Tmfrm::ShowFirstScreen()
 {
     // FIXME: change to the first screen through the screen flow; until it exists every
     // terminal shows the main menu in the frame window.
-    m_activityLog.Append(std::string("ChangeScreen(") + FirstScreenName(m_firstScreen) + ")");
+    m_activityLog.Add(std::string("ChangeScreen(") + FirstScreenName(m_firstScreen) + ")");
     if (!m_mode.IsHTML) {
         m_frameWindow->Interchange(m_mainMenu, "Main Menu");
         if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -137,7 +137,7 @@ void Tmfrm::MDIExitProc()
     QCoreApplication::processEvents();
     // FIXME: the change to the "Void" screen runs the current screen's leave step and may
     // refuse; until the screen flow exists nothing refuses.
-    m_activityLog.Append("ChangeScreen(Void)");
+    m_activityLog.Add("ChangeScreen(Void)");
     qInfo("zentova: orderly exit");
     endprogram();
 }
