@@ -1,0 +1,63 @@
+// The layout of the menu file "SET": a 4-byte header (the highest version number), then one
+// block per saved version, appended in save order. A block is its version (u32), saved-at
+// (date-time), body length (u32, the bytes after that field) and body. A body is categories,
+// then the byte 255; a category is printer (byte), extras flag (byte), name (string/1), items,
+// then 255; an item is caption (string/1), materials (string list), price (double) and extras
+// text (string/1). Lists are read by their 255 markers; the length only lets a reader skip a
+// block. Which version to load and when to save is menu_versions.h.
+#pragma once
+
+#include "common/date_time.h"
+#include "sales/sales_state.h"
+#include "store/file_channel.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace zentova {
+
+inline const std::string kMenuFileCode = "SET";
+inline constexpr std::uint64_t kMenuFileHeaderSize = 4;
+inline constexpr std::uint64_t kMenuBlockHeaderSize = 16;
+// Ends a body's category list and a category's item list.
+inline constexpr std::uint8_t kMenuListEnd = 255;
+// The length a block carries until its body is complete: it always reaches past the file's end,
+// so a save cut short leaves a block every reader sees as unfinished.
+inline constexpr std::uint32_t kUnfinishedBodyLength = 0xFFFFFFFFu;
+
+struct TMenuBlock {
+    std::uint32_t version = 0;
+    TDateTime savedAt = kNoDateTime;
+    std::uint32_t bodyLength = 0;
+    // File offset of the body.
+    std::uint64_t bodyPosition = 0;
+
+    std::uint64_t End() const { return bodyPosition + bodyLength; }
+};
+
+struct TMenuFileIndex {
+    // The header; 0 when the file is too short to hold one.
+    std::uint32_t headerVersion = 0;
+    // The complete blocks, in file order.
+    std::vector<TMenuBlock> blocks;
+    // Where the last complete block ends (or the header, or 0): bytes beyond it are a save that
+    // did not finish.
+    std::uint64_t completeEnd = 0;
+};
+
+// A block's version, saved-at and length at the file's position, which is left on the body.
+TMenuBlock ReadMenuBlockHeader(TFileChannel& file);
+
+// Walks the whole file block by block, skipping each body by its length. A block that reaches
+// past the file's end ends the walk and is not listed.
+TMenuFileIndex ScanMenuFile(TFileChannel& file);
+
+// Reads a body at the file's position into `state` through AddMenu and AddItem (so the name
+// rule applies and repeated captions are dropped); the position is left after the body.
+void ReadMenuBody(TFileChannel& file, tsmen& state);
+
+// Writes a whole block at the file's position: header, body, and the body's length patched in
+// only after the body has reached the disk. The position is left after the block.
+void WriteMenuBlock(TFileChannel& file, std::uint32_t version, TDateTime savedAt, const TCategoryList& categories);
+
+} // namespace zentova

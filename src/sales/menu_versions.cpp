@@ -1,0 +1,175 @@
+// Loading, saving and numbering the versions of the sales menu.
+#include "sales/menu_versions.h"
+
+#include "sales/menu_file.h"
+#include "store/data_store.h"
+#include "store/record_io.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QTime>
+
+#include <algorithm>
+
+namespace zentova {
+
+namespace {
+
+// The locale's long time format without its time-zone field, which a stored time never has.
+QString LongTimeFormat(const QLocale& locale)
+{
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    QString kept;
+    bool quoted = false;
+    for (const QChar character : format) {
+        if (character == u'\'')
+            quoted = !quoted;
+        if (quoted || character != u't')
+            kept += character;
+    }
+    return kept.trimmed();
+}
+
+} // namespace
+
+std::string MenuVersionText(const TMenuVersionEntry& entry)
+{
+    const auto parts = DecodeDateTime(entry.savedAt);
+    const QLocale locale;
+    const QString date = locale.toString(QDate(parts.year, parts.month, parts.day), QLocale::ShortFormat);
+    const QString time =
+        locale.toString(QTime(parts.hour, parts.minute, parts.second, parts.millisecond), LongTimeFormat(locale));
+    return std::to_string(entry.version) + " " + (date + " " + time).toLatin1().toStdString();
+}
+
+TMenuVersions::TMenuVersions(tsmen& state, const TCategoryPrinters& printers)
+    : m_state(state), m_printers(printers)
+{
+}
+
+void TMenuVersions::LoadDefaults()
+{
+    m_state.AddMenu(kUnusedItemsName, TCategoryKind::Normal, m_printers.NoPrintingIndex());
+    m_state.currentVersion = 0;
+}
+
+std::uint64_t TMenuVersions::LoadMenus(TDateTime& savedAt, const std::string& fileCode, std::int64_t version,
+                                       TMakeDefault makeDefault, TListVersions listVersions)
+{
+    m_state.UnloadMenus();
+    if (listVersions == TListVersions::Yes)
+        m_versionList.clear();
+    savedAt = kNoDateTime;
+    std::uint64_t end = 0;
+
+    TFileChannel file;
+    if (!file.OpenReadIfExists(DynCompat(fileCode))) {
+        m_highestVersion = 0;
+        LoadDefaults();
+    } else {
+        const TMenuFileIndex index = ScanMenuFile(file);
+        // A save that reached the disk but not its header still counts as stored.
+        m_highestVersion = index.headerVersion;
+        for (const auto& block : index.blocks) {
+            m_highestVersion = std::max(m_highestVersion, block.version);
+            if (listVersions == TListVersions::Yes)
+                m_versionList.push_back({block.version, block.savedAt});
+        }
+        if (index.blocks.empty()) {
+            LoadDefaults();
+        } else {
+            auto chosen = index.blocks.end() - 1;
+            if (version != kLatestVersion) {
+                const auto found = std::find_if(index.blocks.begin(), index.blocks.end(),
+                                                [&](const TMenuBlock& block) { return block.version == version; });
+                if (found != index.blocks.end())
+                    chosen = found;
+                else if (m_notice)
+                    m_notice("Menu version " + std::to_string(version) + " is not available; the latest version, " +
+                             std::to_string(chosen->version) + ", has been loaded instead.");
+            }
+            file.Seek(chosen->bodyPosition);
+            ReadMenuBody(file, m_state);
+            end = file.Position();
+            savedAt = chosen->savedAt;
+            m_state.currentVersion = chosen->version;
+        }
+        file.Close();
+    }
+    if (makeDefault == TMakeDefault::Yes)
+        m_defaultVersion = m_state.currentVersion;
+    m_state.CheckSwapUnassigned(TSwapDirection::Out);
+    m_state.currentCategory = 0;
+    return end;
+}
+
+std::uint64_t TMenuVersions::LoadMenus(TDateTime& savedAt, TFileChannel& openFile, TMakeDefault makeDefault)
+{
+    m_state.UnloadMenus();
+    const TMenuBlock block = ReadMenuBlockHeader(openFile);
+    savedAt = block.savedAt;
+    ReadMenuBody(openFile, m_state);
+    m_state.currentVersion = block.version;
+    if (makeDefault == TMakeDefault::Yes)
+        m_defaultVersion = m_state.currentVersion;
+    return openFile.Position();
+}
+
+void TMenuVersions::SaveMenus(TListVersions listVersions, TDateTime savedAt)
+{
+    EditMenus();
+    const std::uint32_t previousHighest = m_highestVersion;
+    const std::uint32_t version = std::max(m_highestVersion, m_state.currentVersion);
+
+    TFileChannel file;
+    file.OpenAppend(DynCompat(kMenuFileCode));
+    if (file.FileSize() < kMenuFileHeaderSize) {
+        file.Truncate(0);
+        blockwriteinteger(file, static_cast<std::int32_t>(previousHighest));
+    } else {
+        const TMenuFileIndex index = ScanMenuFile(file);
+        if (index.completeEnd < file.FileSize())
+            file.Truncate(index.completeEnd);
+        file.Seek(index.completeEnd);
+    }
+    WriteMenuBlock(file, m_state.currentVersion, savedAt, m_state.Categories());
+    file.Flush();
+    file.Seek(0);
+    blockwriteinteger(file, static_cast<std::int32_t>(version));
+    file.Close();
+
+    m_highestVersion = m_state.currentVersion;
+    if (m_saveSettings)
+        m_saveSettings(m_state.currentVersion);
+    if (listVersions == TListVersions::Yes)
+        m_versionList.push_back({m_state.currentVersion, savedAt});
+}
+
+bool TMenuVersions::CheckLoadUpdate(std::uint32_t version, TMakeDefault makeDefault)
+{
+    if (version == m_state.currentVersion)
+        return false;
+    UnloadMenus();
+    TDateTime savedAt = kNoDateTime;
+    LoadMenus(savedAt, kMenuFileCode, version, makeDefault, TListVersions::Yes);
+    return true;
+}
+
+void TMenuVersions::EditMenus()
+{
+    if (m_highestVersion >= m_state.currentVersion) {
+        m_state.currentVersion = m_highestVersion + 1;
+        m_defaultVersion = m_state.currentVersion;
+    }
+}
+
+std::vector<std::string> TMenuVersions::VersionTexts() const
+{
+    std::vector<std::string> texts;
+    texts.reserve(m_versionList.size());
+    for (const auto& entry : m_versionList)
+        texts.push_back(MenuVersionText(entry));
+    return texts;
+}
+
+} // namespace zentova
