@@ -1,0 +1,141 @@
+// The transaction files: "DAT" (sales) and the purchase files "SPT", "RCV", "PHF", "PDF", which
+// share one layout: a header (the file's own counter, the number of records) and the records.
+// Appending, reading a period into memory, rewriting from memory, and the start-up conversion.
+// Which counter a file keeps is its caller's business: every writer is given the counter to
+// store, and every reader returns the counter it found.
+#pragma once
+
+#include "sales/transaction.h"
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zentova {
+
+// What a long read or write shows meanwhile; every step is optional. The reader and the writer
+// report every 1,024 records and at their end.
+class TTransProgress {
+public:
+    virtual ~TTransProgress() = default;
+    // The loading animation, for files of more than 1,024 records.
+    virtual void ShowLoadingAnimation() {}
+    virtual void HideLoadingAnimation() {}
+    // The progress bar at `position` of `maximum`: reading counts up, writing counts down.
+    virtual void ShowProgress(std::uint64_t /*position*/, std::uint64_t /*maximum*/) {}
+    virtual void HideProgress() {}
+};
+
+// Transactions read from a file, in file order, with the records the read left out (outside
+// the period, below the menu version, beyond the maximum count) kept aside in their places, so
+// that writing the list back loses none of them.
+class TTransArray {
+public:
+    std::size_t size() const { return m_records.size(); }
+    bool empty() const { return m_records.empty(); }
+    transrec& operator[](std::size_t index) { return m_records[index]; }
+    const transrec& operator[](std::size_t index) const { return m_records[index]; }
+    auto begin() { return m_records.begin(); }
+    auto end() { return m_records.end(); }
+    auto begin() const { return m_records.begin(); }
+    auto end() const { return m_records.end(); }
+
+    // Appends a transaction after every record of the list, the left-out ones included.
+    void Add(transrec record) { m_records.push_back(std::move(record)); }
+    // Removes one transaction; the left-out records keep their places.
+    void Remove(std::size_t index);
+
+    // The counter to continue with: the file's, raised over any repaired numbers.
+    std::uint32_t Counter() const { return m_counter; }
+    // The number of records the file's header gives.
+    std::uint32_t HeaderCount() const { return m_headerCount; }
+    std::size_t LeftOutCount() const { return m_leftOut.size(); }
+
+    // Every record in file order: the list's and the left-out ones.
+    void ForEachInFileOrder(const std::function<void(const transrec&)>& visit) const;
+
+private:
+    friend class TTransArrayBuilder;
+
+    struct TLeftOut {
+        // The index in the list of the transaction that followed it in the file.
+        std::size_t before;
+        transrec record;
+    };
+
+    std::vector<transrec> m_records;
+    std::vector<TLeftOut> m_leftOut;
+    std::uint32_t m_counter = 0;
+    std::uint32_t m_headerCount = 0;
+};
+
+enum class TReadScope { Records, HeaderOnly };
+// Whether records the read leaves out are kept for writing back. A list that is never written
+// back (a report) can drop them and save the memory.
+enum class TLeftOutRecords { Keep, Drop };
+
+struct TTransReadOptions {
+    TReadScope scope = TReadScope::Records;
+    std::uint32_t maximumCount = std::numeric_limits<std::uint32_t>::max();
+    // Records dated before the later of this and (now - lookBackDays) are left out.
+    TDateTime from = std::numeric_limits<double>::lowest();
+    // The setting "Max Look Back Period" in days.
+    std::uint32_t lookBackDays = 9999;
+    std::uint32_t minimumMenuVersion = 0;
+    TLeftOutRecords leftOut = TLeftOutRecords::Keep;
+    TTransProgress* progress = nullptr;
+};
+
+// Reads a transaction file. A missing file gives an empty list with counter 0. In the sales
+// file, numbers that do not rise are repaired as they are read (each becomes the one before + 1)
+// and the counter is raised to the last number; new-lines markers are dropped from every record.
+// The records carry extension blocks only once the marker "ERB" exists.
+TTransArray ReadTransArray(const std::string& code, const TTransReadOptions& options = {});
+
+// Appends one record and stores `counter` as the file's counter, creating the file when it is
+// missing. A crash at any moment leaves the file with all earlier records, with or without this
+// one; an earlier crash's torn tail is cut off first. The time taken does not depend on the
+// file's size.
+void AddTransDirect(const transrec& record, const std::string& code, std::uint32_t counter);
+
+// Rewrites the file from the list (with its left-out records) and `counter`, atomically. The
+// stock file belongs to a later layer: callers save it afterwards.
+void WriteTransArray(const TTransArray& list, const std::string& code, std::uint32_t counter,
+                     TTransProgress* progress = nullptr);
+
+// Gives back the stock of a reversed transaction's lines.
+struct TStockGiveBack {
+    // One sold line of a transaction made with `menuVersion`.
+    std::function<void(const tordlistitem& line, std::uint32_t menuVersion)> giveBack;
+    std::function<void()> saveStock;
+};
+
+// Reverses transaction `index` of the list: the stock of every item line goes back, the stock
+// is saved and the transaction leaves the list. Returns the row to select next: the same index
+// (now the next transaction), the one before when the last was removed, none when the list is
+// empty. The file changes only when the list is written back.
+std::optional<std::size_t> TransRemove(TTransArray& list, std::size_t index, const TStockGiveBack& stock);
+
+// Whether this terminal owns the data files; a client only reads them.
+enum class TFileRole { Owner, Client };
+
+// The start-up read of one file: it is rewritten whole in the current format while either
+// marker "ERA" or "ERB" is missing (never on a client); otherwise only its header is read.
+// Returns the file's counter.
+std::uint32_t RewriteTrans(const std::string& code, TFileRole role, TTransProgress* progress = nullptr);
+
+struct TStartupCounters {
+    // The counter of "DAT".
+    std::uint32_t sales = 0;
+    // The counter of "SPT".
+    std::uint32_t purchase = 0;
+};
+
+// RewriteTrans for "DAT", "RCV", "PHF" and "SPT" in this order, then (not on a client) the
+// markers are made so that the conversion happens once.
+TStartupCounters LoadTransactionFiles(TFileRole role, TTransProgress* progress = nullptr);
+
+} // namespace zentova
