@@ -313,10 +313,10 @@ std::optional<std::size_t> TransRemove(TTransArray& list, std::size_t index, con
     return std::min(index, list.size() - 1);
 }
 
-std::uint32_t RewriteTrans(const std::string& code, TFileRole role, TTransProgress* progress)
+std::uint32_t RewriteTrans(const std::string& code, TTerminalRole role, TTransProgress* progress)
 {
     const bool converted = MarkerExists("ERA") && MarkerExists("ERB");
-    if (role == TFileRole::Client || converted)
+    if (role == TTerminalRole::Client || converted)
         return ReadTransArray(code, {.scope = TReadScope::HeaderOnly}).Counter();
 
     // Every record is carried over, whatever its date or version: the conversion loses nothing.
@@ -353,14 +353,14 @@ std::uint32_t RewriteTrans(const std::string& code, TFileRole role, TTransProgre
     return counter;
 }
 
-TStartupCounters LoadTransactionFiles(TFileRole role, TTransProgress* progress)
+TStartupCounters LoadTransactionFiles(TTerminalRole role, TTransProgress* progress)
 {
     TStartupCounters counters;
     counters.sales = RewriteTrans("DAT", role, progress);
     RewriteTrans("RCV", role, progress);
     RewriteTrans("PHF", role, progress);
     counters.purchase = RewriteTrans("SPT", role, progress);
-    if (role == TFileRole::Owner) {
+    if (role != TTerminalRole::Client) {
         Touch(DynCompat("ERA"));
         Touch(DynCompat("ERB"));
     }

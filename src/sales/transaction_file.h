@@ -6,6 +6,7 @@
 #pragma once
 
 #include "sales/transaction.h"
+#include "store/settings.h"
 
 #include <cstdint>
 #include <functional>
@@ -119,13 +120,10 @@ struct TStockGiveBack {
 // empty. The file changes only when the list is written back.
 std::optional<std::size_t> TransRemove(TTransArray& list, std::size_t index, const TStockGiveBack& stock);
 
-// Whether this terminal owns the data files; a client only reads them.
-enum class TFileRole { Owner, Client };
-
 // The start-up read of one file: it is rewritten whole in the current format while either
 // marker "ERA" or "ERB" is missing (never on a client); otherwise only its header is read.
 // Returns the file's counter.
-std::uint32_t RewriteTrans(const std::string& code, TFileRole role, TTransProgress* progress = nullptr);
+std::uint32_t RewriteTrans(const std::string& code, TTerminalRole role, TTransProgress* progress = nullptr);
 
 struct TStartupCounters {
     // The counter of "DAT".
@@ -136,6 +134,6 @@ struct TStartupCounters {
 
 // RewriteTrans for "DAT", "RCV", "PHF" and "SPT" in this order, then (not on a client) the
 // markers are made so that the conversion happens once.
-TStartupCounters LoadTransactionFiles(TFileRole role, TTransProgress* progress = nullptr);
+TStartupCounters LoadTransactionFiles(TTerminalRole role, TTransProgress* progress = nullptr);
 
 } // namespace zentova

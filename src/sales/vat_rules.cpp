@@ -6,6 +6,11 @@
 
 namespace zentova {
 
+TVatSettings VatSettingsOf(const TSettingsRecord& settings)
+{
+    return {settings.vatRate, settings.pricesIncludeVat, settings.registeredForVat};
+}
+
 std::uint32_t CurrentVATRules(const TVatSettings& settings)
 {
     const double scaled = std::round((settings.registered ? settings.ratePercent : 0.0) * 10000.0);

@@ -2,6 +2,8 @@
 // a receipt total into net amount and VAT. The VAT settings themselves live with the settings.
 #pragma once
 
+#include "store/settings_record.h"
+
 #include <cstdint>
 
 namespace zentova {
@@ -12,6 +14,8 @@ struct TVatSettings {
     bool pricesIncludeVat = true;
     bool registered = true;
 };
+
+TVatSettings VatSettingsOf(const TSettingsRecord& settings);
 
 // The 32-bit rules value: bit 31 set when the value carries rules at all (records older than
 // the rules have 0), bit 30 prices include VAT, bits 0 to 29 the effective rate in percent

@@ -269,13 +269,13 @@ TEST_F(TransactionFileTest, StartUpConvertsOnceAndNeverOnAClient)
         const char* name;
         bool era;
         bool erb;
-        TFileRole role;
+        TTerminalRole role;
         bool rewritten;
     } cases[] = {
-        {"no markers", false, false, TFileRole::Owner, true},
-        {"only ERA", true, false, TFileRole::Owner, true},
-        {"both markers", true, true, TFileRole::Owner, false},
-        {"client", false, false, TFileRole::Client, false},
+        {"no markers", false, false, TTerminalRole::Standalone, true},
+        {"only ERA", true, false, TTerminalRole::Standalone, true},
+        {"both markers", true, true, TTerminalRole::Standalone, false},
+        {"client", false, false, TTerminalRole::Client, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,8 +301,8 @@ TEST_F(TransactionFileTest, StartUpConvertsOnceAndNeverOnAClient)
         } else {
             EXPECT_EQ(m_store.Get("DAT"), before);
         }
-        EXPECT_EQ(m_store.Exists("ERA"), c.role == TFileRole::Owner || c.era);
-        EXPECT_EQ(m_store.Exists("ERB"), c.role == TFileRole::Owner || c.erb);
+        EXPECT_EQ(m_store.Exists("ERA"), c.role != TTerminalRole::Client || c.era);
+        EXPECT_EQ(m_store.Exists("ERB"), c.role != TTerminalRole::Client || c.erb);
         EXPECT_FALSE(m_store.Exists("RCV"));
     }
 }
