@@ -1,6 +1,7 @@
 // Loading and saving the settings files through the data folder's file channel.
 #include "store/settings.h"
 
+#include "common/number_locale.h"
 #include "store/data_store.h"
 #include "store/file_channel.h"
 #include "store/settings_file.h"
@@ -109,6 +110,12 @@ void TSettings::LoadNSC()
 void TSettings::SaveNSC() const
 {
     WriteNetworkServerSettings(DynCompat(kNsc), m_networkServer);
+}
+
+void TSettings::SetupLocale()
+{
+    const std::string symbol = zentova::CurrencySymbol();
+    m_currencySymbol = symbol.empty() ? '?' : symbol.front();
 }
 
 // The damaged file is renamed rather than deleted: the next start finds no settings file and

@@ -1,6 +1,6 @@
 // The settings of this terminal while the program runs: loading and saving CFG and NSC, the
-// working copy of the printers screen and the rules that depend on the terminal's role. The
-// settings screens' own rules are in settings_screens.h.
+// working copy of the printers screen, the rules that depend on the terminal's role and the
+// currency symbol. The settings screens' own rules are in settings_screens.h.
 #pragma once
 
 #include "common/exception.h"
@@ -76,6 +76,10 @@ public:
     void LoadNSC();
     void SaveNSC() const;
 
+    // Takes the first character of the locale's currency symbol; "?" when the locale has none.
+    void SetupLocale();
+    char CurrencySymbol() const { return m_currencySymbol; }
+
 private:
     void KeepDamagedFile() const;
     void RebuildOrderList() const;
@@ -85,6 +89,7 @@ private:
     TOrderListHook m_orderListHook;
     TSettingsRecord m_record;
     TNetworkServerSettings m_networkServer;
+    char m_currencySymbol = '?';
 };
 
 } // namespace zentova

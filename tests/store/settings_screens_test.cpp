@@ -1,6 +1,8 @@
 // Entry and "Don't Save" of the settings screens, and the two receipt header lines.
 #include "store/settings_screens.h"
 
+#include "store/number_of_tables.h"
+
 #include "scratch_folder.h"
 #include "store/data_store.h"
 
@@ -137,6 +139,54 @@ TEST_F(SettingsScreensTest, LeavingTheSecurityScreenSavesWhetherKeptOrRestored)
         EXPECT_EQ(Reloaded().shutdownWindowsShell, kept);
         EXPECT_EQ(Reloaded().startupPasswordProtection, kept);
     }
+}
+
+TEST_F(SettingsScreensTest, TheNumberOfTablesIsCheckedThenSavedAndTheOrderListRebuilt)
+{
+    const std::string enter = "Please enter a value for field 'Number Of Tables'.";
+    const std::string atLeast = "You must have at least one table.";
+    const std::string atMost = "You can have at most 250 tables.";
+    const struct {
+        std::string typed;
+        std::string problem; // empty: accepted
+        int tables;
+    } cases[] = {
+        {"", enter, 0},
+        {"0", atLeast, 0},
+        {"-5", atLeast, 0},
+        {"none", atLeast, 0},
+        {"-99999999999999999999999", atLeast, 0},
+        {"251", atMost, 0},
+        {"99999999999999999999999", atMost, 0},
+        {"1", "", 1},
+        {"2 5 0", "", 250},
+        {"250", "", 250},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("typed: " + c.typed);
+        const TFormCheck check = CheckNumberOfTables(c.typed);
+        if (!c.problem.empty()) {
+            EXPECT_EQ(check, (TFormCheck{0, c.problem, "Form Error"}));
+            continue;
+        }
+        ASSERT_TRUE(check.Accepted()) << check.text;
+        m_rebuilds.clear();
+        m_settings.ApplyNumberOfTables(NumberOfTablesFromText(c.typed));
+        EXPECT_EQ(m_rebuilds, std::vector<int>{c.tables});
+        EXPECT_EQ(Reloaded().numberOfTables, c.tables);
+    }
+}
+
+TEST(NumberOfTablesTest, TheDialogHoldsTheCurrentNumber)
+{
+    const TFieldList fields = NumberOfTablesFields(12);
+    ASSERT_EQ(fields.size(), 3u);
+    const std::vector<TFieldSpec> specs = ParseFieldList(fields);
+    ASSERT_EQ(specs.size(), 1u);
+    EXPECT_EQ(specs[0].caption, "Number Of Tables");
+    EXPECT_EQ(specs[0].value, "12");
+    EXPECT_EQ(fields[1].text, "Change");
+    EXPECT_EQ(fields[2].text, "Don't Change");
 }
 
 } // namespace

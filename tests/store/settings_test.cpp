@@ -4,6 +4,7 @@
 
 #include "cfg_bytes.h"
 #include "common/exception.h"
+#include "common/number_locale.h"
 #include "scratch_folder.h"
 #include "store/data_store.h"
 
@@ -517,6 +518,31 @@ TEST_F(SettingsTest, HidingTheBackgroundIsSavedUnlessTheServerScreenShows)
         reread.LoadCfg();
         EXPECT_EQ(reread.Record().showBackground, screen == TServerScreen::Shown);
     }
+}
+
+TEST(SetupLocaleTest, TheCurrencySymbolIsTheFirstCharacterOfTheLocales)
+{
+    const struct {
+        std::string symbol;
+        char shown;
+    } cases[] = {{"R", 'R'}, {"EUR", 'E'}, {"", '?'}};
+    for (const auto& c : cases) {
+        TNumberLocaleGuard locale('.', c.symbol);
+        TSettings settings;
+        settings.SetupLocale();
+        EXPECT_EQ(settings.CurrencySymbol(), c.shown) << c.symbol;
+    }
+}
+
+TEST_F(SettingsTest, AChosenBackgroundPictureIsSavedWithItsColour)
+{
+    TSettings settings = Terminal(TTerminalRole::Standalone);
+    settings.LoadCfg();
+    settings.SetBackgroundPicture("/pictures/shop.bmp", RgbColour(127, 50, 25));
+    TSettings reread = Terminal(TTerminalRole::Standalone);
+    reread.LoadCfg();
+    EXPECT_EQ(reread.Record().backgroundPicture, "/pictures/shop.bmp");
+    EXPECT_EQ(reread.Record().mainWindowColour, RgbColour(127, 50, 25));
 }
 
 class NetworkServerSettingsTest : public SettingsTest {
