@@ -1,0 +1,68 @@
+// The name rule, lookup names and quantity texts of inventory items.
+#include "stock/stock_record.h"
+
+#include "common/number_text.h"
+#include "common/text_utils.h"
+
+#include <algorithm>
+
+namespace zentova {
+
+std::string UnitText(std::uint8_t unitIndex)
+{
+    if (unitIndex >= kMeasureUnits.size())
+        return {};
+    return std::string(kMeasureUnits[unitIndex]);
+}
+
+double TotalQuantity(const stockrec& item)
+{
+    double total = 0;
+    for (const auto& batch : item.Batches)
+        total += batch.Quantity;
+    return total;
+}
+
+std::string QuantityText(double quantity)
+{
+    return FDToStr(quantity);
+}
+
+std::string QuantityWithUnit(double quantity, std::uint8_t unitIndex)
+{
+    return QuantityText(quantity) + UnitText(unitIndex);
+}
+
+std::string SalesStockFilter(const std::string& name)
+{
+    std::string result = name;
+    std::erase(result, '-');
+    return result;
+}
+
+std::string StockLookupName(const std::string& name)
+{
+    const auto dash = name.find('-');
+    if (dash == std::string::npos)
+        return name;
+    // Keep up to two positions before the "-", that is without the blank in front of it.
+    return name.substr(0, dash >= 1 ? dash - 1 : 0);
+}
+
+bool SameStockName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && LowerCase(a[i]) != LowerCase(b[i]))
+            return false;
+    return true;
+}
+
+void StockArrayCopy(stockarray& destination, const stockarray& source)
+{
+    // Names, suppliers and batch lists are values: assignment duplicates every one of them.
+    destination = source;
+}
+
+} // namespace zentova
