@@ -26,6 +26,14 @@ bool IsNewLine(const tordlistitem& line)
 
 } // namespace
 
+std::function<const TStringList*(std::uint8_t category, std::uint8_t item)> SalesStateMaterials(const tsmen& menus)
+{
+    return [&menus](std::uint8_t category, std::uint8_t item) -> const TStringList* {
+        const tmymenuitem* found = menus.FindItem(category, item);
+        return found ? &found->materials : nullptr;
+    };
+}
+
 std::int16_t DispatchItem(TStockTable& stock, std::uint8_t category, std::uint8_t item, TSendUpdate send,
                           DetItemArray& record)
 {

@@ -4,6 +4,7 @@
 
 #include "common/date_time.h"
 #include "sales/order_line.h"
+#include "sales/sales_state.h"
 #include "sales/table_order.h"
 #include "stock/stock_table.h"
 
@@ -25,6 +26,10 @@ struct TReversedItem {
 using TReversedItems = std::vector<TReversedItem>;
 
 enum class TStockCheck { Trial, Commit };
+
+// The materials hook over the menus loaded in `menus`, which must live as long as the stock uses
+// it; whichever version is loaded at the time of a call answers.
+std::function<const TStringList*(std::uint8_t category, std::uint8_t item)> SalesStateMaterials(const tsmen& menus);
 
 // ReceiveItem's count for every material of the item.
 inline constexpr int kAllMaterials = -1;

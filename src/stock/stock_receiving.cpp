@@ -3,6 +3,7 @@
 
 #include "common/number_text.h"
 #include "common/rounding.h"
+#include "sales/transaction_file.h"
 
 namespace zentova {
 
@@ -31,6 +32,8 @@ TEditorCommit bedboxExit(TStockTable& stock, const std::string& name, const std:
     stock.SelectItem(result.item);
     return result;
 }
+
+TStockPurchases::TStockPurchases() : m_append(AddTransDirect) {}
 
 void TStockPurchases::Record(transrec record)
 {

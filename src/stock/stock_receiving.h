@@ -38,7 +38,9 @@ public:
     // Appends `record` to the transaction file `code` and stores `counter` as the file's counter.
     using TAppend = std::function<void(const transrec& record, const std::string& code, std::uint32_t counter)>;
 
-    explicit TStockPurchases(TAppend append = {}) : m_append(std::move(append)) {}
+    // Appends to the transaction file itself unless told otherwise.
+    TStockPurchases();
+    explicit TStockPurchases(TAppend append) : m_append(std::move(append)) {}
 
     void SetAppend(TAppend append) { m_append = std::move(append); }
     std::uint32_t Counter() const { return m_counter; }

@@ -4,8 +4,6 @@
 #include "common/number_text.h"
 #include "common/text_utils.h"
 
-#include <algorithm>
-
 namespace zentova {
 
 std::string UnitText(std::uint8_t unitIndex)
@@ -31,13 +29,6 @@ std::string QuantityText(double quantity)
 std::string QuantityWithUnit(double quantity, std::uint8_t unitIndex)
 {
     return QuantityText(quantity) + UnitText(unitIndex);
-}
-
-std::string SalesStockFilter(const std::string& name)
-{
-    std::string result = name;
-    std::erase(result, '-');
-    return result;
 }
 
 std::string StockLookupName(const std::string& name)

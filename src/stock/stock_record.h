@@ -3,6 +3,8 @@
 #pragma once
 
 #include "common/date_time.h"
+// The name rule SalesStockFilter, shared with the sales items.
+#include "sales/sales_menu.h"
 
 #include <array>
 #include <cstddef>
@@ -69,10 +71,6 @@ double TotalQuantity(const stockrec& item);
 std::string QuantityText(double quantity);
 // The quantity text with the unit written directly behind it ("2.5kg").
 std::string QuantityWithUnit(double quantity, std::uint8_t unitIndex);
-
-// The name rule: every "-" removed. Applied to every name typed for an inventory or sales item,
-// and to names read from the stock file.
-std::string SalesStockFilter(const std::string& name);
 
 // The part of a given name that is looked up: a materials text "Flour - 2.5kg" names "Flour".
 // Everything from two characters before the first "-" on is dropped (the "-" and the blank in

@@ -175,6 +175,23 @@ TEST_F(DispatchTest, AnOrderWithoutNewLinesOnlyGivesBack)
     EXPECT_EQ(Quantities(m_stock.Item(2)), (std::vector<double>{1, 2}));
 }
 
+TEST(SalesStateMaterials, TheLoadedMenusAnswer)
+{
+    tsmen menus;
+    const auto category = menus.AddMenu("Food", TCategoryKind::Normal, 0);
+    ASSERT_TRUE(menus.AddItem(category, {4.5, "Burger", {Material("Bun", 1), Material("Patty", 1)}, "None"}));
+    TStockRecorder recorder;
+    auto hooks = recorder.Hooks();
+    hooks.salesItemMaterials = SalesStateMaterials(menus);
+    TStockTable stock(hooks);
+    stock.MutableItems() = {Item("Bun", {3}), Item("Patty", {3})};
+    DetItemArray record;
+    EXPECT_EQ(DispatchItem(stock, 0, 0, TSendUpdate::No, record), 2);
+    EXPECT_EQ(Quantities(stock.Item(1)), std::vector<double>{2});
+    EXPECT_EQ(DispatchItem(stock, 0, 1, TSendUpdate::No, record), -1);
+    EXPECT_EQ(recorder.messages.size(), 1u);
+}
+
 TEST(OrderListRow, ConfirmedLinesMergeAndNewLinesStandAlone)
 {
     const TOrderLines lines{Line(0, 0), Line(0, 1), Line(0, 0), Line(kNewLinesMarker, 0), Line(0, 0), Line(0, 0)};

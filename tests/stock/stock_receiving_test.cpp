@@ -4,6 +4,7 @@
 #include "stock_fixture.h"
 
 #include "common/number_locale.h"
+#include "sales/transaction_file.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,22 @@ TEST_F(ReceivingTest, TheBatchIsPricedToTheCentWhileThePurchaseKeepsThePrice)
         EXPECT_EQ(saved, m_stock.Items());
         EXPECT_EQ(m_stock.SelectedItem(), 0u);
     }
+}
+
+TEST_F(ReceivingTest, ThePurchaseGoesIntoTheStockPurchaseFileWithItsCounter)
+{
+    TStockPurchases purchases;
+    purchases.SetCounter(7);
+    ASSERT_TRUE(ReceiveGoods(m_stock, purchases, "Salt", 2, 1.234, 3));
+    const auto list = ReadTransArray("SPT");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.Counter(), 8u);
+    EXPECT_EQ(list[0].number, 8u);
+    EXPECT_EQ(list[0].receiptHeader, "Salt");
+    EXPECT_EQ(list[0].gratuity, 1.234);
+    EXPECT_EQ(list[0].tendered, 2);
+    EXPECT_EQ(list[0].dateTime, kNow);
+    EXPECT_EQ(list[0].menuVersion, 3u);
 }
 
 TEST_F(ReceivingTest, AnEmptyNameMeansTheSelectedItem)
