@@ -1,6 +1,6 @@
 // The main-menu panel built from the module profile, and the loading window's nesting.
 #include "common/exception.h"
-#include "shell/ui/click_area.h"
+#include "common/ui/click_area.h"
 #include "shell/ui/loading_window.h"
 #include "shell/ui/main_menu.h"
 #include "shell/ui/resource_pictures.h"

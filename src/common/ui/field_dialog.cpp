@@ -3,6 +3,7 @@
 
 #include "common/exception.h"
 #include "common/field_events.h"
+#include "common/ui/back_office_look.h"
 #include "common/ui/dialog_host.h"
 #include "common/ui/dialog_stack.h"
 #include "common/implicit_sync.h"
@@ -14,7 +15,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -50,24 +50,6 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
-
-QPixmap RowNumberPicture(int number)
-{
-    QPixmap picture(kPictureSize, kPictureSize);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(33, 93, 198), 2));
-    painter.setBrush(QColor(99, 118, 214));
-    painter.drawEllipse(QRectF(6, 6, kPictureSize - 12, kPictureSize - 12));
-    QFont font = painter.font();
-    font.setPixelSize(18);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(picture.rect(), Qt::AlignCenter, QString::number(number));
-    return picture;
-}
 
 // The system keeps line breaks as CR LF; the text area works with LF.
 QString MemoToWidget(const std::string& text)
@@ -143,7 +125,7 @@ TFieldDialog::TFieldDialog(const std::string& title, std::vector<TFieldSpec> fie
 
         auto* picture = new QLabel(this);
         picture->setObjectName("frmfield" + number + "nox");
-        picture->setPixmap(RowNumberPicture(row + 1));
+        picture->setPixmap(StepNumberPicture(number));
         picture->setAccessibleName(number);
         picture->setGeometry(kMargin, top - 2, kPictureSize, kPictureSize);
 

@@ -2,7 +2,7 @@
 #include "shell/ui/main_menu.h"
 
 #include "common/exception.h"
-#include "shell/ui/click_area.h"
+#include "common/ui/click_area.h"
 
 #include <QLabel>
 #include <QPainter>

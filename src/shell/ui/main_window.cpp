@@ -1,13 +1,21 @@
-// The main window: construction, instance messages, the start-up timers, the first screen and
-// the orderly exit. The creation sequence itself is in main_window_startup.cpp.
+// The main window: construction, instance messages, the start-up timers, the first screen, the
+// screen-flow operations and the orderly exit. The creation sequence is in
+// main_window_startup.cpp, the screens' registration in main_window_screens.cpp.
 #include "shell/ui/main_window.h"
 
+#include "common/implicit_timer.h"
+#include "common/soft_error.h"
+#include "common/timer_scale.h"
+#include "common/ui/dialog_stack.h"
+#include "common/ui/shell_windows.h"
 #include "shell/instance_guard.h"
 #include "shell/message_endpoint.h"
 #include "shell/programs.h"
+#include "shell/screen_flow.h"
 #include "shell/ui/frame_window.h"
 #include "shell/ui/loading_window.h"
 #include "shell/ui/main_menu.h"
+#include "shell/ui/shell_host.h"
 #include "store/user_activity_log.h"
 
 #include <QApplication>
@@ -18,30 +26,26 @@
 
 namespace zentova {
 
-const char* FirstScreenName(TFirstScreen screen)
-{
-    switch (screen) {
-    case TFirstScreen::Main:
-        return "Main";
-    case TFirstScreen::Login:
-        return "Login";
-    case TFirstScreen::CDisp:
-        return "CDisp";
-    }
-    return "Main";
-}
-
-Tmfrm::Tmfrm(TRunMode mode, TModuleProfile profile, TUserActivityLog& activityLog)
-    : m_mode(std::move(mode)), m_profile(profile), m_activityLog(activityLog),
+Tmfrm::Tmfrm(TRunMode mode, TModuleProfile profile, TUserActivityLog& activityLog, TTerminalHooks hooks)
+    : m_mode(std::move(mode)), m_profile(profile), m_activityLog(activityLog), m_hooks(std::move(hooks)),
       m_endpoint(std::make_unique<TMessageEndpoint>())
 {
     setObjectName("mfrm");
     setWindowTitle("Zentova");
+    if (!m_hooks.EndProgram)
+        m_hooks.EndProgram = [] { endprogram(); };
     connect(m_endpoint.get(), &TMessageEndpoint::MessageReceived, this, &Tmfrm::OnMessage);
 }
 
 Tmfrm::~Tmfrm()
 {
+    qApp->removeEventFilter(this);
+    if (m_host) {
+        SetDialogHost(nullptr);
+        SetShellWindows(nullptr);
+        SetSoftErrorAlert({});
+    }
+    SetGuardRelease({});
     delete m_frameWindow;
     delete m_loadingWindow;
 }
@@ -54,9 +58,9 @@ void Tmfrm::OnMessage(const TWindowMessage& message)
         ActivateApplication();
     } else if (m_guard && message.Message == m_guard->Names().Stop) {
         qInfo("zentova: stop message received");
-        endprogram();
+        m_hooks.EndProgram();
     } else if (message.Message == std::to_string(kEndProgramMessage)) {
-        endprogram();
+        m_hooks.EndProgram();
     } else if (message.Message == std::to_string(kPingMessage)) {
         // Handled as soon as the event loop runs: the terminal is responsive.
         PostWindowMessage(message.LParam, {std::to_string(kPingMessage), 0, Handle()});
@@ -82,6 +86,18 @@ void Tmfrm::StartAfterCreation()
     connect(&m_secondTimer, &QTimer::timeout, this, &Tmfrm::OnSecondTimer);
     m_firstTimer.start();
     m_secondTimer.start();
+    EnableImplicitSync(5);
+    if (m_mode.IsHTML) {
+        connect(&m_hideTimer, &QTimer::timeout, this, &Tmfrm::HideAllWindows);
+        m_hideTimer.start(ScaledInterval(kHideTimerMs));
+    }
+}
+
+void Tmfrm::HideAllWindows()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            window->hide();
 }
 
 void Tmfrm::OnFirstTimer()
@@ -93,6 +109,8 @@ void Tmfrm::OnFirstTimer()
     }
     m_frameWindow = new Tpvsfrm();
     m_frameWindow->SetCloseRequest([this] { MDIExitProc(); });
+    m_frameWindow->SetActivate([this] { ActivateApplication(); });
+    m_host->SetFrameWindow(m_frameWindow);
     if (m_loadingWindow)
         m_loadingWindow->SetBlockedWindow(m_frameWindow);
 }
@@ -111,35 +129,48 @@ void Tmfrm::OnSecondTimer()
 
 void Tmfrm::ShowFirstScreen()
 {
-    // FIXME: change to the first screen through the screen flow; until it exists every
-    // terminal shows the main menu in the frame window.
-    m_activityLog.Add(std::string("ChangeScreen(") + FirstScreenName(m_firstScreen) + ")");
-    if (!m_mode.IsHTML) {
-        m_frameWindow->Interchange(m_mainMenu, "Main Menu");
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            m_frameWindow->move(screen->availableGeometry().center() - m_frameWindow->rect().center());
-        m_frameWindow->show();
+    if (!m_mode.IsHTML)
         hide();
-    }
-    qInfo("zentova: first screen %s shown", FirstScreenName(m_firstScreen));
+    // FIXME: the browser-ordering states are not registered yet; until they are, that
+    // instance starts on the main menu.
+    if (!ChangeScreen(m_firstScreen))
+        ChangeScreen(TScreenCode::Main);
+    qInfo("zentova: first screen %s shown", ScreenName(m_flow->CurrentScreen()));
 }
+
+bool Tmfrm::ChangeScreen(TScreenCode target) { return m_flow->ChangeScreen(target); }
+void Tmfrm::SetBack(TScreenCode code) { m_flow->SetBack(code); }
+bool Tmfrm::GoBack() { return m_flow->GoBack(); }
+bool Tmfrm::PromptSave(const std::string& title) { return m_flow->PromptSave(title); }
+void Tmfrm::Interchange(QWidget* panel, const std::string& title) { m_host->Interchange(panel, title); }
+void Tmfrm::CreateSecWindow(const std::string& title, QWidget* cancelArea) { m_host->CreateSecWindow(title, cancelArea); }
+void Tmfrm::FreeSecWindow() { m_host->FreeSecWindow(); }
+void Tmfrm::Blend(TBlendDirection direction, QWidget* window) { m_host->Blend(direction, window); }
+void Tmfrm::Defocus() { m_host->Defocus(); }
 
 void Tmfrm::MDIExitProc()
 {
     if (m_exitInProgress)
         return;
     const auto modalOpen = [](const QWidget* window) { return window && window->isVisible() && !window->isEnabled(); };
-    if (modalOpen(this) || modalOpen(m_frameWindow) || QApplication::activeModalWidget())
+    if (modalOpen(this) || modalOpen(m_frameWindow) || QApplication::activeModalWidget() || !DialogWindows().IsEmpty())
         return;
     m_exitInProgress = true;
     if (m_frameWindow)
         m_frameWindow->setFocus();
     QCoreApplication::processEvents();
-    // FIXME: the change to the "Void" screen runs the current screen's leave step and may
-    // refuse; until the screen flow exists nothing refuses.
-    m_activityLog.Add("ChangeScreen(Void)");
+    // The change runs the current screen's leave step, which may ask to save or refuse; the
+    // Void screen's enter step then ends the program.
+    if (!ChangeScreen(TScreenCode::Void))
+        m_exitInProgress = false;
+}
+
+void Tmfrm::FinishExit()
+{
+    // FIXME: stop the network reader and drop the server connection once the terminal network
+    // is part of the program.
     qInfo("zentova: orderly exit");
-    endprogram();
+    m_hooks.EndProgram();
 }
 
 void Tmfrm::OpenUpdateLink()

@@ -3,6 +3,8 @@
 // the domain. Business operations live in the objects it owns.
 #pragma once
 
+#include "common/screen.h"
+#include "common/ui/dialog_host.h"
 #include "shell/data_load_order.h"
 #include "shell/fade_speed.h"
 #include "shell/module_profile.h"
@@ -14,6 +16,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,8 +25,14 @@
 
 namespace zentova {
 
+class TConfigScreen;
 class TInstanceGuard;
 class TLoadingWindow;
+class TLoginScreen;
+class TMainScreen;
+class TScreenFlow;
+class TShellHost;
+class TVoidScreen;
 class TMainMenuPanel;
 class TMessageEndpoint;
 class TUserActivityLog;
@@ -41,13 +51,17 @@ struct TFixedColours {
     QColor LinkHover{66, 142, 255};
 };
 
-// The screen a terminal shows first.
-enum class TFirstScreen { Main, Login, CDisp };
-const char* FirstScreenName(TFirstScreen screen);
+// What a test run changes about the terminal; the program uses the defaults.
+struct TTerminalHooks {
+    // The process-wide handling of unhandled errors and fault signals.
+    bool InstallErrorHandling = true;
+    // The last step of the orderly exit and of message 1027; endprogram() when not set.
+    std::function<void()> EndProgram;
+};
 
 class Tmfrm : public QWidget {
 public:
-    Tmfrm(TRunMode mode, TModuleProfile profile, TUserActivityLog& activityLog);
+    Tmfrm(TRunMode mode, TModuleProfile profile, TUserActivityLog& activityLog, TTerminalHooks hooks = {});
     ~Tmfrm() override;
 
     // Runs the creation sequence. False when this instance is to end (a second instance);
@@ -61,6 +75,23 @@ public:
     // Restores the application and brings it to the front.
     void ActivateApplication();
 
+    // The screen flow (what each screen does is its own class, registered in RegisterScreens).
+    bool ChangeScreen(TScreenCode target);
+    void SetBack(TScreenCode code);
+    bool GoBack();
+    bool PromptSave(const std::string& title);
+    void Interchange(QWidget* panel, const std::string& title);
+    void CreateSecWindow(const std::string& title, QWidget* cancelArea);
+    void FreeSecWindow();
+    void Blend(TBlendDirection direction, QWidget* window = nullptr);
+    void Defocus();
+    TScreenFlow& Flow() const { return *m_flow; }
+    TShellHost& Host() const { return *m_host; }
+    TMainScreen& MainScreen() const { return *m_mainScreen; }
+    TConfigScreen& ConfigScreen() const { return *m_configScreen; }
+    TLoginScreen& LoginScreen() const { return *m_loginScreen; }
+    TVoidScreen& VoidScreen() const { return *m_voidScreen; }
+
     const TRunMode& Mode() const { return m_mode; }
     const TModuleProfile& Profile() const { return m_profile; }
     TUserActivityLog& ActivityLog() { return m_activityLog; }
@@ -72,7 +103,7 @@ public:
     TLoadingWindow* LoadingWindow() const { return m_loadingWindow; }
     Tpvsfrm* FrameWindow() const { return m_frameWindow; }
     TMainMenuPanel* MainMenu() const { return m_mainMenu; }
-    TFirstScreen FirstScreen() const { return m_firstScreen; }
+    TScreenCode FirstScreen() const { return m_firstScreen; }
     std::string Handle() const;
     const std::string& ReportTemplatePath() const { return m_reportTemplatePath; }
 
@@ -89,16 +120,25 @@ private:
     void LoadData();
     void ShowVersion();
     void StartUpdateCheck();
+    void CreateScreenFlow();
+    void RegisterScreens();
+    template <class T, class... Args>
+    T* Register(Args&&... args);
+    void StyleBackOffice(QWidget* panel);
 
     void OnMessage(const TWindowMessage& message);
     void OnFirstTimer();
     void OnSecondTimer();
     void ShowFirstScreen();
     void OpenUpdateLink();
+    void FinishExit();
+    void HideAllWindows();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     TRunMode m_mode;
     TModuleProfile m_profile;
     TUserActivityLog& m_activityLog;
+    TTerminalHooks m_hooks;
     std::unique_ptr<TMessageEndpoint> m_endpoint;
     std::unique_ptr<TInstanceGuard> m_guard;
     // Held while the display size is read or changed.
@@ -111,7 +151,7 @@ private:
     QFont m_receiptFont;
     QChar m_currencySymbol;
     std::string m_reportTemplatePath;
-    TFirstScreen m_firstScreen = TFirstScreen::Main;
+    TScreenCode m_firstScreen = TScreenCode::Main;
     std::string m_updateAddress;
     bool m_exitInProgress = false;
 
@@ -120,6 +160,14 @@ private:
     TMainMenuPanel* m_mainMenu = nullptr;
     QTimer m_firstTimer;
     QTimer m_secondTimer;
+    QTimer m_hideTimer;
+
+    std::unique_ptr<TScreenFlow> m_flow;
+    std::unique_ptr<TShellHost> m_host;
+    TMainScreen* m_mainScreen = nullptr;
+    TConfigScreen* m_configScreen = nullptr;
+    TLoginScreen* m_loginScreen = nullptr;
+    TVoidScreen* m_voidScreen = nullptr;
 };
 
 } // namespace zentova

@@ -37,7 +37,8 @@ const char* const kScreenPictures[] = {"login copy.bmp", "select option.bmp", "l
 bool Tmfrm::Create()
 {
     try {
-        InstallErrorHandling();
+        if (m_hooks.InstallErrorHandling)
+            InstallErrorHandling();
         if (!m_mode.IsClient && !CheckSingleInstance())
             return false;
         m_receiptFont = QFont("Arial", 9, QFont::Bold);
@@ -52,7 +53,9 @@ bool Tmfrm::Create()
         ShowVersion();
         if (!m_mode.IsClient)
             StartUpdateCheck();
-        m_firstScreen = m_mode.IsHTML ? TFirstScreen::CDisp : m_mode.IsClient ? TFirstScreen::Login : TFirstScreen::Main;
+        CreateScreenFlow();
+        RegisterScreens();
+        m_firstScreen = m_mode.IsHTML ? TScreenCode::CDisp : m_mode.IsClient ? TScreenCode::Login : TScreenCode::Main;
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
     } catch (...) {

@@ -49,7 +49,7 @@ QImage ModulePicture(const TResourcePictures& pictures, int module)
     QImage picture = pictures.Picture(std::string(ModuleName(module)) + ".bmp");
     if (!picture.isNull())
         return picture;
-    picture = QImage(180, 35, QImage::Format_ARGB32_Premultiplied);
+    picture = QImage(230, 35, QImage::Format_ARGB32_Premultiplied);
     picture.fill(QColor(99, 117, 214));
     QPainter painter(&picture);
     painter.setPen(Qt::white);

@@ -30,7 +30,7 @@ private:
 // The loading animation frame for an angle: the container's "ap" + angle + ".bmp", else a
 // drawn 49 x 49 arc turned by that angle.
 QImage LoadingFrame(const TResourcePictures& pictures, int angle);
-// A module's picture (module name + ".bmp"), else a drawn 180 x 35 button with its name.
+// A module's picture (module name + ".bmp"), else a drawn 230 x 35 button with its name.
 QImage ModulePicture(const TResourcePictures& pictures, int module);
 // The main menu's base picture "MAINMENU3.bmp", else a blank 739 x 200 one.
 QImage MainMenuPicture(const TResourcePictures& pictures);

@@ -20,4 +20,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
+// Presses a control as a click would: a button is clicked, a clickable area emits its click.
+// False when the control is neither, or disabled.
+bool ClickControl(QWidget* control);
+
 } // namespace zentova

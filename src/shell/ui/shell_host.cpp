@@ -1,0 +1,195 @@
+// The shell host.
+#include "shell/ui/shell_host.h"
+
+#include "common/implicit_sync.h"
+#include "common/ui/dialog_stack.h"
+#include "shell/fade.h"
+#include "shell/screen_flow.h"
+#include "shell/ui/frame_window.h"
+#include "shell/ui/sec_window.h"
+#include "store/data_store.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QThread>
+
+#include <algorithm>
+
+namespace zentova {
+
+namespace {
+
+// Where windows are drawn off any screen there is no opacity to set; the fade still takes its
+// time, so that the speed tunes itself the same way.
+void SetOpacity(QWidget& window, int opacity)
+{
+    static const bool drawn = QGuiApplication::platformName() != "offscreen";
+    if (drawn)
+        window.setWindowOpacity(opacity / 255.0);
+}
+
+// Moves the opacity by `change` every millisecond until it reaches the end; a window faded
+// out is hidden and given its full opacity back for the next time it is shown.
+void RunFade(QWidget& window, TBlendDirection direction, int change)
+{
+    const bool show = direction == TBlendDirection::Show;
+    int opacity = show ? 0 : 255;
+    SetOpacity(window, opacity);
+    if (show)
+        window.show();
+    while (show ? opacity < 255 : opacity > 0) {
+        QThread::msleep(1);
+        opacity = std::clamp(opacity + (show ? change : -change), 0, 255);
+        SetOpacity(window, opacity);
+        QCoreApplication::processEvents();
+    }
+    if (!show)
+        window.hide();
+    SetOpacity(window, 255);
+}
+
+QRect WorkArea()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+} // namespace
+
+TShellHost::TShellHost(TShellHostParts parts) : m_parts(parts) {}
+
+TShellHost::~TShellHost() = default;
+
+int TShellHost::CurrentScreen() const { return ScreenIndex(m_parts.Flow->CurrentScreen()); }
+
+void TShellHost::SetCurrentScreen(int code) { m_parts.Flow->SetCurrentCode(static_cast<TScreenCode>(code)); }
+
+QWidget* TShellHost::FrameWindow() const { return m_frame; }
+
+void TShellHost::Blend(TBlendDirection direction, QWidget* window)
+{
+    if (!window)
+        window = m_parts.MainWindow->isVisible() ? m_parts.MainWindow : FrameWindow();
+    if (!window)
+        return;
+    TFadeSpeed& fade = *m_parts.Fade;
+    const double step = FadeStep(window->width(), window->height(), fade.Choice, m_parts.IsHTML);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    RunFade(*window, direction, FadeChange(step, fade.Speed));
+    m_lastFadeMs = static_cast<double>(elapsed.nsecsElapsed()) / 1e6;
+    fade.Speed = RetuneFadeSpeed(fade.Speed, m_lastFadeMs);
+    if (!m_parts.IsClient)
+        SaveFadeSpeed(DynCompat("PER"), fade);
+}
+
+void TShellHost::Interchange(QWidget* panel, const std::string& title)
+{
+    m_frame->Interchange(panel, QString::fromLatin1(title.c_str()));
+    CentreFrame();
+}
+
+void TShellHost::CentreFrame()
+{
+    if (!m_frame)
+        return;
+    const QWidget* main = m_parts.MainWindow;
+    const QRect around = main->isVisible() ? main->geometry() : WorkArea();
+    m_frame->move(around.center() - m_frame->rect().center());
+}
+
+void TShellHost::CreateSecWindow(const std::string& title, QWidget* cancelArea)
+{
+    m_secWindow = std::make_unique<TSecWindow>(title, cancelArea);
+    m_secWindow->move(WorkArea().center() - m_secWindow->rect().center());
+    if (m_frame && m_frame->isEnabled()) {
+        m_frame->setEnabled(false);
+        m_secFrameDisabled = m_frame.data();
+    }
+    DialogWindows().Push(m_secWindow.get());
+    Blend(TBlendDirection::Show, m_secWindow.get());
+}
+
+void TShellHost::FreeSecWindow()
+{
+    if (!m_secWindow)
+        return;
+    Blend(TBlendDirection::Hide, m_secWindow.get());
+    if (m_secFrameDisabled)
+        m_secFrameDisabled->setEnabled(true);
+    m_secFrameDisabled = nullptr;
+    DialogWindows().Pop(m_secWindow.get());
+    m_secWindow.reset();
+}
+
+void TShellHost::Defocus()
+{
+    if (QWidget* focus = QApplication::focusWidget())
+        focus->clearFocus();
+    QCoreApplication::processEvents();
+}
+
+void TShellHost::ShowSalesPanel(QWidget* panel, QSize size, TMainWindowPlace place)
+{
+    QWidget* main = m_parts.MainWindow;
+    if (m_frame)
+        m_frame->hide();
+    for (QWidget* child : main->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != panel)
+            child->hide();
+    if (panel->parentWidget() != main)
+        panel->setParent(main);
+    panel->move(0, 0);
+    panel->show();
+    main->setWindowFlag(Qt::FramelessWindowHint, true);
+    main->setFixedSize(size);
+    const QRect area = WorkArea();
+    main->move(place == TMainWindowPlace::TopLeft ? area.topLeft() : area.center() - main->rect().center());
+    if (!m_parts.IsHTML)
+        main->show();
+}
+
+void TShellHost::ShowBackOffice(bool background)
+{
+    QWidget* main = m_parts.MainWindow;
+    main->setWindowFlag(Qt::FramelessWindowHint, false);
+    main->setMinimumSize(0, 0);
+    main->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (m_frame)
+        m_frame->setWindowFlag(Qt::FramelessWindowHint, false);
+    if (background && !m_parts.IsHTML)
+        main->showMaximized();
+    else
+        main->hide();
+}
+
+void TShellHost::EnterSalesDisplayMode()
+{
+    // The sale screens fit an 800 x 600 window; the display itself is left as it is.
+    std::lock_guard lock(*m_parts.ResolutionLock);
+    m_salesDisplayMode = true;
+}
+
+void TShellHost::RestoreOldRes()
+{
+    std::lock_guard lock(*m_parts.ResolutionLock);
+    m_salesDisplayMode = false;
+}
+
+void TShellHost::ShowOverOrderScreen(QWidget* panel, QRect place, const std::function<bool()>& done)
+{
+    if (!m_frame)
+        return;
+    m_frame->hide();
+    m_frame->setWindowFlag(Qt::FramelessWindowHint, true);
+    m_frame->Interchange(panel, m_frame->windowTitle());
+    m_frame->move(place.topLeft());
+    Blend(TBlendDirection::Show, m_frame);
+    ModalWaitUntil(done);
+    Blend(TBlendDirection::Hide, m_frame);
+    m_frame->ReleasePanel();
+    m_frame->setWindowFlag(Qt::FramelessWindowHint, false);
+}
+
+} // namespace zentova

@@ -1,0 +1,201 @@
+// The in-process terminal of the screen tests.
+#include "terminal_fixture.h"
+
+#include "common/timer_scale.h"
+#include "common/ui/click_area.h"
+#include "common/ui/widget_text.h"
+#include "shell/module_profile.h"
+#include "shell/run_mode.h"
+#include "shell/screen_flow.h"
+#include "shell/ui/main_window.h"
+#include "store/data_store.h"
+#include "store/user_activity_log.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+namespace zentova::testing {
+
+namespace {
+
+constexpr int kAnswerPollMs = 10;
+constexpr const char* kAnsweredProperty = "zentovaFixtureAnswered";
+
+QString ButtonText(const QAbstractButton* button)
+{
+    return button->text().remove('&');
+}
+
+} // namespace
+
+TTerminalFixture::TTerminalFixture(TSetup setup) : m_folder(std::make_unique<QTemporaryDir>())
+{
+    const QString root = m_folder->path();
+    QDir().mkpath(root + "/program/dynamic");
+    QDir().mkpath(root + "/run");
+    QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Instances of other tests must not see this one.
+    m_previousRuntimeFolder = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + "/run"));
+    SetTimerScale(setup.TimerScale);
+
+    m_store = std::make_unique<TDataStore>((root + "/program/").toStdString(), (root + "/temp").toStdString());
+    TDataStore::SetCurrent(m_store.get());
+    WriteData("BLD", setup.ModuleProfile);
+    for (const auto& [code, bytes] : setup.DataFiles)
+        WriteData(code, bytes);
+
+    m_answerTimer = std::make_unique<QTimer>();
+    QObject::connect(m_answerTimer.get(), &QTimer::timeout, [this] { AnswerOpenDialog(); });
+    m_answerTimer->start(kAnswerPollMs);
+
+    m_log = std::make_unique<TUserActivityLog>();
+    const auto profile = ReadModuleProfile(DynCompat("BLD"));
+    if (!profile)
+        throw std::runtime_error("the test's module profile is too short");
+    TTerminalHooks hooks;
+    hooks.InstallErrorHandling = false;
+    hooks.EndProgram = [this] { m_ended = true; };
+    const TRunMode mode = ParseRunMode(setup.Arguments);
+    m_main = std::make_unique<Tmfrm>(mode, *profile, *m_log, std::move(hooks));
+    if (!m_main->Create())
+        throw std::runtime_error("the terminal did not start");
+    m_main->StartAfterCreation();
+    if (!mode.IsHTML)
+        m_main->show();
+    if (!WaitUntil([this] { return Screen() != TScreenCode::Void || m_ended; }, 20000))
+        ADD_FAILURE() << "the terminal did not reach its first screen";
+}
+
+TTerminalFixture::~TTerminalFixture()
+{
+    m_main.reset();
+    m_answerTimer.reset();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        window->hide();
+    QCoreApplication::processEvents();
+    TDataStore::SetCurrent(nullptr);
+    m_store.reset();
+    SetTimerScale(1.0);
+    if (m_previousRuntimeFolder.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", m_previousRuntimeFolder);
+    EXPECT_TRUE(m_answers.empty()) << "unused answer: " << m_answers.front();
+}
+
+TScreenFlow& TTerminalFixture::Flow() const { return m_main->Flow(); }
+
+TScreenCode TTerminalFixture::Screen() const { return m_main->Flow().CurrentScreen(); }
+
+QWidget* TTerminalFixture::FindWidget(const QString& name) const
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == name)
+            return window;
+        if (auto* found = window->findChild<QWidget*>(name))
+            return found;
+    }
+    return nullptr;
+}
+
+void TTerminalFixture::Press(const QString& name)
+{
+    QWidget* control = FindWidget(name);
+    if (!control) {
+        ADD_FAILURE() << "no control " << name.toStdString();
+        return;
+    }
+    if (!ClickControl(control))
+        ADD_FAILURE() << "control " << name.toStdString() << " cannot be pressed";
+    QCoreApplication::processEvents();
+}
+
+void TTerminalFixture::Answer(const std::string& button)
+{
+    m_answers.push_back(button);
+}
+
+void TTerminalFixture::AnswerOpenDialog()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || modal->property(kAnsweredProperty).toBool())
+        return;
+    modal->setProperty(kAnsweredProperty, true);
+    TSeenDialog seen{ToText(modal->windowTitle()), {}, {}};
+    if (modal->objectName() == "alertwindow") {
+        if (const auto* text = modal->findChild<QLabel*>("alerttextlab"))
+            seen.Text = ToText(text->text());
+        m_dialogs.push_back(seen);
+        QTest::keyClick(modal, Qt::Key_Return);
+        return;
+    }
+    if (const auto* box = qobject_cast<QMessageBox*>(modal))
+        seen.Text = ToText(box->text());
+    QAbstractButton* target = nullptr;
+    if (!m_answers.empty()) {
+        for (QAbstractButton* button : modal->findChildren<QAbstractButton*>())
+            if (ButtonText(button) == ToQString(m_answers.front()))
+                target = button;
+    }
+    if (target) {
+        seen.Pressed = m_answers.front();
+        m_answers.pop_front();
+    } else {
+        ADD_FAILURE() << "no answer for the dialog \"" << seen.Title << "\"";
+        if (auto* cancel = modal->findChild<QAbstractButton*>("frmcancelbtn"))
+            target = cancel;
+    }
+    m_dialogs.push_back(seen);
+    if (target)
+        target->click();
+    else
+        modal->close();
+}
+
+bool TTerminalFixture::WaitUntil(const std::function<bool()>& done, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return done();
+}
+
+std::string TTerminalFixture::ProgramDir() const { return m_store->ProgramDir(); }
+
+std::string TTerminalFixture::ReadData(const std::string& code) const
+{
+    QFile file(QString::fromStdString(DynCompat(code)));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll().toStdString();
+}
+
+void TTerminalFixture::WriteData(const std::string& code, const std::string& bytes) const
+{
+    QFile file(QString::fromStdString(DynCompat(code)));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
+        throw std::runtime_error("cannot write the test data file " + code);
+}
+
+bool TTerminalFixture::DataExists(const std::string& code) const
+{
+    return QFile::exists(QString::fromStdString(DynCompat(code)));
+}
+
+std::vector<std::string> TTerminalFixture::ActivityLog() const { return m_log->Get(); }
+
+} // namespace zentova::testing

@@ -1,0 +1,134 @@
+// A terminal in the test process: a temporary program folder with the chosen data files, the
+// real main window started offscreen on it, controls pressed by their names, dialogs answered
+// as they come up, and screen timers run at a chosen scale so that minutes pass in
+// milliseconds. Every screen test builds on it:
+//
+//     TTerminalFixture terminal(TTerminalSetup().WithData("PER", bytes).WithTimerScale(0.001));
+//     terminal.Answer("Don't Close");
+//     terminal.Press("cnfusrxpt");
+//     EXPECT_EQ(terminal.Screen(), TScreenCode::Config);
+#pragma once
+
+#include "common/screen_code.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QTemporaryDir;
+class QTimer;
+
+namespace zentova {
+
+class TDataStore;
+class TScreenFlow;
+class TUserActivityLog;
+class Tmfrm;
+
+namespace testing {
+
+struct TTerminalSetup {
+    // The command line: empty for a server or standalone terminal, {"client"} ...
+    std::vector<std::string> Arguments;
+    // The module profile BLD (every module by default).
+    std::string ModuleProfile = std::string(7, '\1');
+    // Data files by code ("PER", "CFG" ...), written to the data folder before the start.
+    std::map<std::string, std::string> DataFiles;
+    // The scale of the screen timers: 0.001 makes five minutes 300 ms.
+    double TimerScale = 1.0;
+
+    TTerminalSetup& WithArguments(std::vector<std::string> arguments)
+    {
+        Arguments = std::move(arguments);
+        return *this;
+    }
+    TTerminalSetup& WithModules(std::string profile)
+    {
+        ModuleProfile = std::move(profile);
+        return *this;
+    }
+    TTerminalSetup& WithData(const std::string& code, std::string bytes)
+    {
+        DataFiles[code] = std::move(bytes);
+        return *this;
+    }
+    TTerminalSetup& WithTimerScale(double scale)
+    {
+        TimerScale = scale;
+        return *this;
+    }
+};
+
+class TTerminalFixture {
+public:
+    using TSetup = TTerminalSetup;
+
+    // Starts the terminal and waits until its first screen is shown.
+    explicit TTerminalFixture(TSetup setup = {});
+    ~TTerminalFixture();
+    TTerminalFixture(const TTerminalFixture&) = delete;
+    TTerminalFixture& operator=(const TTerminalFixture&) = delete;
+
+    Tmfrm& Main() const { return *m_main; }
+    TScreenFlow& Flow() const;
+    TScreenCode Screen() const;
+
+    // A control of any window of the program by its name; null when there is none.
+    template <class T = QWidget>
+    T* Find(const QString& name) const
+    {
+        return qobject_cast<T*>(FindWidget(name));
+    }
+    QWidget* FindWidget(const QString& name) const;
+    // Presses a button or clickable area by its name; the test fails when it is missing or
+    // disabled. Returns once the press (and every dialog it opened) is over.
+    void Press(const QString& name);
+
+    // The answer to the next field dialog or message box: the caption of the button to press.
+    // Alerts need no answer: each is dismissed as it appears. A field dialog that comes up
+    // without an answer waiting is cancelled and the test fails.
+    void Answer(const std::string& button);
+    struct TSeenDialog {
+        std::string Title;
+        std::string Text; // an alert's text; empty for a field dialog
+        std::string Pressed;
+    };
+    // Every dialog and alert seen so far, oldest first.
+    const std::vector<TSeenDialog>& Dialogs() const { return m_dialogs; }
+    bool AnswersLeft() const { return !m_answers.empty(); }
+
+    // Processes events until `done` answers true or the time has passed; returns done().
+    bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) const;
+
+    std::string ProgramDir() const;
+    // Data files of the data folder by code or file name.
+    std::string ReadData(const std::string& code) const;
+    void WriteData(const std::string& code, const std::string& bytes) const;
+    bool DataExists(const std::string& code) const;
+
+    // The program asked to end (the orderly exit or message 1027).
+    bool Ended() const { return m_ended; }
+    std::vector<std::string> ActivityLog() const;
+
+private:
+    void AnswerOpenDialog();
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<TDataStore> m_store;
+    std::unique_ptr<TUserActivityLog> m_log;
+    std::unique_ptr<Tmfrm> m_main;
+    std::unique_ptr<QTimer> m_answerTimer;
+    std::deque<std::string> m_answers;
+    std::vector<TSeenDialog> m_dialogs;
+    bool m_ended = false;
+    QByteArray m_previousRuntimeFolder;
+};
+
+} // namespace testing
+} // namespace zentova

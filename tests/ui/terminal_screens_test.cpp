@@ -1,0 +1,358 @@
+// The screen flow in the running terminal: the main menu built from BLD, the set-up links, the
+// guards with their dialogs, the return from the sales screens, the orderly exit through the
+// "Void" screen with the edit rule of the master files, fades and the per-terminal timers.
+#include "terminal_fixture.h"
+
+#include "common/implicit_sync.h"
+#include "common/soft_error.h"
+#include "common/ui/alert_window.h"
+#include "common/ui/shell_windows.h"
+#include "shell/fade_speed.h"
+#include "shell/message_endpoint.h"
+#include "shell/screen_flow.h"
+#include "shell/ui/config_screen.h"
+#include "shell/ui/frame_window.h"
+#include "shell/ui/login_screen.h"
+#include "shell/ui/main_screen.h"
+#include "shell/ui/main_menu.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/shell_host.h"
+#include "store/data_store.h"
+
+#include <gtest/gtest.h>
+
+#include "common/field_list.h"
+#include "common/ui/click_area.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <cstring>
+
+namespace zentova {
+namespace {
+
+using testing::TTerminalFixture;
+using testing::TTerminalSetup;
+
+std::string PerBytes(double speed, TFadeChoice choice)
+{
+    std::string bytes(sizeof speed, '\0');
+    std::memcpy(bytes.data(), &speed, sizeof speed);
+    bytes += static_cast<char>(choice);
+    return bytes;
+}
+
+// The users' master file as its screen will treat it: a working copy on entry, copied back
+// when the edits are discarded. The real screen comes with the users' screens.
+class TUsersFileProbe : public TScreen {
+public:
+    explicit TUsersFileProbe(TScreenNavigator& flow) : TScreen(TScreenCode::User), m_flow(flow) {}
+    void Enter(TScreenCode) override
+    {
+        LogicalCopyFile("USR", "USR2");
+        m_flow.ClearMarks();
+        m_flow.SetChanged(Code(), false);
+    }
+    bool Leave(TScreenCode target) override
+    {
+        if (m_flow.DiscardEdits(target, {TScreenCode::Void}, m_flow.Changed(Code()), "Users Master File"))
+            LogicalCopyFile("USR2", "USR");
+        return true;
+    }
+
+private:
+    TScreenNavigator& m_flow;
+};
+
+TEST(TerminalScreensTest, MainMenuFromTheModuleProfileAndTheSetUpLinks)
+{
+    // Inventory, Reports and Setup only.
+    TTerminalFixture terminal(TTerminalSetup().WithModules(std::string("\0\0\1\0\1\0\1", 7)));
+    ASSERT_EQ(terminal.Screen(), TScreenCode::Main);
+    EXPECT_EQ(terminal.ActivityLog().back(), "ChangeScreen(Main)");
+    auto* frame = terminal.Main().FrameWindow();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->windowTitle(), "Main Menu");
+    EXPECT_EQ(frame->size(), terminal.Main().MainMenu()->size());
+    EXPECT_EQ(terminal.Find("bmlab3area"), nullptr);
+
+    // The third button is "Setup And Master Files".
+    terminal.Press("bmlab2area");
+    ASSERT_EQ(terminal.Screen(), TScreenCode::Config);
+    EXPECT_EQ(frame->windowTitle(), "Setup And Master Files");
+    EXPECT_EQ(frame->size(), terminal.Main().ConfigScreen().Panel()->size());
+    EXPECT_EQ(terminal.Flow().BackScreen(), TScreenCode::Config);
+    // The master files that do not exist yet cannot be reached; the screen stays.
+    terminal.Press("cnfvatxpt");
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Config);
+    terminal.Press("cnffinisharea");
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Main);
+    EXPECT_EQ(frame->windowTitle(), "Main Menu");
+}
+
+TEST(TerminalScreensTest, SalesModuleNeedsUsersAndCategories)
+{
+    TTerminalFixture terminal;
+    terminal.Press("bmlab1area");
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Main);
+    ASSERT_EQ(terminal.Dialogs().size(), 1u);
+    EXPECT_EQ(terminal.Dialogs()[0].Title, "Cannot Load Sales Module");
+    EXPECT_EQ(terminal.Dialogs()[0].Text, "There are no users,\r\n please create one in the Users Master File.");
+
+    terminal.Main().MainScreen().Hooks().SalesInitCounts = [] { return TSalesInitCounts{2, 0, false}; };
+    terminal.Press("bmlab0area");
+    ASSERT_EQ(terminal.Dialogs().size(), 2u);
+    EXPECT_EQ(terminal.Dialogs()[1].Title, "Cannot Load Server Module");
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Main);
+}
+
+TEST(TerminalScreensTest, OpenOrdersAskBeforeASetUpScreen)
+{
+    TTerminalFixture terminal;
+    bool tablesOpen = true;
+    terminal.Flow().Hooks().AnyTableOpen = [&] { return tablesOpen; };
+    terminal.Flow().Hooks().CloseAllTables = [&] { tablesOpen = false; };
+
+    terminal.Answer("Don't Close");
+    terminal.Press("bmlab6area");
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Main);
+    EXPECT_TRUE(tablesOpen);
+    ASSERT_EQ(terminal.Dialogs().size(), 1u);
+    EXPECT_EQ(terminal.Dialogs()[0].Title, "All tables must be closed.");
+    EXPECT_EQ(terminal.Main().FrameWindow()->windowTitle(), "Main Menu");
+
+    terminal.Answer("Close All");
+    terminal.Press("bmlab6area");
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Config);
+    EXPECT_FALSE(tablesOpen);
+}
+
+TEST(TerminalScreensTest, ReturnFromSalesLocksChangesForTwoSeconds)
+{
+    // Two seconds pass in 200 ms.
+    TTerminalFixture terminal(TTerminalSetup().WithTimerScale(0.1));
+    terminal.Main().MainScreen().Hooks().SalesInitCounts = [] { return TSalesInitCounts{1, 1, false}; };
+    terminal.Press("bmlab1area");
+    ASSERT_EQ(terminal.Screen(), TScreenCode::Login);
+    TShellHost& host = terminal.Main().Host();
+    EXPECT_TRUE(host.InSalesDisplayMode());
+    EXPECT_FALSE(terminal.Main().FrameWindow()->isVisible());
+    EXPECT_TRUE(terminal.Main().isVisible());
+    EXPECT_EQ(terminal.Main().size(), QSize(739, 409));
+    EXPECT_TRUE(terminal.Main().windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(host.Clock().IsRunning());
+
+    ASSERT_TRUE(terminal.Main().ChangeScreen(TScreenCode::Main));
+    EXPECT_FALSE(host.InSalesDisplayMode());
+    EXPECT_FALSE(host.Clock().IsRunning());
+    EXPECT_FALSE(terminal.Main().isVisible());
+    EXPECT_TRUE(terminal.Flow().ChangeLocked());
+    terminal.Press("bmlab6area");
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Main);
+
+    ASSERT_TRUE(terminal.WaitUntil([&] { return !terminal.Flow().ChangeLocked(); }));
+    EXPECT_TRUE(terminal.Main().FrameWindow()->isVisible());
+    terminal.Press("bmlab6area");
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Config);
+}
+
+TEST(TerminalScreensTest, ExitThroughVoidRunsTheLeaveStep)
+{
+    TTerminalFixture terminal(TTerminalSetup().WithData("USR", "before"));
+    terminal.Main().Flow().Register(std::make_unique<TUsersFileProbe>(terminal.Flow()));
+    terminal.Press("bmlab6area");
+    terminal.Press("cnfusrxpt");
+    ASSERT_EQ(terminal.Screen(), TScreenCode::User);
+
+    // "Don't Save" on the users screen restores the file and returns to the set-up screen.
+    terminal.WriteData("USR", "added a user");
+    terminal.Flow().SetChanged(TScreenCode::User, true);
+    ASSERT_TRUE(terminal.Flow().MarkAndGoBack(TEditMark::DontSave));
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Config);
+    EXPECT_EQ(terminal.ReadData("USR"), "before");
+    EXPECT_TRUE(terminal.Dialogs().empty());
+
+    // Closing the program with unsaved changes asks; "Don't Save" restores the file first.
+    terminal.Press("cnfusrxpt");
+    terminal.WriteData("USR", "added another");
+    terminal.Flow().SetChanged(TScreenCode::User, true);
+    terminal.Answer("Don't Save");
+    terminal.Main().MDIExitProc();
+    EXPECT_TRUE(terminal.Ended());
+    ASSERT_EQ(terminal.Dialogs().size(), 1u);
+    EXPECT_EQ(terminal.Dialogs()[0].Title, "Save Users Master File?");
+    EXPECT_EQ(terminal.ReadData("USR"), "before");
+    EXPECT_EQ(terminal.ActivityLog().back(), "ChangeScreen(Void)");
+}
+
+TEST(TerminalScreensTest, RefusedExitGoesOnAndAnOpenDialogBlocksIt)
+{
+    TTerminalFixture terminal;
+    bool tablesOpen = true;
+    terminal.Flow().Hooks().AnyTableOpen = [&] { return tablesOpen; };
+    terminal.Flow().Hooks().CloseAllTables = [&] { tablesOpen = false; };
+    terminal.Answer("Don't Close");
+    terminal.Main().MDIExitProc();
+    EXPECT_FALSE(terminal.Ended());
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Main);
+    EXPECT_EQ(terminal.ActivityLog().back(), "ChangeScreen(Main)");
+
+    // With a dialog open the close request does nothing; afterwards the exit works.
+    terminal.Answer("Save");
+    terminal.Answer("Close All");
+    bool triedWithDialogOpen = false;
+    QTimer::singleShot(0, [&] {
+        triedWithDialogOpen = QApplication::activeModalWidget() != nullptr;
+        terminal.Main().MDIExitProc();
+    });
+    EXPECT_TRUE(terminal.Main().PromptSave("Something"));
+    EXPECT_TRUE(triedWithDialogOpen);
+    EXPECT_FALSE(terminal.Ended());
+    EXPECT_EQ(terminal.Dialogs().back().Title, "Save Something?");
+    terminal.Main().MDIExitProc();
+    EXPECT_TRUE(terminal.Ended());
+    EXPECT_FALSE(tablesOpen);
+}
+
+TEST(TerminalScreensTest, FadesRetuneTheSpeedAndWriteIt)
+{
+    TTerminalFixture terminal(TTerminalSetup().WithData("PER", PerBytes(6.0, TFadeChoice::VeryFast)));
+    EXPECT_EQ(terminal.Main().FadeSpeed().Choice, TFadeChoice::VeryFast);
+    // The main menu faded in at the start, so the speed moved from 6.0 already.
+    const double before = terminal.Main().FadeSpeed().Speed;
+    EXPECT_NEAR(before, 6.0, 0.1 + 1e-12);
+    terminal.Main().Blend(TBlendDirection::Show, terminal.Main().FrameWindow());
+    const double fadeMs = terminal.Main().Host().LastFadeMs();
+    const TFadeSpeed saved = LoadFadeSpeed(DynCompat("PER"));
+    EXPECT_DOUBLE_EQ(saved.Speed, terminal.Main().FadeSpeed().Speed);
+    EXPECT_NEAR(saved.Speed, before, 0.1 + 1e-12);
+    EXPECT_NE(saved.Speed, before) << "a fade of " << fadeMs << " ms";
+    EXPECT_EQ(saved.Choice, TFadeChoice::VeryFast);
+    EXPECT_TRUE(terminal.Main().FrameWindow()->isVisible());
+    EXPECT_DOUBLE_EQ(terminal.Main().FrameWindow()->windowOpacity(), 1.0);
+}
+
+TEST(TerminalScreensTest, ClientsKeepTheirFadeSpeedToThemselves)
+{
+    TTerminalFixture client(TTerminalSetup().WithArguments({"client"}).WithData("PER", PerBytes(6.0, TFadeChoice::Automatic)));
+    ASSERT_EQ(client.Screen(), TScreenCode::Login);
+    client.Main().Blend(TBlendDirection::Hide, nullptr);
+    EXPECT_FALSE(client.Main().isVisible());
+    EXPECT_NE(client.Main().FadeSpeed().Speed, 6.0);
+    EXPECT_EQ(LoadFadeSpeed(DynCompat("PER")).Speed, 6.0);
+}
+
+TEST(TerminalScreensTest, SoftErrorsAreShownOneAtATime)
+{
+    TTerminalFixture terminal;
+    int showing = 0, most = 0;
+    std::vector<std::string> shown;
+    SetSoftErrorAlert([&](const std::string& text) {
+        most = std::max(most, ++showing);
+        shown.push_back(text);
+        alertuser(text, "Warning");
+        --showing;
+    });
+    ReportSoftError("Printer one failed");
+    ReportSoftError("Printer two failed");
+    ASSERT_TRUE(terminal.WaitUntil([&] { return shown.size() == 2 && showing == 0; }));
+    EXPECT_EQ(most, 1);
+    ASSERT_EQ(terminal.Dialogs().size(), 2u);
+    for (const auto& dialog : terminal.Dialogs())
+        EXPECT_EQ(dialog.Title, "Warning");
+}
+
+TEST(TerminalScreensTest, FrameAnswersItsPingAndTheMainWindowEndsOn1027)
+{
+    TTerminalFixture terminal;
+    TMessageEndpoint caller;
+    std::vector<TWindowMessage> answers;
+    QObject::connect(&caller, &TMessageEndpoint::MessageReceived, [&](const TWindowMessage& message) { answers.push_back(message); });
+    auto* frame = static_cast<Tpvsfrm*>(terminal.Main().FrameWindow());
+    ASSERT_TRUE(PostWindowMessage(frame->Handle(), {"1026", 0, caller.Handle()}));
+    ASSERT_TRUE(terminal.WaitUntil([&] { return !answers.empty(); }));
+    EXPECT_EQ(answers[0].Message, "1027");
+    EXPECT_FALSE(terminal.Ended());
+
+    ASSERT_TRUE(PostWindowMessage(terminal.Main().Handle(), {"1027", 0, "0"}));
+    EXPECT_TRUE(terminal.WaitUntil([&] { return terminal.Ended(); }));
+}
+
+TEST(TerminalScreensTest, BrowserOrderingInstanceHidesItsWindows)
+{
+    TTerminalFixture terminal(TTerminalSetup().WithArguments({"client", "html"}).WithTimerScale(0.01));
+    const auto anyVisible = [] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(terminal.WaitUntil([&] { return !anyVisible(); }));
+}
+
+TEST(TerminalScreensTest, SecondaryWindowClosesThroughItsCancelArea)
+{
+    TTerminalFixture terminal;
+    QWidget owner;
+    auto* panel = new QWidget(&owner);
+    panel->setObjectName("vdcpanel");
+    panel->resize(300, 200);
+    auto* cancel = new TClickArea("vdccancelarea", "Cancel", panel);
+    int cancelled = 0;
+    QObject::connect(cancel, &TClickArea::clicked, [&] { ++cancelled; });
+
+    terminal.Main().CreateSecWindow("Flour Re-Count", cancel);
+    QWidget* window = panel->window();
+    ASSERT_NE(window, &owner);
+    EXPECT_EQ(window->windowTitle(), "Flour Re-Count");
+    EXPECT_EQ(window->size(), QSize(300, 200));
+    EXPECT_FALSE(terminal.Main().FrameWindow()->isEnabled());
+    window->close();
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_TRUE(window->isVisible());
+
+    terminal.Main().FreeSecWindow();
+    EXPECT_EQ(panel->parentWidget(), &owner);
+    EXPECT_TRUE(terminal.Main().FrameWindow()->isEnabled());
+}
+
+// A screen that keeps the keys it is given.
+class TKeyProbe : public TScreen {
+public:
+    explicit TKeyProbe(std::vector<int>& keys) : TScreen(TScreenCode::Reptra), m_keys(keys) {}
+    void Enter(TScreenCode) override { ShellWindows().Interchange(&panel, "Transaction History"); }
+    bool KeyDown(int key, std::uint32_t) override
+    {
+        m_keys.push_back(key);
+        return key == Qt::Key_Delete;
+    }
+    QWidget panel;
+
+private:
+    std::vector<int>& m_keys;
+};
+
+TEST(TerminalScreensTest, KeysGoToTheCurrentScreenOnce)
+{
+    TTerminalFixture terminal;
+    std::vector<int> keys;
+    auto probe = std::make_unique<TKeyProbe>(keys);
+    probe->panel.resize(400, 300);
+    auto* box = new QLineEdit(&probe->panel);
+    terminal.Flow().Register(std::move(probe));
+    terminal.Press("bmlab3area");
+    ASSERT_EQ(terminal.Screen(), TScreenCode::Reptra);
+    EXPECT_EQ(terminal.Main().FrameWindow()->windowTitle(), "Transaction History");
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClick(box, Qt::Key_A);
+    EXPECT_EQ(keys, (std::vector<int>{Qt::Key_Delete, Qt::Key_A}));
+    EXPECT_EQ(box->text(), "a");
+}
+
+} // namespace
+} // namespace zentova
