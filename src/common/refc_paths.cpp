@@ -74,6 +74,22 @@ bool SplitREFCPath(const std::string& path, std::string& container, std::string&
     return true;
 }
 
+std::string EntryTargetPath(const std::string& folder, const std::string& entryName)
+{
+    std::string relative = entryName;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    bool good = !relative.empty() && relative.front() != '/';
+    for (size_t start = 0; good && start <= relative.size();) {
+        const size_t end = std::min(relative.find('/', start), relative.size());
+        const std::string part = relative.substr(start, end - start);
+        good = !part.empty() && part != "." && part != "..";
+        start = end + 1;
+    }
+    if (!good)
+        throw EREFCError("Invalid Filename: '" + entryName + "'");
+    return folder.empty() ? relative : folder + "/" + relative;
+}
+
 std::string ResolveREFCPath(const std::string& path, const std::string& extraExtension, const TAlignmentKey* key)
 {
     if (!extraExtension.empty())

@@ -16,6 +16,10 @@ std::vector<std::string> REFCExtensions();
 // the entry name after it; false when the path has no registered extension or no entry name.
 bool SplitREFCPath(const std::string& path, std::string& container, std::string& entry);
 
+// Where an entry lands when unpacked under a folder: '\' becomes '/'. A name that is empty,
+// rooted, or has an empty, "." or ".." part would land elsewhere and raises EREFCError.
+std::string EntryTargetPath(const std::string& folder, const std::string& entryName);
+
 // A container path is unpacked (with the key, by default the container key) into a file of the
 // entry's name inside a new temporary folder, whose path is returned; any other path is returned
 // as it is. A given extra extension is registered first.

@@ -276,3 +276,18 @@ TEST_F(REFCFileTest, ResolvingAContainerPathUnpacksTheEntry)
 
 } // namespace
 } // namespace zentova
+
+namespace zentova {
+namespace {
+
+TEST(REFCPathTest, EntryTargetsStayInsideTheFolder)
+{
+    EXPECT_EQ(EntryTargetPath("/opt/zentova", "static\\LoadingRes.refc"), "/opt/zentova/static/LoadingRes.refc");
+    EXPECT_EQ(EntryTargetPath("/opt/zentova", "Zentova"), "/opt/zentova/Zentova");
+    const char* refused[] = {"", "\\etc\\passwd", "/etc/passwd", "sub\\..\\..\\x", "..", "a\\\\b", "a\\.\\b", "dir\\"};
+    for (const char* name : refused)
+        EXPECT_THROW(EntryTargetPath("/opt/zentova", name), EREFCError) << name;
+}
+
+} // namespace
+} // namespace zentova
