@@ -1,6 +1,8 @@
 // Container directory, entry lookup and the prepared entry's streams.
 #include "common/refc_container.h"
 
+#include "common/text_utils.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,16 +30,6 @@ std::string UnifySeparators(std::string name)
 }
 
 } // namespace
-
-std::string LowerLatin1(std::string text)
-{
-    for (char& c : text) {
-        const auto code = static_cast<uint8_t>(c);
-        if ((code >= 'A' && code <= 'Z') || (code >= 0xC0 && code <= 0xDE && code != 0xD7))
-            c = static_cast<char>(code + 0x20);
-    }
-    return text;
-}
 
 TREFC::TREFC(const std::string& path, TProgressMethod progress, const TAlignmentKey& key)
     : TREFC(std::make_unique<TFileStream>(WithDefaultExtension(path), TFileMode::OpenRead), WithDefaultExtension(path),
@@ -81,10 +73,10 @@ void TREFC::ReadDirectory()
 int TREFC::GetPositionInFAT(const std::string& name) const
 {
     const size_t skip = name.find_first_not_of("./\\");
-    const std::string wanted = skip == std::string::npos ? std::string() : LowerLatin1(UnifySeparators(name.substr(skip)));
+    const std::string wanted = skip == std::string::npos ? std::string() : LowerCase(UnifySeparators(name.substr(skip)));
     if (!wanted.empty())
         for (size_t k = 0; k < m_entries.size(); ++k)
-            if (LowerLatin1(m_entries[k].name) == wanted)
+            if (LowerCase(m_entries[k].name) == wanted)
                 return static_cast<int>(k);
     throw EREFCError("Invalid Filename: '" + name + "'");
 }

@@ -69,7 +69,4 @@ private:
     std::unique_ptr<TEncryptedStream> m_prepared;
 };
 
-// Lower-cases the ASCII and Latin-1 letters of single-byte text.
-std::string LowerLatin1(std::string text);
-
 } // namespace zentova

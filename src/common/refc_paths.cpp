@@ -3,6 +3,7 @@
 
 #include "common/builtin_keys.h"
 #include "common/refc_container.h"
+#include "common/text_utils.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,7 +40,7 @@ std::string NewTemporaryFolder()
 
 void RegisterREFCExtension(const std::string& extension)
 {
-    const std::string lowered = LowerLatin1(extension);
+    const std::string lowered = LowerCase(extension);
     if (lowered.empty())
         return;
     std::lock_guard<std::mutex> guard(ExtensionLock());
@@ -57,7 +58,7 @@ std::vector<std::string> REFCExtensions()
 bool SplitREFCPath(const std::string& path, std::string& container, std::string& entry)
 {
     // Found on the lowered path, cut from the original: file names on this platform keep case.
-    const std::string lowered = LowerLatin1(path);
+    const std::string lowered = LowerCase(path);
     size_t best = std::string::npos;
     size_t bestLength = 0;
     for (const std::string& extension : REFCExtensions()) {

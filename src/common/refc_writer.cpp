@@ -3,6 +3,7 @@
 
 #include "common/bit_scrambler.h"
 #include "common/refc_container.h"
+#include "common/text_utils.h"
 #include "common/stream.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ void TREFCWriter::Add(const std::string& name, std::string content)
     if (stored.empty() || stored.size() > 255 || stored.find_first_of(".\\") == 0)
         throw EREFCError("Invalid Filename: '" + name + "'");
     for (const TEntry& entry : m_entries)
-        if (LowerLatin1(entry.name) == LowerLatin1(stored))
+        if (LowerCase(entry.name) == LowerCase(stored))
             throw EREFCError("Duplicate Filename: '" + name + "'");
     m_entries.push_back({stored, std::move(content)});
 }

@@ -2,6 +2,7 @@
 #include "common/resource_manifest.h"
 
 #include "common/refc_container.h"
+#include "common/text_utils.h"
 
 namespace zentova {
 
@@ -46,10 +47,10 @@ const std::vector<TResourceContainer>& ResourceContainers()
 
 std::string ResourceContainerOf(const std::string& entry)
 {
-    const std::string wanted = LowerLatin1(entry);
+    const std::string wanted = LowerCase(entry);
     for (const TResourceContainer& container : ResourceContainers())
         for (const std::string& name : container.entries)
-            if (LowerLatin1(name) == wanted)
+            if (LowerCase(name) == wanted)
                 return container.name;
     return {};
 }
