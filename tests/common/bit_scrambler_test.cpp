@@ -1,20 +1,13 @@
 #include "common/bit_scrambler.h"
 
+#include "random_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
 namespace zentova {
 namespace {
-
-std::string RandomBytes(size_t count, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::string bytes(count, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(generator() & 0xFF);
-    return bytes;
-}
 
 TAlignmentKey Key64(uint64_t value)
 {

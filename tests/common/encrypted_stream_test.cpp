@@ -1,6 +1,8 @@
 #include "common/bounds_stream.h"
 #include "common/encrypted_stream.h"
 
+#include "random_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -10,15 +12,6 @@
 
 namespace zentova {
 namespace {
-
-std::string RandomBytes(size_t count, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::string bytes(count, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(generator() & 0xFF);
-    return bytes;
-}
 
 TAlignmentKey TestKey()
 {

@@ -1,6 +1,8 @@
 #include "common/lzhuf.h"
 #include "common/lzhuf_tree.h"
 
+#include "random_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -13,15 +15,6 @@ std::string Bytes(std::initializer_list<int> values)
     std::string bytes;
     for (const int v : values)
         bytes.push_back(static_cast<char>(v));
-    return bytes;
-}
-
-std::string RandomBytes(size_t count, unsigned seed)
-{
-    std::mt19937 generator(seed);
-    std::string bytes(count, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(generator() & 0xFF);
     return bytes;
 }
 
