@@ -273,6 +273,14 @@ TEST_F(MenuVersions, ASaveCutShortCostsNoStoredVersion)
     }
 }
 
+TEST_F(MenuVersions, ADamagedBodyIsAReadError)
+{
+    // A complete block whose body stops before its end markers.
+    const std::string body = TFileBytes().Byte(1).Byte(0).Str1("Mains").Str1("Cola").bytes;
+    store.Put(TFileBytes().U32(1).Block(1, kSavedAt, body).bytes);
+    EXPECT_THROW(LoadSet(kLatestVersion), EInOutError);
+}
+
 TEST_F(MenuVersions, ABlockThatReachedTheDiskBeforeItsHeaderCounts)
 {
     SaveThreeVersions();
