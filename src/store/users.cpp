@@ -83,6 +83,13 @@ void TUsers::SaveUsers(const std::string& code) const
     WritePeople(DynCompat(code), m_users);
 }
 
+void TUsers::ClearUsers()
+{
+    m_users.clear();
+    m_selectedUser = kNoUser;
+    m_currentUser = kNoUser;
+}
+
 void TUsers::LoadMUsers()
 {
     TUserList loaded = ReadPeople(DynCompat(kManagersFile));

@@ -52,6 +52,8 @@ public:
     // A truncated record raises EInOutError and leaves the list untouched.
     void LoadUsers(const std::string& code = "USR");
     void SaveUsers(const std::string& code = "USR") const;
+    // Empties the user list (before loading it again): nobody selected, nobody current.
+    void ClearUsers();
     // Replaces the managers with those of MSR, or with the one manager "New User" without a
     // password when the file is missing or empty; the first manager is selected.
     void LoadMUsers();

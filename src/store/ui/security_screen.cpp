@@ -1,0 +1,100 @@
+// The security + performance screen.
+#include "store/ui/security_screen.h"
+
+#include "store/ui/manager_access.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace zentova {
+
+TSecurityPanel::TSecurityPanel(TUsers& users, TSettings& settings, TFadeChoiceAccess fade, QWidget* parent)
+    : TEditPanel(parent), m_users(users), m_settings(settings), m_fade(std::move(fade))
+{
+    setObjectName("secpanel");
+    resize(480, 260);
+
+    auto* fadeCaption = new QLabel("Window Fading:", this);
+    fadeCaption->setObjectName("secfadelab");
+    fadeCaption->setGeometry(20, 20, 150, 24);
+    m_fadeChoice = new QComboBox(this);
+    m_fadeChoice->setObjectName("secfadebox");
+    m_fadeChoice->setAccessibleName("Window Fading");
+    m_fadeChoice->addItems({"Automatic", "Very Fast", "Instantaneous"});
+    m_fadeChoice->setGeometry(180, 20, 200, 24);
+    fadeCaption->setBuddy(m_fadeChoice);
+    connect(m_fadeChoice, &QComboBox::currentIndexChanged, this, [this](int choice) {
+        if (m_showing || choice < 0)
+            return;
+        m_fade.Set(choice);
+        SetChanged(true);
+    });
+
+    auto* password = AddButton(this, "secmanpassbtn", "Change Manager Password", {20, 60, 260, 32});
+    connect(password, &QPushButton::clicked, this, [this] { ChangeManagerPasswordClicked(); });
+
+    m_shutdownShell = AddSettingBox("secshellbox", "Shutdown Windows Shell", 110, &TSettingsRecord::shutdownWindowsShell);
+    m_protection = AddSettingBox("secprotectbox", "Startup Manager-Password Protection", 140,
+                                 &TSettingsRecord::startupPasswordProtection);
+
+    AddSaveAreas("sec", {220, 210});
+}
+
+QCheckBox* TSecurityPanel::AddSettingBox(const char* name, const char* caption, int top, bool TSettingsRecord::*setting)
+{
+    auto* box = new QCheckBox(caption, this);
+    box->setObjectName(name);
+    box->setGeometry(20, top, 440, 24);
+    // A tick is saved at once.
+    connect(box, &QCheckBox::toggled, this, [this, setting](bool on) {
+        if (m_showing)
+            return;
+        m_settings.Change([on, setting](TSettingsRecord& record) { record.*setting = on; });
+        SetChanged(true);
+    });
+    return box;
+}
+
+void TSecurityPanel::Enter()
+{
+    m_entry = EnterSecurityScreen(m_settings);
+    m_fadeAtEntry = m_fade.Get();
+    m_passwordAtEntry = m_users.FirstManagerPassword();
+    SetChanged(false);
+    ShowValues();
+}
+
+void TSecurityPanel::Leave(TLeaveChoice choice)
+{
+    if (choice == TLeaveChoice::Restore) {
+        m_fade.Set(m_fadeAtEntry);
+        m_users.SetFirstManagerPassword(m_passwordAtEntry);
+    }
+    LeaveSecurityScreen(m_settings, m_entry, choice);
+    m_users.SaveMUsers();
+    m_fade.Save();
+    SetChanged(false);
+    ShowValues();
+}
+
+void TSecurityPanel::ShowValues()
+{
+    m_showing = true;
+    m_fadeChoice->setCurrentIndex(m_fade.Get());
+    m_shutdownShell->setChecked(m_settings.Record().shutdownWindowsShell);
+    m_protection->setChecked(m_settings.Record().startupPasswordProtection);
+    m_protection->setEnabled(StartupProtectionAllowed(m_users.FirstManagerPassword()));
+    m_showing = false;
+}
+
+void TSecurityPanel::ChangeManagerPasswordClicked()
+{
+    if (!ChangeManagerPassword(m_users))
+        return;
+    SetChanged(true);
+    ShowValues();
+}
+
+} // namespace zentova
