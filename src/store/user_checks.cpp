@@ -100,9 +100,11 @@ TFormCheck ManPassTFC(const TUsers& users, const std::string& password)
     return {};
 }
 
-bool RestrictedAreaAsks(const TUsers& users, const TSettings& settings, TMainMenuTarget target)
+bool RestrictedAreaAsks(const TUsers& users, const TSettings& settings, TScreenCode target)
 {
-    return target == TMainMenuTarget::Restricted && settings.Role() != TTerminalRole::Client &&
+    const bool freeTarget =
+        target == TScreenCode::Login || target == TScreenCode::Void || target == TScreenCode::Serv;
+    return !freeTarget && settings.Role() != TTerminalRole::Client &&
            users.FirstManagerPassword() != 0 && settings.Record().startupPasswordProtection &&
            !users.RestrictedAreaUnlocked();
 }

@@ -2,6 +2,7 @@
 // and what the user is told. The dialogs show the text; these only decide.
 #pragma once
 
+#include "common/screen_code.h"
 #include "store/settings.h"
 #include "store/users.h"
 
@@ -40,10 +41,9 @@ TFormCheck ManPassTFC(const TUsers& users, const std::string& password);
 // The number a new manager password field stands for (0 for empty); call after CheckMPass.
 std::uint16_t ManagerPasswordValue(const std::string& password);
 
-// Whether leaving the main menu must ask for the manager password: never for a target that is
-// free to all (sign-in, exit, network server), on a client terminal, while the first manager has
-// no password or start-up protection is off, or once the area was opened in this run.
-enum class TMainMenuTarget { Free, Restricted };
-bool RestrictedAreaAsks(const TUsers& users, const TSettings& settings, TMainMenuTarget target);
+// Whether leaving the main menu for `target` must ask for the manager password: never for the
+// sign-in screen, the exit or the network server screen, on a client terminal, while the first
+// manager has no password or start-up protection is off, or once the area was opened in this run.
+bool RestrictedAreaAsks(const TUsers& users, const TSettings& settings, TScreenCode target);
 
 } // namespace zentova

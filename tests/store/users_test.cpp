@@ -344,15 +344,17 @@ TEST_F(UsersTest, RestrictedAreaAsksOnlyWhenProtectedAndLocked)
     client.Record().startupPasswordProtection = true;
     TSettings unprotected(TTerminalRole::Standalone);
 
-    EXPECT_TRUE(RestrictedAreaAsks(m_users, server, TMainMenuTarget::Restricted));
-    EXPECT_FALSE(RestrictedAreaAsks(m_users, server, TMainMenuTarget::Free));
-    EXPECT_FALSE(RestrictedAreaAsks(m_users, client, TMainMenuTarget::Restricted));
-    EXPECT_FALSE(RestrictedAreaAsks(m_users, unprotected, TMainMenuTarget::Restricted));
+    for (TScreenCode target : {TScreenCode::Config, TScreenCode::Sum, TScreenCode::B})
+        EXPECT_TRUE(RestrictedAreaAsks(m_users, server, target)) << ScreenName(target);
+    for (TScreenCode target : {TScreenCode::Login, TScreenCode::Void, TScreenCode::Serv})
+        EXPECT_FALSE(RestrictedAreaAsks(m_users, server, target)) << ScreenName(target);
+    EXPECT_FALSE(RestrictedAreaAsks(m_users, client, TScreenCode::Config));
+    EXPECT_FALSE(RestrictedAreaAsks(m_users, unprotected, TScreenCode::Config));
     m_users.SetFirstManagerPassword(0);
-    EXPECT_FALSE(RestrictedAreaAsks(m_users, server, TMainMenuTarget::Restricted));
+    EXPECT_FALSE(RestrictedAreaAsks(m_users, server, TScreenCode::Config));
     m_users.SetFirstManagerPassword(1234);
     m_users.UnlockRestrictedArea();
-    EXPECT_FALSE(RestrictedAreaAsks(m_users, server, TMainMenuTarget::Restricted));
+    EXPECT_FALSE(RestrictedAreaAsks(m_users, server, TScreenCode::Config));
 }
 
 TEST_F(UsersTest, SignInPadFindsTheUserByThreeDigits)

@@ -1,6 +1,7 @@
 // The users' screens through their real widgets: the users master file, the sign-in pad, the
 // manager prompt, the restricted area and the security + performance screen.
 #include "../store/scratch_folder.h"
+#include "common/timer_scale.h"
 #include "common/ui/alert_window.h"
 #include "common/ui/touch_keypad.h"
 #include "dialog_test_host.h"
@@ -270,6 +271,7 @@ protected:
         panel->show();
         panel->SetSignedInHandler([this](int user) { signedIn.push_back(user); });
     }
+    ~SignInTest() override { SetTimerScale(1); }
 
     void Press(const char* digits)
     {
@@ -306,13 +308,12 @@ TEST_F(SignInTest, NineKeysInThreeRowsUnderTheTitle)
 
 TEST_F(SignInTest, TwoDigitsThenTenIdleSecondsClearTheEntry)
 {
+    // Ten seconds pass in ten milliseconds.
+    SetTimerScale(0.001);
     Press("45");
     EXPECT_EQ(Entry(), "##");
-    const QTimer& idle = panel->IdleTimer();
-    EXPECT_TRUE(idle.isActive());
-    EXPECT_EQ(idle.interval(), 10000);
-    QMetaObject::invokeMethod(const_cast<QTimer*>(&idle), "timeout");
-    EXPECT_EQ(Entry(), "");
+    EXPECT_EQ(panel->IdleTimer().interval(), 10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Entry().isEmpty(); }, 2000));
     // The cleared entry starts over: these three digits are Anna's.
     Press("123");
     EXPECT_EQ(signedIn, std::vector<int>{0});
@@ -363,7 +364,7 @@ TEST_F(ManagerAccessTest, OnlyManagerWithoutPasswordIsLetInWithoutAQuestion)
 
     TSettings settings;
     settings.Record().startupPasswordProtection = true;
-    EXPECT_TRUE(CanLeaveMainMenu(users, settings, TMainMenuTarget::Restricted));
+    EXPECT_TRUE(CanLeaveMainMenu(users, settings, TScreenCode::Config));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -402,7 +403,7 @@ TEST_F(ManagerAccessTest, RestrictedAreaAsksOncePerRun)
     Save({}, 4321);
     TSettings settings;
     settings.Record().startupPasswordProtection = true;
-    EXPECT_TRUE(CanLeaveMainMenu(users, settings, TMainMenuTarget::Free));
+    EXPECT_TRUE(CanLeaveMainMenu(users, settings, TScreenCode::Login));
 
     ModalScript cancel;
     cancel.Then([](QWidget* dialog) {
@@ -416,7 +417,7 @@ TEST_F(ManagerAccessTest, RestrictedAreaAsksOncePerRun)
         Click(dialog, "frmcancelbtn");
     });
     cancel.Start();
-    EXPECT_FALSE(CanLeaveMainMenu(users, settings, TMainMenuTarget::Restricted));
+    EXPECT_FALSE(CanLeaveMainMenu(users, settings, TScreenCode::Config));
     EXPECT_TRUE(cancel.Finished());
 
     ModalScript script;
@@ -426,10 +427,10 @@ TEST_F(ManagerAccessTest, RestrictedAreaAsksOncePerRun)
         .Then(Alert("Form Error", "Invalid Manager Password"))
         .Then(Fill({"4321"}));
     script.Start();
-    EXPECT_TRUE(CanLeaveMainMenu(users, settings, TMainMenuTarget::Restricted));
+    EXPECT_TRUE(CanLeaveMainMenu(users, settings, TScreenCode::Config));
     EXPECT_TRUE(script.Finished());
     // Open for the rest of the run.
-    EXPECT_TRUE(CanLeaveMainMenu(users, settings, TMainMenuTarget::Restricted));
+    EXPECT_TRUE(CanLeaveMainMenu(users, settings, TScreenCode::Config));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

@@ -1,6 +1,9 @@
 // The shared parts of the store's editing panels.
 #include "store/ui/edit_panel.h"
 
+#include "common/ui/click_area.h"
+#include "common/ui/shell_windows.h"
+
 #include <QPushButton>
 
 namespace zentova {
@@ -11,19 +14,38 @@ void TEditPanel::SetSaveHandlers(std::function<void()> onSave, std::function<voi
     m_onDontSave = std::move(onDontSave);
 }
 
+void TEditPanel::SetChanged(bool changed)
+{
+    m_changed = changed;
+    if (m_onChanged)
+        m_onChanged(changed);
+}
+
 void TEditPanel::AddSaveAreas(const QString& prefix, QPoint topLeft)
 {
-    auto* save = AddButton(this, (prefix + "savearea").toLatin1().constData(), "Save", {topLeft, QSize(120, 32)});
-    auto* dontSave = AddButton(this, (prefix + "dontsavearea").toLatin1().constData(), "Don't Save",
-                               {topLeft + QPoint(130, 0), QSize(120, 32)});
-    connect(save, &QPushButton::clicked, this, [this] {
-        if (m_onSave)
-            m_onSave();
-    });
-    connect(dontSave, &QPushButton::clicked, this, [this] {
-        if (m_onDontSave)
-            m_onDontSave();
-    });
+    const auto addArea = [this](const QString& name, const QString& caption, QPoint place, std::function<void()>& onClick) {
+        auto* area = new TClickArea(name, caption, this);
+        area->setText(caption);
+        area->setGeometry(QRect(place, QSize(120, 32)));
+        connect(area, &TClickArea::clicked, this, [&onClick] {
+            if (onClick)
+                onClick();
+        });
+    };
+    addArea(prefix + "savearea", "Save", topLeft, m_onSave);
+    addArea(prefix + "dontsavearea", "Don't Save", topLeft + QPoint(130, 0), m_onDontSave);
+}
+
+void ConnectEditPanel(TScreenNavigator& flow, TScreenCode screen, TEditPanel& panel)
+{
+    panel.SetChangedHandler([&flow, screen](bool changed) { flow.SetChanged(screen, changed); });
+    const auto markAndGoBack = [&flow](TEditMark mark) {
+        return [&flow, mark] {
+            ShellWindows().Defocus();
+            flow.MarkAndGoBack(mark);
+        };
+    };
+    panel.SetSaveHandlers(markAndGoBack(TEditMark::Save), markAndGoBack(TEditMark::DontSave));
 }
 
 QPushButton* AddButton(QWidget* parent, const char* name, const char* caption, QRect place)

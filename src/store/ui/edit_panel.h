@@ -2,6 +2,8 @@
 // areas, the changed flag that the leave step asks about, and a captioned button.
 #pragma once
 
+#include "common/screen.h"
+
 #include <QRect>
 #include <QWidget>
 
@@ -17,19 +19,26 @@ public:
 
     // What the "Save" and "Don't Save" areas do (mark the screen and go back).
     void SetSaveHandlers(std::function<void()> onSave, std::function<void()> onDontSave);
-    // Whether something was changed since entering.
+    // Whether something was changed since entering, and who else is told of it.
     bool Changed() const { return m_changed; }
+    void SetChangedHandler(std::function<void(bool changed)> handler) { m_onChanged = std::move(handler); }
 
 protected:
     // The two areas, named prefix + "savearea" / prefix + "dontsavearea", side by side.
     void AddSaveAreas(const QString& prefix, QPoint topLeft);
-    void SetChanged(bool changed) { m_changed = changed; }
+    void SetChanged(bool changed);
 
 private:
     std::function<void()> m_onSave;
     std::function<void()> m_onDontSave;
+    std::function<void(bool)> m_onChanged;
     bool m_changed = false;
 };
+
+// The panel of an editing screen in the flow: its changes become the screen's changed flag, and
+// its areas mark the screen and go back, after the focus has left the edit boxes so that their
+// leave handlers have run.
+void ConnectEditPanel(TScreenNavigator& flow, TScreenCode screen, TEditPanel& panel);
 
 // A button with its caption as its accessible name.
 QPushButton* AddButton(QWidget* parent, const char* name, const char* caption, QRect place);

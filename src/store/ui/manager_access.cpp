@@ -30,7 +30,7 @@ std::optional<std::string> GetManPass(const TUsers& users, QWidget* disablePanel
     return std::nullopt;
 }
 
-bool CanLeaveMainMenu(TUsers& users, const TSettings& settings, TMainMenuTarget target)
+bool CanLeaveMainMenu(TUsers& users, const TSettings& settings, TScreenCode target)
 {
     if (!RestrictedAreaAsks(users, settings, target))
         return true;

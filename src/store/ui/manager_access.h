@@ -25,7 +25,7 @@ std::optional<std::string> GetManPass(const TUsers& users, QWidget* disablePanel
 
 // Before the main menu is left for another screen: asks "Restricted Area" for the first
 // manager's password when the area is guarded and still locked; true when the way is open.
-bool CanLeaveMainMenu(TUsers& users, const TSettings& settings, TMainMenuTarget target);
+bool CanLeaveMainMenu(TUsers& users, const TSettings& settings, TScreenCode target);
 
 // "Change Manager Password": asks for the first manager's new password (empty: none) and, when
 // accepted, stores it and saves MSR. True when it was changed.

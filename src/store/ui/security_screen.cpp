@@ -1,6 +1,7 @@
 // The security + performance screen.
 #include "store/ui/security_screen.h"
 
+#include "common/ui/shell_windows.h"
 #include "store/ui/manager_access.h"
 
 #include <QCheckBox>
@@ -95,6 +96,29 @@ void TSecurityPanel::ChangeManagerPasswordClicked()
         return;
     SetChanged(true);
     ShowValues();
+}
+
+TSecurityScreen::TSecurityScreen(TScreenNavigator& flow, TUsers& users, TSettings& settings, TFadeChoiceAccess fade,
+                                 QWidget* owner)
+    : TScreen(TScreenCode::Sec), m_flow(flow), m_panel(new TSecurityPanel(users, settings, std::move(fade), owner))
+{
+    m_panel->hide();
+    ConnectEditPanel(flow, Code(), *m_panel);
+}
+
+bool TSecurityScreen::Leave(TScreenCode target)
+{
+    const bool discard =
+        m_flow.DiscardEdits(target, {TScreenCode::Void}, m_flow.Changed(Code()), kSecurityScreenTitle);
+    m_panel->Leave(discard ? TLeaveChoice::Restore : TLeaveChoice::Keep);
+    m_panel->hide();
+    return true;
+}
+
+void TSecurityScreen::Enter(TScreenCode)
+{
+    m_panel->Enter();
+    ShellWindows().Interchange(m_panel, kSecurityScreenTitle);
 }
 
 } // namespace zentova

@@ -3,6 +3,7 @@
 // that "Don't Save" puts back.
 #pragma once
 
+#include "common/screen.h"
 #include "store/settings_screens.h"
 #include "store/ui/edit_panel.h"
 #include "store/users.h"
@@ -52,6 +53,22 @@ private:
     int m_fadeAtEntry = 0;
     std::uint16_t m_passwordAtEntry = 0;
     bool m_showing = false;
+};
+
+// The screen: entering shows the panel in the frame window; leaving keeps or restores the values
+// ("Don't Save", or a declined save question on the way out of the program) and saves.
+class TSecurityScreen : public TScreen {
+public:
+    TSecurityScreen(TScreenNavigator& flow, TUsers& users, TSettings& settings, TFadeChoiceAccess fade,
+                    QWidget* owner);
+
+    TSecurityPanel* Panel() const { return m_panel; }
+    bool Leave(TScreenCode target) override;
+    void Enter(TScreenCode previous) override;
+
+private:
+    TScreenNavigator& m_flow;
+    TSecurityPanel* m_panel;
 };
 
 } // namespace zentova

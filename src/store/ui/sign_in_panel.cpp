@@ -1,6 +1,7 @@
 // The sign-in pad.
 #include "store/ui/sign_in_panel.h"
 
+#include "common/timer_scale.h"
 #include "common/ui/alert_window.h"
 #include "common/ui/widget_text.h"
 
@@ -56,13 +57,40 @@ TSignInPanel::TSignInPanel(TUsers& users, QWidget* parent) : QWidget(parent), m_
         m_digits[digit] = key;
     }
 
+    m_admin = new QPushButton("Admin", this);
+    m_admin->setObjectName("logadminbtn");
+    m_admin->setAccessibleName("Admin");
+    m_admin->setFocusPolicy(Qt::NoFocus);
+    m_admin->setGeometry(40, 330, 120, 48);
+    connect(m_admin, &QPushButton::clicked, this, [this] {
+        if (m_onAdmin)
+            m_onAdmin();
+    });
+    m_exit = new QPushButton("Exit", this);
+    m_exit->setObjectName("logexitbtn");
+    m_exit->setAccessibleName("Exit");
+    m_exit->setFocusPolicy(Qt::NoFocus);
+    m_exit->setGeometry(170, 330, 120, 48);
+    m_exit->hide();
+    connect(m_exit, &QPushButton::clicked, this, [this] {
+        if (m_onExit)
+            m_onExit();
+    });
+
     m_idle.setObjectName("logidletimer");
     m_idle.setSingleShot(true);
-    m_idle.setInterval(kSignInIdleIntervalMs);
     connect(&m_idle, &QTimer::timeout, this, [this] {
         m_entry.Clear();
         ShowEntry();
     });
+}
+
+void TSignInPanel::ShowButtons(bool admin, bool exit, const std::string& exitCaption)
+{
+    m_admin->setVisible(admin);
+    m_exit->setVisible(exit);
+    m_exit->setText(ToQString(exitCaption));
+    m_exit->setAccessibleName(ToQString(exitCaption));
 }
 
 void TSignInPanel::Reset()
@@ -79,7 +107,7 @@ QPushButton* TSignInPanel::DigitButton(int digit) const
 
 void TSignInPanel::PressDigit(int digit)
 {
-    m_idle.start();
+    m_idle.start(ScaledInterval(kSignInIdleMs));
     const TSignInResult result = m_entry.PressDigit(digit);
     ShowEntry();
     switch (result.outcome) {

@@ -3,6 +3,7 @@
 
 #include "common/field_list.h"
 #include "common/ui/field_dialog.h"
+#include "common/ui/shell_windows.h"
 #include "common/ui/typed_change_box.h"
 #include "common/ui/widget_text.h"
 #include "store/data_store.h"
@@ -191,6 +192,27 @@ void TUsersPanel::DeleteClicked()
         return;
     m_users.DeleteSelectedUser();
     SaveChange();
+}
+
+TUsersScreen::TUsersScreen(TScreenNavigator& flow, TUsers& users, QWidget* owner)
+    : TScreen(TScreenCode::User), m_flow(flow), m_panel(new TUsersPanel(users, owner))
+{
+    m_panel->hide();
+    ConnectEditPanel(flow, Code(), *m_panel);
+}
+
+bool TUsersScreen::Leave(TScreenCode target)
+{
+    const bool discard = m_flow.DiscardEdits(target, {TScreenCode::Void}, m_flow.Changed(Code()), kUsersScreenTitle);
+    m_panel->Leave(discard ? TLeaveChoice::Restore : TLeaveChoice::Keep);
+    m_panel->hide();
+    return true;
+}
+
+void TUsersScreen::Enter(TScreenCode)
+{
+    m_panel->Enter();
+    ShellWindows().Interchange(m_panel, kUsersScreenTitle);
 }
 
 } // namespace zentova

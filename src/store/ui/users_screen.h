@@ -3,6 +3,7 @@
 // shows a password.
 #pragma once
 
+#include "common/screen.h"
 #include "store/settings_screens.h"
 #include "store/ui/edit_panel.h"
 #include "store/users.h"
@@ -46,6 +47,21 @@ private:
     QPushButton* m_delete;
     bool m_redrawing = false;
     bool m_checkingBoxes = false;
+};
+
+// The screen: entering shows the panel in the frame window; leaving saves, or goes back to the
+// working copy after "Don't Save" or a declined save question on the way out of the program.
+class TUsersScreen : public TScreen {
+public:
+    TUsersScreen(TScreenNavigator& flow, TUsers& users, QWidget* owner);
+
+    TUsersPanel* Panel() const { return m_panel; }
+    bool Leave(TScreenCode target) override;
+    void Enter(TScreenCode previous) override;
+
+private:
+    TScreenNavigator& m_flow;
+    TUsersPanel* m_panel;
 };
 
 } // namespace zentova
