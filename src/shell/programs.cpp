@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <fstream>
 #include <csignal>
 #include <mutex>
 
@@ -83,7 +84,15 @@ std::optional<TProcessHandle> RunProgram(const std::string& file, const std::str
 
 bool ProcessRunning(TProcessHandle process)
 {
-    return process > 0 && (::kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM);
+    if (process <= 0 || (::kill(static_cast<pid_t>(process), 0) != 0 && errno != EPERM))
+        return false;
+    // A program that has ended but was not yet collected by its parent is not running.
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return true;
+    const auto nameEnd = line.rfind(')');
+    return nameEnd == std::string::npos || nameEnd + 2 >= line.size() || line[nameEnd + 2] != 'Z';
 }
 
 void SetProgramInvocation(std::string programFile, std::vector<std::string> arguments)

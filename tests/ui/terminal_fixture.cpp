@@ -55,6 +55,11 @@ TTerminalFixture::TTerminalFixture(TSetup setup) : m_folder(std::make_unique<QTe
     WriteData("BLD", setup.ModuleProfile);
     for (const auto& [code, bytes] : setup.DataFiles)
         WriteData(code, bytes);
+    for (const auto& [name, bytes] : setup.StaticFiles) {
+        QFile file(QString::fromStdString(StatCompat(name)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
+            throw std::runtime_error("cannot write the test's static file " + name);
+    }
 
     m_answerTimer = std::make_unique<QTimer>();
     QObject::connect(m_answerTimer.get(), &QTimer::timeout, [this] { AnswerOpenDialog(); });

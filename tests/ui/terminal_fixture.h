@@ -40,6 +40,8 @@ struct TTerminalSetup {
     std::string ModuleProfile = std::string(7, '\1');
     // Data files by code ("PER", "CFG" ...), written to the data folder before the start.
     std::map<std::string, std::string> DataFiles;
+    // Files of the static folder by name ("SalesRes.refc" ...).
+    std::map<std::string, std::string> StaticFiles;
     // The scale of the screen timers: 0.001 makes five minutes 300 ms.
     double TimerScale = 1.0;
 
@@ -56,6 +58,11 @@ struct TTerminalSetup {
     TTerminalSetup& WithData(const std::string& code, std::string bytes)
     {
         DataFiles[code] = std::move(bytes);
+        return *this;
+    }
+    TTerminalSetup& WithStatic(const std::string& name, std::string bytes)
+    {
+        StaticFiles[name] = std::move(bytes);
         return *this;
     }
     TTerminalSetup& WithTimerScale(double scale)

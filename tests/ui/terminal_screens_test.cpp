@@ -21,10 +21,15 @@
 
 #include <gtest/gtest.h>
 
+#include "common/builtin_keys.h"
+#include "common/date_time.h"
 #include "common/field_list.h"
+#include "common/refc_writer.h"
 #include "common/ui/click_area.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -94,6 +99,29 @@ TEST(TerminalScreensTest, MainMenuFromTheModuleProfileAndTheSetUpLinks)
     EXPECT_EQ(frame->windowTitle(), "Main Menu");
 }
 
+TEST(TerminalScreensTest, PicturesAndTheReportTemplateComeFromTheContainers)
+{
+    QImage menu(600, 150, QImage::Format_RGB32);
+    menu.fill(Qt::white);
+    QByteArray bitmap;
+    QBuffer buffer(&bitmap);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(menu.save(&buffer, "BMP"));
+    TREFCWriter setup(ResourceKey());
+    setup.Add("mainmenu3.bmp", bitmap.toStdString());
+    TREFCWriter reports(ResourceKey());
+    reports.Add("report.xls", "the template workbook");
+    TTerminalFixture terminal(TTerminalSetup()
+                                  .WithModules(std::string("\0\1\0\0\0\0\0", 7))
+                                  .WithStatic("SetupRes.refc", setup.Image())
+                                  .WithStatic("ReportsRes.refc", reports.Image()));
+    // One module: 18 + 56 pixels under the container's picture.
+    EXPECT_EQ(terminal.Main().MainMenu()->size(), QSize(600, 150 + 18 + 56));
+    QFile workbook(QString::fromStdString(terminal.Main().ReportTemplatePath()));
+    ASSERT_TRUE(workbook.open(QIODevice::ReadOnly));
+    EXPECT_EQ(workbook.readAll(), "the template workbook");
+}
+
 TEST(TerminalScreensTest, SalesModuleNeedsUsersAndCategories)
 {
     TTerminalFixture terminal;
@@ -136,9 +164,14 @@ TEST(TerminalScreensTest, ReturnFromSalesLocksChangesForTwoSeconds)
     // Two seconds pass in 200 ms.
     TTerminalFixture terminal(TTerminalSetup().WithTimerScale(0.1));
     terminal.Main().MainScreen().Hooks().SalesInitCounts = [] { return TSalesInitCounts{1, 1, false}; };
+    TShellHost& host = terminal.Main().Host();
+    TDateTime networkTime = EncodeDateTime({2024, 3, 7, 9, 5, 59, 0});
+    host.Clock().SetTimeSource([&] { return networkTime; });
     terminal.Press("bmlab1area");
     ASSERT_EQ(terminal.Screen(), TScreenCode::Login);
-    TShellHost& host = terminal.Main().Host();
+    EXPECT_EQ(terminal.Find<QLabel>("logclocklab")->text(), "09 : 05");
+    networkTime = EncodeDateTime({2024, 3, 7, 23, 59, 0, 0});
+    EXPECT_TRUE(terminal.WaitUntil([&] { return terminal.Find<QLabel>("logclocklab")->text() == "23 : 59"; }));
     EXPECT_TRUE(host.InSalesDisplayMode());
     EXPECT_FALSE(terminal.Main().FrameWindow()->isVisible());
     EXPECT_TRUE(terminal.Main().isVisible());
@@ -318,6 +351,29 @@ TEST(TerminalScreensTest, SecondaryWindowClosesThroughItsCancelArea)
     terminal.Main().FreeSecWindow();
     EXPECT_EQ(panel->parentWidget(), &owner);
     EXPECT_TRUE(terminal.Main().FrameWindow()->isEnabled());
+}
+
+TEST(TerminalScreensTest, PanelOverTheOrderScreenShowsInTheBorderlessFrame)
+{
+    TTerminalFixture terminal;
+    QWidget owner;
+    auto* panel = new QWidget(&owner);
+    panel->resize(200, 300);
+    bool done = false;
+    bool borderless = false;
+    QPoint place;
+    QTimer::singleShot(20, [&] {
+        QWidget* frame = terminal.Main().FrameWindow();
+        borderless = frame->isVisible() && (frame->windowFlags() & Qt::FramelessWindowHint);
+        place = frame->geometry().topLeft();
+        done = true;
+    });
+    ShellWindows().ShowOverOrderScreen(panel, QRect(600, 100, 200, 300), [&] { return done; });
+    EXPECT_TRUE(borderless);
+    EXPECT_EQ(place, QPoint(600, 100));
+    EXPECT_FALSE(terminal.Main().FrameWindow()->isVisible());
+    EXPECT_EQ(panel->parentWidget(), &owner);
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Main);
 }
 
 // A screen that keeps the keys it is given.

@@ -114,6 +114,7 @@ private:
     void PrepareFolders();
     void CheckRes();
     void OpenResources();
+    void CopyReportTemplate();
     void SetupLocale();
     void BuildMainMenu();
     void PlugLoaders();

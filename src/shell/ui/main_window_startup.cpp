@@ -14,6 +14,7 @@
 #include "shell/ui/loading_window.h"
 #include "shell/ui/main_menu.h"
 #include "store/data_store.h"
+#include "store/file_channel.h"
 #include "store/user_activity_log.h"
 
 #include <QLabel>
@@ -140,7 +141,24 @@ void Tmfrm::OpenResources()
     }
     for (std::size_t i = 1; i < containers.size(); ++i) {
         Law();
-        m_pictures.Open(containers[i]);
+        m_pictures.Open(containers[i], [](int) { Law(); });
+    }
+    if (!m_mode.IsClient)
+        CopyReportTemplate();
+}
+
+void Tmfrm::CopyReportTemplate()
+{
+    // Without the template the summaries cannot be written, but the terminal still starts.
+    try {
+        const std::string workbook = m_pictures.Entry("report.xls");
+        if (workbook.empty())
+            return;
+        TFileChannel channel;
+        channel.OpenRewrite(m_reportTemplatePath);
+        channel.Write(workbook.data(), workbook.size());
+        channel.Close();
+    } catch (const Exception&) {
     }
 }
 

@@ -1,9 +1,15 @@
 // Resource pictures and their drawn stand-ins.
 #include "shell/ui/resource_pictures.h"
 
+#include "common/builtin_keys.h"
+#include "common/refc_container.h"
+#include "common/text_utils.h"
 #include "shell/module_profile.h"
+#include "store/data_store.h"
 
 #include <QPainter>
+
+#include <filesystem>
 
 namespace zentova {
 
@@ -15,19 +21,43 @@ const std::vector<std::string>& ResourceContainerNames()
     return names;
 }
 
-void TResourcePictures::Open(const std::string& container)
+TResourcePictures::TResourcePictures() = default;
+
+TResourcePictures::~TResourcePictures() = default;
+
+void TResourcePictures::Open(const std::string& container, const std::function<void(int percent)>& progress)
 {
-    // FIXME: read the container's pictures once the container reader is available; until then
-    // every picture is drawn.
     m_opened.push_back(container);
+    const std::string path = StatCompat(container + ".refc");
+    if (!std::filesystem::exists(path))
+        return;
+    m_containers.push_back(std::make_unique<TREFC>(path, progress, ResourceKey()));
 }
 
-QImage TResourcePictures::Picture(const std::string& /*name*/) const
+std::string TResourcePictures::Entry(const std::string& name) const
 {
+    const std::string wanted = LowerCase(name);
+    for (const auto& container : m_containers) {
+        for (int i = 0; i < container->Count(); ++i)
+            if (LowerCase(container->Entry(i).name) == wanted)
+                return container->ReadEntry(name);
+    }
     return {};
 }
 
-void TResourcePictures::ReleaseBuffers() {}
+QImage TResourcePictures::Picture(const std::string& name) const
+{
+    const std::string bytes = Entry(name);
+    if (bytes.empty())
+        return {};
+    return QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
+}
+
+void TResourcePictures::ReleaseBuffers()
+{
+    for (const auto& container : m_containers)
+        container->ClearBuffers();
+}
 
 QImage LoadingFrame(const TResourcePictures& pictures, int angle)
 {

@@ -5,6 +5,8 @@
 
 #include <QImage>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,11 +15,22 @@ namespace zentova {
 // The containers, in the order start-up opens them.
 const std::vector<std::string>& ResourceContainerNames();
 
+class TREFC;
+
 class TResourcePictures {
 public:
-    // Opens the container of that name from the static folder.
-    void Open(const std::string& container);
+    TResourcePictures();
+    ~TResourcePictures();
+    TResourcePictures(const TResourcePictures&) = delete;
+    TResourcePictures& operator=(const TResourcePictures&) = delete;
+
+    // Opens the container of that name (".refc" in the static folder) with the resource key;
+    // a container that is not there is skipped. `progress` gets its reading progress.
+    void Open(const std::string& container, const std::function<void(int percent)>& progress = {});
     const std::vector<std::string>& Opened() const { return m_opened; }
+    // The plain content of an entry of the opened containers (letter case ignored); empty when
+    // none has it.
+    std::string Entry(const std::string& name) const;
     // The picture of that name from the opened containers; null when none has it.
     QImage Picture(const std::string& name) const;
     // Frees the containers' read buffers once start-up has taken its pictures.
@@ -25,6 +38,7 @@ public:
 
 private:
     std::vector<std::string> m_opened;
+    std::vector<std::unique_ptr<TREFC>> m_containers;
 };
 
 // The loading animation frame for an angle: the container's "ap" + angle + ".bmp", else a

@@ -184,7 +184,7 @@ void TShellHost::ShowOverOrderScreen(QWidget* panel, QRect place, const std::fun
     m_frame->hide();
     m_frame->setWindowFlag(Qt::FramelessWindowHint, true);
     m_frame->Interchange(panel, m_frame->windowTitle());
-    m_frame->move(place.topLeft());
+    m_frame->setGeometry(QRect(place.topLeft(), m_frame->size()));
     Blend(TBlendDirection::Show, m_frame);
     ModalWaitUntil(done);
     Blend(TBlendDirection::Hide, m_frame);
