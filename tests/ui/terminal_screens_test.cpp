@@ -195,7 +195,9 @@ TEST(TerminalScreensTest, ReturnFromSalesLocksChangesForTwoSeconds)
 
 TEST(TerminalScreensTest, ExitThroughVoidRunsTheLeaveStep)
 {
-    TTerminalFixture terminal(TTerminalSetup().WithData("USR", "before"));
+    // A users file of one user, "before", password 111: the terminal reads it at start-up.
+    const std::string before("\x06" "before" "\x6f\x00", 9);
+    TTerminalFixture terminal(TTerminalSetup().WithData("USR", before));
     terminal.Main().Flow().Register(std::make_unique<TUsersFileProbe>(terminal.Flow()));
     terminal.Press("bmlab6area");
     terminal.Press("cnfusrxpt");
@@ -206,7 +208,7 @@ TEST(TerminalScreensTest, ExitThroughVoidRunsTheLeaveStep)
     terminal.Flow().SetChanged(TScreenCode::User, true);
     ASSERT_TRUE(terminal.Flow().MarkAndGoBack(TEditMark::DontSave));
     EXPECT_EQ(terminal.Screen(), TScreenCode::Config);
-    EXPECT_EQ(terminal.ReadData("USR"), "before");
+    EXPECT_EQ(terminal.ReadData("USR"), before);
     EXPECT_TRUE(terminal.Dialogs().empty());
 
     // Closing the program with unsaved changes asks; "Don't Save" restores the file first.
@@ -218,7 +220,7 @@ TEST(TerminalScreensTest, ExitThroughVoidRunsTheLeaveStep)
     EXPECT_TRUE(terminal.Ended());
     ASSERT_EQ(terminal.Dialogs().size(), 1u);
     EXPECT_EQ(terminal.Dialogs()[0].Title, "Save Users Master File?");
-    EXPECT_EQ(terminal.ReadData("USR"), "before");
+    EXPECT_EQ(terminal.ReadData("USR"), before);
     EXPECT_EQ(terminal.ActivityLog().back(), "ChangeScreen(Void)");
 }
 

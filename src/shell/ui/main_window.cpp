@@ -8,6 +8,11 @@
 #include "common/timer_scale.h"
 #include "common/ui/dialog_stack.h"
 #include "common/ui/shell_windows.h"
+#include "sales/category_printers.h"
+#include "sales/menu_versions.h"
+#include "sales/sales_state.h"
+#include "sales/tables.h"
+#include "stock/stock_table.h"
 #include "shell/instance_guard.h"
 #include "shell/message_endpoint.h"
 #include "shell/programs.h"
@@ -16,7 +21,9 @@
 #include "shell/ui/loading_window.h"
 #include "shell/ui/main_menu.h"
 #include "shell/ui/shell_host.h"
+#include "store/settings.h"
 #include "store/user_activity_log.h"
+#include "store/users.h"
 
 #include <QApplication>
 #include <QDesktopServices>

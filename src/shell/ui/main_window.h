@@ -25,8 +25,17 @@
 
 namespace zentova {
 
+class TCategoryPrinters;
 class TConfigScreen;
+class TDocumentPrinter;
 class TInstanceGuard;
+class TMenuVersions;
+class TSettings;
+class TStockTable;
+class TTableScreen;
+class TTables;
+class TUsers;
+class tsmen;
 class TLoadingWindow;
 class TLoginScreen;
 class TMainScreen;
@@ -91,6 +100,19 @@ public:
     TConfigScreen& ConfigScreen() const { return *m_configScreen; }
     TLoginScreen& LoginScreen() const { return *m_loginScreen; }
     TVoidScreen& VoidScreen() const { return *m_voidScreen; }
+    TTableScreen& TableScreen() const { return *m_tableScreen; }
+
+    // The terminal's business state, one object per subsystem.
+    TSettings& Settings() const { return *m_settings; }
+    tsmen& Sales() const { return *m_sales; }
+    TMenuVersions& MenuVersions() const { return *m_menuVersions; }
+    TCategoryPrinters& CategoryPrinters() const { return *m_categoryPrinters; }
+    TTables& Tables() const { return *m_tables; }
+    TUsers& Users() const { return *m_users; }
+    TStockTable& Stock() const { return *m_stock; }
+    // Where documents and tickets are printed; none until the printers are set up.
+    TDocumentPrinter* DocumentPrinter() const { return m_documentPrinter; }
+    void SetDocumentPrinter(TDocumentPrinter* printer) { m_documentPrinter = printer; }
 
     const TRunMode& Mode() const { return m_mode; }
     const TModuleProfile& Profile() const { return m_profile; }
@@ -118,6 +140,9 @@ private:
     void SetupLocale();
     void BuildMainMenu();
     void PlugLoaders();
+    void CreateSalesObjects();
+    void PlugSalesLoaders();
+    void RegisterSalesScreens();
     void LoadData();
     void ShowVersion();
     void StartUpdateCheck();
@@ -169,6 +194,16 @@ private:
     TConfigScreen* m_configScreen = nullptr;
     TLoginScreen* m_loginScreen = nullptr;
     TVoidScreen* m_voidScreen = nullptr;
+    TTableScreen* m_tableScreen = nullptr;
+
+    std::unique_ptr<TSettings> m_settings;
+    std::unique_ptr<tsmen> m_sales;
+    std::unique_ptr<TCategoryPrinters> m_categoryPrinters;
+    std::unique_ptr<TMenuVersions> m_menuVersions;
+    std::unique_ptr<TTables> m_tables;
+    std::unique_ptr<TUsers> m_users;
+    std::unique_ptr<TStockTable> m_stock;
+    TDocumentPrinter* m_documentPrinter = nullptr;
 };
 
 } // namespace zentova

@@ -66,6 +66,7 @@ void Tmfrm::RegisterScreens()
     m_configScreen = Register<TConfigScreen>(*m_flow, *m_host, this);
     StyleBackOffice(m_configScreen->Panel());
     m_loginScreen = Register<TLoginScreen>(*m_host, this, m_colours.SignInBackground, m_mode.IsHTML);
+    RegisterSalesScreens();
 }
 
 bool Tmfrm::eventFilter(QObject* watched, QEvent* event)

@@ -184,6 +184,7 @@ void Tmfrm::BuildMainMenu()
 void Tmfrm::PlugLoaders()
 {
     m_loadOrder.Plug(TLoadStep::FadeSpeed, "PER", [this] { m_fadeSpeed = LoadFadeSpeed(DynCompat("PER")); });
+    PlugSalesLoaders();
 }
 
 void Tmfrm::LoadData()

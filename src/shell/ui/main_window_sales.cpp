@@ -1,0 +1,81 @@
+// The main window's business objects of the sales road (settings, menus, tables, users, stock),
+// their loaders in the start-up order, and the sales screens wired to them.
+#include "shell/ui/main_window.h"
+
+#include "common/ui/alert_window.h"
+#include "net/host_names.h"
+#include "sales/category_printers.h"
+#include "sales/menu_versions.h"
+#include "sales/sales_state.h"
+#include "sales/tables.h"
+#include "sales/ui/table_screen.h"
+#include "shell/screen_flow.h"
+#include "shell/ui/main_screen.h"
+#include "shell/ui/shell_host.h"
+#include "stock/stock_dispatch.h"
+#include "stock/stock_table.h"
+#include "store/settings.h"
+#include "store/users.h"
+
+namespace zentova {
+
+void Tmfrm::CreateSalesObjects()
+{
+    // FIXME: the network server's role comes with the terminal network.
+    const TTerminalRole role = m_mode.IsClient ? TTerminalRole::Client : TTerminalRole::Standalone;
+    m_settings = std::make_unique<TSettings>(role, GetLocalComputerName());
+    m_sales = std::make_unique<tsmen>();
+    m_categoryPrinters = std::make_unique<TCategoryPrinters>();
+    m_menuVersions = std::make_unique<TMenuVersions>(*m_sales, *m_categoryPrinters);
+    m_menuVersions->SetSettingsSaver([this](std::uint32_t) { m_settings->SaveCfg(); });
+    m_menuVersions->SetNotice([](const std::string& text) { alertuser(text, "User Information"); });
+    m_tables = std::make_unique<TTables>(*m_sales);
+    m_settings->SetOrderListHook([this](int numberOfTables) { m_tables->InitOrds(static_cast<std::size_t>(numberOfTables)); });
+    m_users = std::make_unique<TUsers>();
+    TStockHooks stockHooks;
+    stockHooks.allowNegativeStock = [this] { return m_settings->Record().allowNegativeStock; };
+    stockHooks.isNetworkClient = [this] { return m_mode.IsClient; };
+    stockHooks.salesItemMaterials = SalesStateMaterials(*m_sales);
+    stockHooks.salesAlert = [](const std::string& text) { SMenAlert(text); };
+    stockHooks.alertUser = [](const std::string& text, const std::string& title) { alertuser(text, title); };
+    m_stock = std::make_unique<TStockTable>(std::move(stockHooks));
+}
+
+void Tmfrm::PlugSalesLoaders()
+{
+    CreateSalesObjects();
+    m_loadOrder.Plug(TLoadStep::Settings, "CFG", [this] { m_settings->LoadCfg(); });
+    m_loadOrder.Plug(TLoadStep::SalesMenus, "SET", [this] {
+        TDateTime savedAt = 0;
+        m_menuVersions->LoadMenus(savedAt, "SET", kLatestVersion, TMakeDefault::Yes, TListVersions::Yes);
+    });
+    m_loadOrder.Plug(TLoadStep::Orders, "orders",
+                     [this] { m_tables->InitOrds(m_settings->Record().numberOfTables); });
+    m_loadOrder.Plug(TLoadStep::Stock, "SCN", [this] { m_stock->LoadStock("SCN"); });
+    m_loadOrder.Plug(TLoadStep::UsersAndManagers, "USR", [this] {
+        m_users->LoadUsers();
+        m_users->LoadMUsers();
+    });
+}
+
+void Tmfrm::RegisterSalesScreens()
+{
+    m_flow->Hooks().AnyTableOpen = [this] { return m_tables->AnyOwned(); };
+    m_flow->Hooks().CloseAllTables = [this] { m_tables->InitOrds(); };
+    m_mainScreen->Hooks().SalesInitCounts = [this] {
+        return TSalesInitCounts{static_cast<int>(m_users->Users().size()), static_cast<int>(m_sales->CategoryCount()),
+                                m_flow->CurrentScreen() == TScreenCode::MEdit};
+    };
+
+    TTableScreenParts tableParts;
+    tableParts.flow = m_flow.get();
+    tableParts.windows = m_host.get();
+    tableParts.mainWindow = this;
+    tableParts.tables = m_tables.get();
+    tableParts.users = m_users.get();
+    auto tableScreen = std::make_unique<TTableScreen>(std::move(tableParts));
+    m_tableScreen = tableScreen.get();
+    m_flow->Register(std::move(tableScreen));
+}
+
+} // namespace zentova
