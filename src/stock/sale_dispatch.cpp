@@ -1,0 +1,57 @@
+// Saving a paid sale, in the order that keeps the sales file, the stock and the counter in step.
+#include "stock/sale_dispatch.h"
+
+#include "sales/transaction_file.h"
+
+namespace zentova {
+
+namespace {
+
+void Call(const std::function<void()>& hook)
+{
+    if (hook)
+        hook();
+}
+
+} // namespace
+
+std::string ReceiptTitle(std::uint32_t number)
+{
+    return "Receipt " + std::to_string(std::uint64_t(number) + 1);
+}
+
+bool DispatchGo(TTables& tables, TStockTable& stock, const TSettingsRecord& settings, TOrderTransInput input,
+                const TReversedItems& reversed, const TSaleDispatchHooks& hooks)
+{
+    Call(hooks.removeCaptionBreaks);
+    input.paymentInProgress = true;
+    const auto record = tables.CurrentTrans(settings, input);
+    record->menuVersion = static_cast<std::uint32_t>(settings.menuVersion);
+
+    ordlisttype& order = tables.EditCurrentOrder();
+    if (!CheckStockGood(stock, order, reversed, TStockCheck::Commit)) {
+        tables.ChangeTmax(tables.TransactionCounter() - 1);
+        Call(hooks.disableSalesMenu);
+        order.selectedLine = 0;
+        Call(hooks.redrawOrderList);
+        return false;
+    }
+
+    Call(hooks.saveStock);
+    Call(hooks.markSaved);
+    // The transaction takes the lines with the stock each one took; the marker of this visit
+    // stays in the order until the sale screen is left, which prints the kitchen tickets by it.
+    record->order.lines = order.lines;
+    RemoveBlank(record->order.lines);
+    AddTransDirect(*record, kSalesFileCode, record->number);
+
+    Call(hooks.leaveSaleScreen);
+    Call(hooks.redrawOrderList);
+    if (hooks.printReceipt)
+        hooks.printReceipt(*record, ReceiptTitle(record->number));
+    Call(hooks.restoreButtons);
+    Call(hooks.loadDefaultMenu);
+    return true;
+}
+
+} // namespace zentova

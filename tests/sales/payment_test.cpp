@@ -1,0 +1,299 @@
+// Paying an order: the discount line, the rounding of the receipt total, and the payment run
+// with its prompts answered from a script.
+#include "sales/discount.h"
+#include "sales/payment.h"
+
+#include "common/rounding.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace zentova {
+namespace {
+
+TEST(DiscountTest, ASecondDiscountIsRefusedAndTheFirstSelected)
+{
+    ordlisttype order;
+    order.lines = {{0, 1, 0, {}}, {kDiscountCategory, kAmountDiscount, -2, {}}, {0, 2, 0, {}}};
+    std::vector<std::string> alerts;
+    std::size_t selected = 99;
+    bool asked = false;
+    TDiscountHooks hooks;
+    hooks.managerCheck = [&] { asked = true; return true; };
+    hooks.salesAlert = [&](const std::string& text) { alerts.push_back(text); };
+    hooks.selectLine = [&](std::size_t index) { selected = index; };
+    const TOrderLines before = order.lines;
+    EXPECT_EQ(AddDiscount(order, hooks), TDiscountOutcome::AlreadyDiscounted);
+    EXPECT_EQ(order.lines, before);
+    EXPECT_EQ(selected, 1u);
+    EXPECT_EQ(alerts, std::vector<std::string>{kOneDiscountPerBill});
+    EXPECT_FALSE(asked);
+}
+
+TEST(DiscountTest, TheEntryDecidesTheLineOrTakesItAway)
+{
+    struct TCase {
+        bool manager;
+        std::optional<TDiscountEntry> entry;
+        TDiscountOutcome outcome;
+        std::optional<tordlistitem> line;
+    };
+    const TCase cases[] = {
+        {true, TDiscountEntry{2.5, TDiscountKind::Amount}, TDiscountOutcome::Added,
+         tordlistitem{kDiscountCategory, kAmountDiscount, -2.5, {}}},
+        {true, TDiscountEntry{10, TDiscountKind::Percent}, TDiscountOutcome::Added,
+         tordlistitem{kDiscountCategory, 0, -10, {}}},
+        {true, std::nullopt, TDiscountOutcome::Cancelled, std::nullopt},
+        {false, TDiscountEntry{1, TDiscountKind::Amount}, TDiscountOutcome::Refused, std::nullopt},
+    };
+    for (const TCase& c : cases) {
+        ordlisttype order;
+        order.lines = {{0, 1, 0, {}}};
+        std::size_t linesWhileAsked = 0;
+        TDiscountHooks hooks;
+        hooks.managerCheck = [&] { return c.manager; };
+        hooks.askAmount = [&] {
+            linesWhileAsked = order.lines.size();
+            return c.entry;
+        };
+        EXPECT_EQ(AddDiscount(order, hooks), c.outcome);
+        if (c.manager) {
+            EXPECT_EQ(linesWhileAsked, 2u);
+        }
+        ASSERT_EQ(order.lines.size(), c.line ? 2u : 1u);
+        if (c.line) {
+            EXPECT_EQ(order.lines[1], *c.line);
+        }
+    }
+}
+
+TEST(DiscountTest, ManagerPasswordIsAskedOnlyWhenSet)
+{
+    struct TCase {
+        std::uint16_t password;
+        std::optional<double> entered;
+        bool allowed;
+        bool asked;
+        bool alerted;
+    };
+    const TCase cases[] = {
+        {0, std::nullopt, true, false, false},
+        {1234, 1234.0, true, true, false},
+        {1234, 1235.0, false, true, true},
+        {1234, 1234.5, false, true, true},
+        {1234, 1e12, false, true, true},
+        {1234, std::nullopt, false, true, false},
+    };
+    for (const TCase& c : cases) {
+        TUsers users;
+        users.SetFirstManagerPassword(c.password);
+        bool asked = false;
+        std::vector<std::string> alerts;
+        EXPECT_EQ(GetManPass(users, [&] { asked = true; return c.entered; },
+                             [&](const std::string& text) { alerts.push_back(text); }),
+                  c.allowed);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(alerts, c.alerted ? std::vector<std::string>{"Invalid Manager Password"} : std::vector<std::string>{});
+    }
+}
+
+TEST(DiscountTest, ReceiptShareOfAPercentageAndAnAmount)
+{
+    const tordlistitem percent{kDiscountCategory, 0, -10, {}};
+    EXPECT_DOUBLE_EQ(DiscountContribution(percent, 50.0, 1), -5.0);
+    EXPECT_EQ(PercentDiscountCaption(percent), "Discount at 10%");
+    const tordlistitem amount{kDiscountCategory, kAmountDiscount, -1.5, {}};
+    EXPECT_DOUBLE_EQ(DiscountContribution(amount, 50.0, 2), -3.0);
+}
+
+TEST(RoundingTest, ReceiptTotalFollowsTheChoiceAndRestoresTheMode)
+{
+    struct TCase {
+        double total;
+        TRounding rounding;
+        bool down;
+        double expected;
+    };
+    const TCase cases[] = {
+        {12.34, TRounding::Nearest10Cents, false, 12.30},
+        {12.36, TRounding::Nearest10Cents, false, 12.40},
+        {12.39, TRounding::Nearest10Cents, true, 12.30},
+        {12.50, TRounding::Nearest100Cents, false, 12.0},
+        {13.50, TRounding::Nearest100Cents, false, 14.0},
+        {12.99, TRounding::Nearest100Cents, true, 12.0},
+        {12.39, TRounding::DontRound, true, 12.39},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_NEAR(RoundReceiptTotal(c.total, c.rounding, c.down), c.expected, 1e-9) << c.total;
+        // To-nearest again afterwards: a tie still goes to the even neighbour.
+        EXPECT_EQ(RoundTo(0, 2.5), 2.0);
+        EXPECT_EQ(RoundTo(0, 2.7), 3.0);
+    }
+}
+
+TEST(PaymentTypePromptTest, LabelsStackWithTheDesignedGap)
+{
+    // Template at 40, 30 high, in a panel of 80: the gap is 10.
+    const TStackedLabels labels = StackLabels(40, 30, 80, 3);
+    EXPECT_EQ(labels.tops, (std::vector<int>{40, 80, 120}));
+    EXPECT_EQ(labels.panelHeight, 160);
+}
+
+// A payment run whose prompts answer from scripts.
+class PaymentRunTest : public ::testing::Test {
+protected:
+    PaymentRunTest()
+    {
+        m_tables.InitOrds(3);
+        m_tables.OpenTable(1, 0);
+        m_tables.SetTransactionCounter(41);
+    }
+
+    struct TAsked {
+        TKeypadPicture picture;
+        double combinedTotal;
+    };
+
+    bool Run(std::vector<std::string> types, bool promptGratuity)
+    {
+        m_tables.EditCurrentOrder().payPending = true;
+        TPaymentHooks hooks;
+        hooks.choosePaymentType = [this](const std::vector<std::string>& names) -> std::optional<std::size_t> {
+            m_offered.push_back(names);
+            const auto choice = m_choices.front();
+            m_choices.pop_front();
+            return choice;
+        };
+        hooks.ask = [this](TKeypadPicture picture, const TPaymentFields& fields) {
+            m_asked.push_back({picture, fields.combinedTotal});
+            if (m_answers.empty())
+                ADD_FAILURE() << "an unexpected prompt";
+            const TKeypadAnswer answer = m_answers.empty() ? TKeypadAnswer{} : m_answers.front();
+            if (!m_answers.empty())
+                m_answers.pop_front();
+            return answer;
+        };
+        hooks.receiptTotal = [] { return 10.50; };
+        hooks.showSummary = [this](const TPaymentFields& fields, const std::string& type) {
+            m_summary = PaymentSummary(fields, type);
+        };
+        hooks.dispatchGo = [this](const TPaymentFields& fields, const std::string& type) {
+            m_saved.push_back({fields, type, m_tables.TransactionCounter()});
+        };
+        TPaymentRun run(m_tables, std::move(types), promptGratuity, hooks);
+        const bool paid = run.Run();
+        EXPECT_TRUE(run.PaymentType().empty());
+        EXPECT_FALSE(m_tables.CurrentOrder().payPending);
+        return paid;
+    }
+
+    std::vector<TKeypadPicture> Pictures() const
+    {
+        std::vector<TKeypadPicture> pictures;
+        for (const auto& asked : m_asked)
+            pictures.push_back(asked.picture);
+        return pictures;
+    }
+
+    struct TSaved {
+        TPaymentFields fields;
+        std::string type;
+        std::uint32_t counter;
+    };
+
+    tsmen m_sales;
+    TTables m_tables{m_sales};
+    std::deque<std::optional<std::size_t>> m_choices;
+    std::deque<TKeypadAnswer> m_answers;
+    std::vector<std::vector<std::string>> m_offered;
+    std::vector<TAsked> m_asked;
+    std::vector<std::pair<std::string, std::string>> m_summary;
+    std::vector<TSaved> m_saved;
+};
+
+using enum TKeypadPicture;
+
+TEST_F(PaymentRunTest, TooLittleTenderedAsksAgainThenGivesChange)
+{
+    m_answers = {{true, 0}, {true, 10.00}, {true, 20.00}, {true, 0}};
+    EXPECT_TRUE(Run({"Cash"}, true));
+    EXPECT_EQ(Pictures(), (std::vector{Gratuity, AmountTendered, AmountTendered, ConfirmCashup}));
+    EXPECT_TRUE(m_offered.empty());
+    ASSERT_EQ(m_saved.size(), 1u);
+    EXPECT_DOUBLE_EQ(m_saved[0].fields.change, 9.50);
+    EXPECT_DOUBLE_EQ(m_saved[0].fields.tendered, 20.00);
+    EXPECT_EQ(m_saved[0].type, "Cash");
+    EXPECT_EQ(m_saved[0].counter, 42u);
+    EXPECT_EQ(m_summary, (std::vector<std::pair<std::string, std::string>>{{"Total", "10.50"},
+                                                                            {"Gratuity", "0.00"},
+                                                                            {"Tot + Grat", "10.50"},
+                                                                            {"Tendered", "20.00"},
+                                                                            {"Change", "9.50"},
+                                                                            {"Type", "Cash"}}));
+    EXPECT_EQ(m_tables.TransactionCounter(), 42u);
+}
+
+TEST_F(PaymentRunTest, GratuityJoinsTheTotalTheTenderedMustCover)
+{
+    m_answers = {{true, 1.50}, {true, 11.00}, {true, 12.00}, {true, 0}};
+    EXPECT_TRUE(Run({"Cash"}, true));
+    EXPECT_DOUBLE_EQ(m_asked[1].combinedTotal, 12.00);
+    ASSERT_EQ(m_saved.size(), 1u);
+    EXPECT_DOUBLE_EQ(m_saved[0].fields.gratuity, 1.50);
+    EXPECT_DOUBLE_EQ(m_saved[0].fields.change, 0);
+}
+
+TEST_F(PaymentRunTest, CancelledPaymentsRestoreTheCounter)
+{
+    struct TCase {
+        std::vector<std::string> types;
+        bool promptGratuity;
+        std::deque<std::optional<std::size_t>> choices;
+        std::deque<TKeypadAnswer> answers;
+        std::vector<TKeypadPicture> pictures;
+    };
+    const TCase cases[] = {
+        // One type and no gratuity prompt: Cancel at the amount tendered ends the payment.
+        {{"Cash"}, false, {}, {{false, 0}}, {AmountTendered}},
+        // Two types: "Don't Pay".
+        {{"Cash", "Card"}, true, {std::nullopt}, {}, {}},
+        // Cancel at the gratuity goes back to the payment type, which is then declined.
+        {{"Cash", "Card"}, true, {1, std::nullopt}, {{false, 0}}, {Gratuity}},
+        // Cancel at the confirmation goes back to the amount tendered, whose Cancel goes back
+        // to the gratuity, whose Cancel goes back to the single payment type: nothing chosen.
+        {{"Cash"}, true, {}, {{true, 0}, {true, 20}, {false, 0}, {false, 0}, {false, 0}},
+         {Gratuity, AmountTendered, ConfirmCashup, AmountTendered, Gratuity}},
+        // No payment type at all.
+        {{}, true, {}, {}, {}},
+    };
+    for (const TCase& c : cases) {
+        m_asked.clear();
+        m_offered.clear();
+        m_choices = c.choices;
+        m_answers = c.answers;
+        EXPECT_FALSE(Run(c.types, c.promptGratuity));
+        EXPECT_EQ(Pictures(), c.pictures);
+        EXPECT_TRUE(m_saved.empty());
+        EXPECT_EQ(m_tables.TransactionCounter(), 41u);
+        EXPECT_TRUE(m_answers.empty());
+        for (const auto& names : m_offered)
+            EXPECT_EQ(names, c.types);
+    }
+}
+
+TEST_F(PaymentRunTest, TwoPaymentsGiveConsecutiveNumbers)
+{
+    m_choices = {1, 0};
+    m_answers = {{true, 0}, {true, 11}, {true, 0}, {true, 0}, {true, 11}, {true, 0}};
+    EXPECT_TRUE(Run({"Cash", "Card"}, true));
+    EXPECT_TRUE(Run({"Cash", "Card"}, true));
+    ASSERT_EQ(m_saved.size(), 2u);
+    EXPECT_EQ(m_saved[0].counter, 42u);
+    EXPECT_EQ(m_saved[0].type, "Card");
+    EXPECT_EQ(m_saved[1].counter, 43u);
+    EXPECT_EQ(m_saved[1].type, "Cash");
+}
+
+} // namespace
+} // namespace zentova
