@@ -1,0 +1,153 @@
+// The sample shop tool: what it writes loads back through the program's own readers as a
+// complete restaurant, and a folder that already holds a shop is left alone.
+#include "../store/scratch_folder.h"
+#include "sales/category_printers.h"
+#include "sales/menu_file.h"
+#include "sales/menu_versions.h"
+#include "shell/module_profile.h"
+#include "stock/materials.h"
+#include "stock/stock_table.h"
+#include "store/data_store.h"
+#include "store/settings.h"
+#include "store/users.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+
+namespace zentova {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TScratchFolder;
+
+class SampleShop : public ::testing::Test {
+protected:
+    SampleShop() { TDataStore::SetCurrent(&store); }
+    ~SampleShop() override { TDataStore::SetCurrent(nullptr); }
+
+    // The tool's exit code for this program folder's data folder.
+    int RunTool() const
+    {
+        const std::string command = "'" + std::string(ZENTOVA_DIST_DIR) + "/sampleshop' '" + store.DynamicDir() +
+                                    "' > '" + folder.Path() + "out.txt' 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Output() const { return ReadFileBytes(folder.Path() + "out.txt"); }
+
+    TScratchFolder folder;
+    TDataStore store{folder.Path() + "program/", folder.Path() + "tmp/"};
+};
+
+bool PinFitsTheSignInPad(int pin)
+{
+    const std::string digits = std::to_string(pin);
+    return digits.size() == 3 && digits.find('0') == std::string::npos;
+}
+
+TEST_F(SampleShop, WritesARestaurantThatLoadsBack)
+{
+    ASSERT_EQ(RunTool(), 0) << Output();
+
+    const auto profile = ReadModuleProfile(DynCompat("BLD"));
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->EnabledCount(), kModuleCount);
+
+    TSettings settings;
+    settings.LoadCfg();
+    const TSettingsRecord& record = settings.Record();
+    EXPECT_EQ(record.receiptHeader.substr(0, 21), "The Harbour Kitchen\r\n");
+    EXPECT_EQ(record.numberOfTables, 24);
+    EXPECT_EQ(record.vatRate, 15);
+    EXPECT_TRUE(record.pricesIncludeVat && record.registeredForVat);
+    EXPECT_EQ(record.Printer(TPrinterRole::KitchenA).printerName, "Kitchen");
+    EXPECT_EQ(record.Printer(TPrinterRole::BarA).printerName, "Bar");
+    EXPECT_EQ(record.Printer(TPrinterRole::Receipt).printerName, "Receipt");
+
+    // Every PIN the tool prints signs its person in, and fits the pad (three digits, no 0).
+    TUsers users;
+    users.LoadUsers();
+    users.LoadMUsers();
+    ASSERT_EQ(users.Users().size(), 4u);
+    ASSERT_EQ(users.Managers().size(), 2u);
+    std::set<int> pins;
+    for (const TUserList* list : {&users.Users(), &users.Managers()}) {
+        for (const TUserRecord& person : *list) {
+            EXPECT_TRUE(PinFitsTheSignInPad(person.password)) << person.name;
+            pins.insert(person.password);
+            EXPECT_NE(Output().find(person.name + ": " + std::to_string(person.password)), std::string::npos)
+                << Output();
+        }
+    }
+    EXPECT_EQ(pins.size(), 6u) << "PINs are distinct";
+    EXPECT_EQ(users.FindManagerByPassword(users.FirstManagerPassword()), 0);
+
+    TStockTable stock;
+    stock.LoadStock("SCN");
+    EXPECT_GE(stock.Count(), 35u);
+    for (const stockrec& item : stock.Items()) {
+        EXPECT_GE(item.Batches.size(), 1u) << item.Name;
+        EXPECT_LE(item.Batches.size(), 3u) << item.Name;
+        for (const stockprrec& batch : item.Batches)
+            EXPECT_TRUE(IsPositiveQuantity(batch.Quantity) && batch.UnitPrice > 0) << item.Name;
+    }
+
+    TCategoryPrinters printers;
+    tsmen state;
+    TMenuVersions versions(state, printers);
+    TDateTime savedAt = kNoDateTime;
+    versions.LoadMenus(savedAt, kMenuFileCode, kLatestVersion, TMakeDefault::Yes, TListVersions::No);
+    EXPECT_EQ(static_cast<std::int64_t>(state.currentVersion), record.menuVersion);
+    EXPECT_EQ(state.HeldUnusedItems().name, kUnusedItemsName);
+    TMatSalTable remembered;
+    remembered.LoadMatSals("MSD");
+
+    std::size_t items = 0, extrasCategories = 0, itemsWithExtras = 0;
+    for (const tmenu& category : state.Categories()) {
+        extrasCategories += category.IsExtras();
+        for (const tmymenuitem& item : category.items) {
+            ++items;
+            EXPECT_GT(item.price, category.IsExtras() ? -0.001 : 0.0) << item.caption;
+            if (item.extrasCategory != kNoExtras) {
+                ++itemsWithExtras;
+                const std::uint8_t extras = state.FindExtraList(item.extrasCategory);
+                ASSERT_NE(extras, kNoIndex) << item.caption;
+                EXPECT_TRUE(state.Category(extras).IsExtras()) << item.caption;
+            }
+            // Selling debits these: each names a stock item and a quantity per unit.
+            ASSERT_FALSE(item.materials.empty()) << item.caption;
+            for (const TStringListEntry& material : item.materials) {
+                ASSERT_TRUE(IsInventoryMaterial(material.text)) << material.text;
+                const auto found = stock.FindStock(material.text);
+                ASSERT_TRUE(found) << material.text;
+                EXPECT_EQ(MaterialStockIndex(material), *found) << material.text;
+                EXPECT_GT(MaterialQuantity(material), 0) << material.text;
+            }
+            const int saved = remembered.FindMatSal(item.caption);
+            ASSERT_GE(saved, 0) << item.caption;
+            EXPECT_EQ(remembered.Records()[saved].materials.size(), item.materials.size()) << item.caption;
+        }
+    }
+    EXPECT_GE(state.CategoryCount(), 8u);
+    EXPECT_EQ(extrasCategories, 2u);
+    EXPECT_GT(itemsWithExtras, 0u);
+    EXPECT_GE(items, 55u);
+    EXPECT_EQ(remembered.Records().size(), items);
+}
+
+TEST_F(SampleShop, LeavesAFolderThatHoldsAShopAlone)
+{
+    ASSERT_EQ(RunTool(), 0) << Output();
+    const std::string cfg = ReadFileBytes(DynCompat("CFG"));
+    const std::string set = ReadFileBytes(DynCompat("SET"));
+    EXPECT_EQ(RunTool(), 1);
+    EXPECT_EQ(ReadFileBytes(DynCompat("CFG")), cfg);
+    EXPECT_EQ(ReadFileBytes(DynCompat("SET")), set);
+}
+
+} // namespace
+} // namespace zentova
