@@ -4,6 +4,7 @@
 #include "sales/category_printers.h"
 #include "sales/menu_file.h"
 #include "sales/menu_versions.h"
+#include "sales/transaction_file.h"
 #include "shell/module_profile.h"
 #include "stock/materials.h"
 #include "stock/stock_table.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -30,9 +32,10 @@ protected:
     ~SampleShop() override { TDataStore::SetCurrent(nullptr); }
 
     // The tool's exit code for this program folder's data folder.
-    int RunTool() const
+    int RunTool(const std::string& options = {}) const
     {
-        const std::string command = "'" + std::string(ZENTOVA_DIST_DIR) + "/sampleshop' '" + store.DynamicDir() +
+        const std::string command = "'" + std::string(ZENTOVA_DIST_DIR) + "/sampleshop' " + options + " '" +
+                                    store.DynamicDir() +
                                     "' > '" + folder.Path() + "out.txt' 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -137,6 +140,47 @@ TEST_F(SampleShop, WritesARestaurantThatLoadsBack)
     EXPECT_GT(itemsWithExtras, 0u);
     EXPECT_GE(items, 55u);
     EXPECT_EQ(remembered.Records().size(), items);
+}
+
+TEST_F(SampleShop, WritesPastSalesThroughTheSalesFileAndTheStock)
+{
+    ASSERT_EQ(RunTool("--sales 120 --days 7"), 0) << Output();
+
+    TCategoryPrinters printers;
+    tsmen state;
+    TMenuVersions versions(state, printers);
+    TDateTime savedAt = kNoDateTime;
+    versions.LoadMenus(savedAt, kMenuFileCode, kLatestVersion, TMakeDefault::Yes, TListVersions::No);
+    TUsers users;
+    users.LoadUsers();
+
+    const TTransArray sales = ReadTransArray("DAT");
+    ASSERT_EQ(sales.size(), 120u);
+    EXPECT_EQ(sales.Counter(), 120u);
+    const TDateTime today = Date();
+    std::set<std::string> paymentTypes;
+    for (std::size_t i = 0; i < sales.size(); ++i) {
+        const transrec& sale = sales[i];
+        EXPECT_EQ(sale.number, i + 1);
+        EXPECT_EQ(sale.menuVersion, state.currentVersion);
+        EXPECT_GE(sale.dateTime, today - 7);
+        EXPECT_LT(sale.dateTime, today);
+        if (i > 0) {
+            EXPECT_GE(sale.dateTime, sales[i - 1].dateTime);
+        }
+        EXPECT_TRUE(std::any_of(users.Users().begin(), users.Users().end(),
+                                [&sale](const TUserRecord& user) { return user.name == sale.user; }))
+            << sale.user;
+        paymentTypes.insert(sale.paymentType);
+        ASSERT_FALSE(sale.order.lines.empty());
+        for (const tordlistitem& line : sale.order.lines) {
+            const tmymenuitem* item = state.FindItem(line.category, line.item);
+            ASSERT_NE(item, nullptr);
+            // The stock each material gave is kept with the line, as a paid order keeps it.
+            EXPECT_EQ(line.details.size(), item->materials.size()) << item->caption;
+        }
+    }
+    EXPECT_EQ(paymentTypes, (std::set<std::string>{"Card", "Cash", "Voucher"}));
 }
 
 TEST_F(SampleShop, LeavesAFolderThatHoldsAShopAlone)

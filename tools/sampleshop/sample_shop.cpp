@@ -4,14 +4,19 @@
 #include "sales/category_printers.h"
 #include "sales/menu_file.h"
 #include "sales/menu_versions.h"
+#include "sales/tables.h"
+#include "sales/transaction_file.h"
 #include "shell/module_profile.h"
 #include "stock/materials.h"
+#include "stock/stock_dispatch.h"
 #include "stock/stock_table.h"
 #include "store/data_store.h"
 #include "store/settings.h"
 #include "store/users.h"
 
 #include <initializer_list>
+#include <optional>
+#include <random>
 
 namespace zentova {
 namespace {
@@ -251,11 +256,10 @@ TStringList Materials(const TStockTable& stock, const TSampleItem& sample)
     return materials;
 }
 
-void WriteMenu(TSettings& settings, const TStockTable& stock)
+void WriteMenu(TSettings& settings, const TStockTable& stock, tsmen& state)
 {
     TCategoryPrinters printers;
     printers.Rebuild(SamplePrinters());
-    tsmen state;
     TMenuVersions versions(state, printers);
     versions.SetSettingsSaver([&settings](std::uint32_t version) {
         settings.Record().menuVersion = static_cast<std::int32_t>(version);
@@ -277,11 +281,116 @@ void WriteMenu(TSettings& settings, const TStockTable& stock)
     state.CheckSwapUnassigned(TSwapDirection::In);
     remembered.SaveMatSals("MSD");
     versions.SaveMenus(TListVersions::No, Now());
+    // Selling sees the menu as loaded, with "Unused Items" held aside.
+    versions.LoadMenus(savedAt, kMenuFileCode, kLatestVersion, TMakeDefault::Yes, TListVersions::No);
+}
+
+// A delivery of every material of a sales item that ran out: the quantity of 100 units of the
+// item goes into each material's last batch at its price.
+void Restock(TStockTable& stock, const tmymenuitem& item, TDateTime when)
+{
+    for (const TStringListEntry& material : item.materials) {
+        const auto index = stock.FindStock(material.text);
+        if (!index)
+            continue;
+        const stockrec& stocked = stock.Item(*index);
+        const double price = stocked.Batches.empty() ? 1 : stocked.Batches.back().UnitPrice;
+        stock.CreditStock(stocked.Name, TCreditTarget::LastBatch, price, 100 * MaterialQuantity(material),
+                          TSendUpdate::No, kNoBatch, when);
+    }
+}
+
+// One order line of (category, item) with the stock it took; none when the stock cannot serve
+// it even after a delivery.
+std::optional<tordlistitem> SellLine(TStockTable& stock, const tsmen& state, std::uint8_t category,
+                                     std::uint8_t item, TDateTime when)
+{
+    tordlistitem line{category, item, 0, {}};
+    if (DispatchItem(stock, category, item, TSendUpdate::No, line.details) >= 0)
+        return line;
+    Restock(stock, state.Category(category).items[item], when);
+    line.details.clear();
+    if (DispatchItem(stock, category, item, TSendUpdate::No, line.details) >= 0)
+        return line;
+    return std::nullopt;
+}
+
+// The payment types in the order of how often they are used.
+const char* const kPaymentTypes[] = {"Card", "Cash", "Voucher"};
+
+void WriteSales(const TSampleSales& sales, const TSettings& settings, const tsmen& state, TStockTable& stock)
+{
+    TStockHooks hooks;
+    hooks.salesItemMaterials = SalesStateMaterials(state);
+    stock.SetHooks(std::move(hooks));
+
+    tsmen selling = state;
+    TTables tables(selling);
+    tables.InitOrds(settings.Record().numberOfTables);
+    // The start-up reading of the sales files, which also makes the markers of the current form.
+    tables.SetTransactionCounter(LoadTransactionFiles(TTerminalRole::Standalone).sales);
+
+    std::vector<std::uint8_t> saleCategories;
+    for (std::size_t category = 0; category < state.CategoryCount(); ++category)
+        if (!state.Category(category).IsExtras() && !state.Category(category).items.empty())
+            saleCategories.push_back(static_cast<std::uint8_t>(category));
+    std::vector<std::string> waiters;
+    for (const TSamplePerson& person : kPeople)
+        if (!person.manager)
+            waiters.push_back(person.name);
+
+    // The same shop for the same arguments.
+    std::mt19937 random(20260101);
+    auto pick = [&random](std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    };
+    const TDateTime firstDay = Date() - sales.days;
+    constexpr double kOpening = 11.0 / 24, kOpenHours = 11.0 / 24;
+    for (std::uint32_t sale = 0; sale < sales.count; ++sale) {
+        // Even spread over the days and, within a day, over the opening hours.
+        const double position = (sale + 0.5) * sales.days / sales.count;
+        const double day = static_cast<double>(static_cast<std::uint32_t>(position));
+        const TDateTime when = firstDay + day + kOpening + (position - day) * kOpenHours;
+
+        TOrderLines lines;
+        const std::size_t lineCount = 1 + pick(6);
+        for (std::size_t i = 0; i < lineCount; ++i) {
+            const std::uint8_t category = saleCategories[pick(saleCategories.size())];
+            const tmenu& menu = state.Category(category);
+            const auto item = static_cast<std::uint8_t>(pick(menu.items.size()));
+            if (auto line = SellLine(stock, state, category, item, when))
+                lines.push_back(std::move(*line));
+            const std::uint8_t extras = state.FindExtraList(menu.items[item].extrasCategory);
+            if (extras != kNoIndex && pick(2) == 0) {
+                const auto extra = static_cast<std::uint8_t>(pick(state.Category(extras).items.size()));
+                if (auto line = SellLine(stock, state, extras, extra, when))
+                    lines.push_back(std::move(*line));
+            }
+        }
+        if (lines.empty())
+            continue;
+
+        const std::size_t waiter = pick(waiters.size());
+        tables.OpenTable(sale % tables.Count(), static_cast<std::int16_t>(waiter));
+        tables.EditCurrentOrder().lines = std::move(lines);
+        TOrderTransInput input;
+        input.now = when;
+        input.userName = waiters[waiter];
+        const std::size_t payment = pick(20);
+        input.paymentType = kPaymentTypes[payment < 11 ? 0 : payment < 19 ? 1 : 2];
+        input.paymentInProgress = true;
+        // Numbers count from 1; the file's counter is the last number given out.
+        const std::uint32_t number = tables.TransactionCounter() + 1;
+        tables.SetTransactionCounter(number);
+        AddTransDirect(*tables.CurrentTrans(settings.Record(), input), "DAT", number);
+        tables.EditCurrentOrder().Clear();
+    }
+    stock.SaveStock("SCN");
 }
 
 } // namespace
 
-std::vector<TSamplePerson> WriteSampleShop()
+std::vector<TSamplePerson> WriteSampleShop(const TSampleSales& sales)
 {
     WriteProfile();
     TSettings settings;
@@ -290,7 +399,10 @@ std::vector<TSamplePerson> WriteSampleShop()
     WritePeople();
     TStockTable stock;
     WriteStock(stock);
-    WriteMenu(settings, stock);
+    tsmen state;
+    WriteMenu(settings, stock, state);
+    if (sales.count > 0)
+        WriteSales(sales, settings, state, stock);
     return {std::begin(kPeople), std::end(kPeople)};
 }
 

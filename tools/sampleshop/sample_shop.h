@@ -15,8 +15,15 @@ struct TSamplePerson {
     bool manager = false;
 };
 
-// Writes BLD, CFG, USR, MSR, SET, MSD and SCN into the data folder of TDataStore::Current() and
-// returns the people with their sign-in PINs.
-std::vector<TSamplePerson> WriteSampleShop();
+// Past sales to write with the shop: `count` sales spread evenly over the `days` days before
+// today, each through the tables, the stock debit and the sales file as the terminal pays them.
+struct TSampleSales {
+    std::uint32_t count = 0;
+    std::uint32_t days = 1;
+};
+
+// Writes BLD, CFG, USR, MSR, SET, MSD and SCN (and with sales the file DAT and its markers) into
+// the data folder of TDataStore::Current() and returns the people with their sign-in PINs.
+std::vector<TSamplePerson> WriteSampleShop(const TSampleSales& sales = {});
 
 } // namespace zentova
