@@ -2,29 +2,10 @@
 #include "sales/discount.h"
 
 #include "common/number_text.h"
-#include "store/user_checks.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace zentova {
-
-bool GetManPass(const TUsers& users, const std::function<std::optional<double>()>& askPassword,
-                const std::function<void(const std::string& text)>& alert)
-{
-    if (!users.ManagerPromptNeeded())
-        return true;
-    const std::optional<double> entered = askPassword();
-    if (!entered)
-        return false;
-    // Passwords are at most four digits; anything else cannot match (and must not overflow).
-    const bool plausible = *entered >= 0 && *entered <= 9999 && std::floor(*entered) == *entered;
-    if (plausible && users.FindManagerByPassword(static_cast<int>(*entered)) >= 0)
-        return true;
-    if (alert)
-        alert(kInvalidManagerPassword);
-    return false;
-}
 
 std::optional<std::size_t> DiscountLineIndex(const TOrderLines& lines)
 {

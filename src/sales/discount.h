@@ -4,7 +4,6 @@
 #pragma once
 
 #include "sales/table_order.h"
-#include "store/users.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +24,7 @@ struct TDiscountEntry {
 };
 
 struct TDiscountHooks {
-    // The manager's consent (the password prompt and its message are the callee's).
+    // The manager's consent (the password prompt and its message are the callee's: GetManPass).
     std::function<bool()> managerCheck;
     // The "Discount Amount" prompt; none when cancelled.
     std::function<std::optional<TDiscountEntry>()> askAmount;
@@ -37,12 +36,6 @@ struct TDiscountHooks {
 };
 
 enum class TDiscountOutcome { Added, AlreadyDiscounted, Refused, Cancelled };
-
-// The manager's consent: no prompt when the only manager has no password; otherwise the number
-// entered (none after Cancel) must be a manager's password, and a wrong one is alerted with
-// "Invalid Manager Password".
-bool GetManPass(const TUsers& users, const std::function<std::optional<double>()>& askPassword,
-                const std::function<void(const std::string& text)>& alert);
 
 // The index of the order's discount line, if it has one.
 std::optional<std::size_t> DiscountLineIndex(const TOrderLines& lines);

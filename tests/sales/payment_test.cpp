@@ -68,36 +68,6 @@ TEST(DiscountTest, TheEntryDecidesTheLineOrTakesItAway)
     }
 }
 
-TEST(DiscountTest, ManagerPasswordIsAskedOnlyWhenSet)
-{
-    struct TCase {
-        std::uint16_t password;
-        std::optional<double> entered;
-        bool allowed;
-        bool asked;
-        bool alerted;
-    };
-    const TCase cases[] = {
-        {0, std::nullopt, true, false, false},
-        {1234, 1234.0, true, true, false},
-        {1234, 1235.0, false, true, true},
-        {1234, 1234.5, false, true, true},
-        {1234, 1e12, false, true, true},
-        {1234, std::nullopt, false, true, false},
-    };
-    for (const TCase& c : cases) {
-        TUsers users;
-        users.SetFirstManagerPassword(c.password);
-        bool asked = false;
-        std::vector<std::string> alerts;
-        EXPECT_EQ(GetManPass(users, [&] { asked = true; return c.entered; },
-                             [&](const std::string& text) { alerts.push_back(text); }),
-                  c.allowed);
-        EXPECT_EQ(asked, c.asked);
-        EXPECT_EQ(alerts, c.alerted ? std::vector<std::string>{"Invalid Manager Password"} : std::vector<std::string>{});
-    }
-}
-
 TEST(DiscountTest, ReceiptShareOfAPercentageAndAnAmount)
 {
     const tordlistitem percent{kDiscountCategory, 0, -10, {}};
