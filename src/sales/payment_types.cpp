@@ -1,0 +1,105 @@
+// The payment type list and the PAY file: a 32-bit count, then per entry a 32-bit name length,
+// the name's bytes and 4 reserved bytes (written 0, ignored when read).
+#include "sales/payment_types.h"
+
+#include "common/exception.h"
+#include "store/data_store.h"
+#include "store/file_channel.h"
+#include "store/record_io.h"
+
+namespace zentova {
+
+namespace {
+
+constexpr const char* kUnableToComply = "Unable To Comply";
+
+} // namespace
+
+TPaymentTypes::TPaymentTypes() : m_names{kDefaultPaymentType}
+{
+}
+
+void TPaymentTypes::Select(int index)
+{
+    m_selected = index >= 0 && static_cast<std::size_t>(index) < m_names.size() ? index : kNoSelection;
+}
+
+std::string TPaymentTypes::SelectedName() const
+{
+    return m_selected == kNoSelection ? std::string() : m_names[static_cast<std::size_t>(m_selected)];
+}
+
+std::optional<TPaymentTypeRefusal> TPaymentTypes::CheckAdd() const
+{
+    if (m_names.size() >= kMaxPaymentTypes)
+        return TPaymentTypeRefusal{kUnableToComply, "There can be no more than 11 payment types."};
+    return std::nullopt;
+}
+
+std::optional<std::string> TPaymentTypes::CheckName(const std::string& name)
+{
+    if (name.empty())
+        return "Please enter a value for field 'name'.";
+    return std::nullopt;
+}
+
+void TPaymentTypes::Add(const std::string& name)
+{
+    if (CheckAdd() || CheckName(name))
+        return;
+    m_names.push_back(name);
+    m_selected = static_cast<int>(m_names.size()) - 1;
+}
+
+std::optional<TPaymentTypeRefusal> TPaymentTypes::CheckDelete() const
+{
+    if (m_names.size() <= 1)
+        return TPaymentTypeRefusal{kUnableToComply, "You must have at least one payment type."};
+    return std::nullopt;
+}
+
+void TPaymentTypes::DeleteSelected()
+{
+    if (m_selected == kNoSelection || CheckDelete())
+        return;
+    m_names.erase(m_names.begin() + m_selected);
+    if (static_cast<std::size_t>(m_selected) >= m_names.size())
+        m_selected = static_cast<int>(m_names.size()) - 1;
+}
+
+void TPaymentTypes::LoadPaymentTypes(const std::string& code)
+{
+    m_names.clear();
+    m_selected = kNoSelection;
+    TFileChannel file;
+    if (file.OpenReadIfExists(DynCompat(code))) {
+        // A damaged count fails at the file's end rather than reserving what it claims.
+        const std::int32_t count = blockreadinteger(file);
+        for (std::int32_t i = 0; i < count; ++i) {
+            const std::int32_t length = blockreadinteger(file);
+            if (length < 0)
+                throw EInOutError("Negative payment type name length (file \"" + file.FileName() + "\" at byte " +
+                                  std::to_string(file.Position() - 4) + ")");
+            m_names.push_back(blockreadbytes(file, static_cast<std::uint64_t>(length)));
+            blockreadinteger(file);
+        }
+        file.Close();
+    }
+    if (m_names.empty())
+        m_names.emplace_back(kDefaultPaymentType);
+}
+
+void TPaymentTypes::SavePaymentTypes(const std::string& code) const
+{
+    TFileChannel file;
+    file.OpenRewrite(DynCompat(code));
+    blockwriteinteger(file, static_cast<std::int32_t>(m_names.size()));
+    for (const auto& name : m_names) {
+        blockwriteinteger(file, static_cast<std::int32_t>(name.size()));
+        blockwritebytes(file, name);
+        blockwriteinteger(file, 0);
+    }
+    file.Close();
+}
+
+} // namespace zentova

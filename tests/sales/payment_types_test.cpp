@@ -1,0 +1,134 @@
+// The payment type list, its rules and the PAY file.
+#include "sales/payment_types.h"
+
+#include "../store/scratch_folder.h"
+#include "common/exception.h"
+#include "store/data_store.h"
+
+#include <gtest/gtest.h>
+
+namespace zentova {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
+
+std::string Int32(std::uint32_t value)
+{
+    std::string bytes;
+    for (int i = 0; i < 4; ++i)
+        bytes += static_cast<char>(value >> (8 * i));
+    return bytes;
+}
+
+std::string Entry(const std::string& name, std::uint32_t reserved = 0)
+{
+    return Int32(static_cast<std::uint32_t>(name.size())) + name + Int32(reserved);
+}
+
+class PaymentTypesTest : public ::testing::Test {
+protected:
+    PaymentTypesTest() { TDataStore::SetCurrent(&m_store); }
+    ~PaymentTypesTest() override { TDataStore::SetCurrent(nullptr); }
+
+    std::string PayPath() const { return DynCompat(kPaymentTypesFile); }
+
+    testing::TScratchFolder m_folder;
+    TDataStore m_store{m_folder.Path() + "program/", m_folder.Path() + "tmp/"};
+};
+
+TEST_F(PaymentTypesTest, LoadsTheFileOrFallsBackToCash)
+{
+    struct TCase {
+        const char* name;
+        std::optional<std::string> file;
+        std::vector<std::string> expected;
+    };
+    const TCase cases[] = {
+        {"no file", std::nullopt, {"Cash"}},
+        {"count 0", Int32(0), {"Cash"}},
+        {"reserved bytes ignored, duplicates kept",
+         Int32(3) + Entry("Card", 0xDEADBEEF) + Entry("Cash") + Entry("Card"),
+         {"Card", "Cash", "Card"}},
+        {"an empty name is a name", Int32(1) + Entry(""), {""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(PayPath());
+        if (c.file)
+            WriteFileBytes(PayPath(), *c.file);
+        TPaymentTypes types;
+        types.Add("Voucher");
+        types.LoadPaymentTypes();
+        EXPECT_EQ(types.Names(), c.expected);
+        EXPECT_EQ(types.Selected(), TPaymentTypes::kNoSelection);
+    }
+}
+
+TEST_F(PaymentTypesTest, DamagedFilesRaise)
+{
+    for (const std::string& bytes : {Int32(2) + Entry("Cash"), Int32(1) + Int32(50) + "Cash", Int32(1) + Int32(-3)}) {
+        WriteFileBytes(PayPath(), bytes);
+        TPaymentTypes types;
+        EXPECT_THROW(types.LoadPaymentTypes(), EInOutError);
+    }
+}
+
+TEST_F(PaymentTypesTest, SavesTheLayoutItReads)
+{
+    TPaymentTypes types;
+    types.Add("Card");
+    types.Add("Room Charge");
+    types.SavePaymentTypes();
+    EXPECT_EQ(ReadFileBytes(PayPath()), Int32(3) + Entry("Cash") + Entry("Card") + Entry("Room Charge"));
+    TPaymentTypes loaded;
+    loaded.LoadPaymentTypes();
+    EXPECT_EQ(loaded.Names(), types.Names());
+}
+
+TEST(PaymentTypes, HoldAtMostElevenAndAtLeastOne)
+{
+    TPaymentTypes types;
+    for (int i = 2; i <= 11; ++i) {
+        ASSERT_FALSE(types.CheckAdd());
+        types.Add("Type " + std::to_string(i));
+    }
+    EXPECT_EQ(types.Count(), 11u);
+    EXPECT_EQ(types.SelectedName(), "Type 11");
+    const auto full = types.CheckAdd();
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->title, "Unable To Comply");
+    EXPECT_EQ(full->text, "There can be no more than 11 payment types.");
+    types.Add("Twelfth");
+    EXPECT_EQ(types.Count(), 11u);
+
+    EXPECT_EQ(TPaymentTypes::CheckName(""), "Please enter a value for field 'name'.");
+    EXPECT_FALSE(TPaymentTypes::CheckName("Card"));
+
+    // Deleting keeps the selection's index, or moves it to the new last entry.
+    types.Select(3);
+    types.DeleteSelected();
+    EXPECT_EQ(types.Selected(), 3);
+    EXPECT_EQ(types.SelectedName(), "Type 5");
+    types.Select(9);
+    types.DeleteSelected();
+    EXPECT_EQ(types.Selected(), 8);
+    while (types.Count() > 1) {
+        EXPECT_FALSE(types.CheckDelete());
+        types.DeleteSelected();
+    }
+    const auto last = types.CheckDelete();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->title, "Unable To Comply");
+    EXPECT_EQ(last->text, "You must have at least one payment type.");
+    types.DeleteSelected();
+    EXPECT_EQ(types.Count(), 1u);
+
+    types.ClearSelection();
+    EXPECT_EQ(types.SelectedName(), "");
+    types.Select(5);
+    EXPECT_EQ(types.Selected(), TPaymentTypes::kNoSelection);
+}
+
+} // namespace
+} // namespace zentova
