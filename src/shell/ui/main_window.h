@@ -32,7 +32,10 @@ class TInstanceGuard;
 class TMenuVersions;
 class TSettings;
 class TStockTable;
+class TSecurityScreen;
+class TSignInPanel;
 class TTableScreen;
+class TUsersScreen;
 class TTables;
 class TUsers;
 class tsmen;
@@ -101,6 +104,9 @@ public:
     TLoginScreen& LoginScreen() const { return *m_loginScreen; }
     TVoidScreen& VoidScreen() const { return *m_voidScreen; }
     TTableScreen& TableScreen() const { return *m_tableScreen; }
+    TUsersScreen& UsersScreen() const { return *m_usersScreen; }
+    TSecurityScreen& SecurityScreen() const { return *m_securityScreen; }
+    TSignInPanel& SignInPanel() const { return *m_signInPanel; }
 
     // The terminal's business state, one object per subsystem.
     TSettings& Settings() const { return *m_settings; }
@@ -143,13 +149,22 @@ private:
     void CreateSalesObjects();
     void PlugSalesLoaders();
     void RegisterSalesScreens();
+    void RegisterUserScreens();
     void LoadData();
     void ShowVersion();
     void StartUpdateCheck();
     void CreateScreenFlow();
     void RegisterScreens();
+    // Registers a screen made of the arguments; any main-window file may add its screens.
     template <class T, class... Args>
-    T* Register(Args&&... args);
+    T* Register(Args&&... args)
+    {
+        auto screen = std::make_unique<T>(std::forward<Args>(args)...);
+        T* registered = screen.get();
+        AddScreen(std::move(screen));
+        return registered;
+    }
+    void AddScreen(std::unique_ptr<TScreen> screen);
     void StyleBackOffice(QWidget* panel);
 
     void OnMessage(const TWindowMessage& message);
@@ -195,6 +210,9 @@ private:
     TLoginScreen* m_loginScreen = nullptr;
     TVoidScreen* m_voidScreen = nullptr;
     TTableScreen* m_tableScreen = nullptr;
+    TUsersScreen* m_usersScreen = nullptr;
+    TSecurityScreen* m_securityScreen = nullptr;
+    TSignInPanel* m_signInPanel = nullptr;
 
     std::unique_ptr<TSettings> m_settings;
     std::unique_ptr<tsmen> m_sales;

@@ -42,13 +42,9 @@ void Tmfrm::CreateScreenFlow()
     qApp->installEventFilter(this);
 }
 
-template <class T, class... Args>
-T* Tmfrm::Register(Args&&... args)
+void Tmfrm::AddScreen(std::unique_ptr<TScreen> screen)
 {
-    auto screen = std::make_unique<T>(std::forward<Args>(args)...);
-    T* registered = screen.get();
     m_flow->Register(std::move(screen));
-    return registered;
 }
 
 void Tmfrm::StyleBackOffice(QWidget* panel)
@@ -67,6 +63,7 @@ void Tmfrm::RegisterScreens()
     StyleBackOffice(m_configScreen->Panel());
     m_loginScreen = Register<TLoginScreen>(*m_host, this, m_colours.SignInBackground, m_mode.IsHTML);
     RegisterSalesScreens();
+    RegisterUserScreens();
 }
 
 bool Tmfrm::eventFilter(QObject* watched, QEvent* event)
