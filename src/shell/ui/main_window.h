@@ -31,6 +31,7 @@ class TDocumentPrinter;
 class TInstanceGuard;
 class TMenuVersions;
 class TSettings;
+class TSignInPanel;
 class TStockTable;
 class TTableScreen;
 class TTables;
@@ -148,6 +149,7 @@ private:
     void StartUpdateCheck();
     void CreateScreenFlow();
     void RegisterScreens();
+    void RegisterUserScreens();
     template <class T, class... Args>
     T* Register(Args&&... args);
     void StyleBackOffice(QWidget* panel);
@@ -194,6 +196,7 @@ private:
     TConfigScreen* m_configScreen = nullptr;
     TLoginScreen* m_loginScreen = nullptr;
     TVoidScreen* m_voidScreen = nullptr;
+    TSignInPanel* m_signInPanel = nullptr;
     TTableScreen* m_tableScreen = nullptr;
 
     std::unique_ptr<TSettings> m_settings;

@@ -16,7 +16,14 @@
 #include "shell/ui/main_screen.h"
 #include "shell/ui/shell_host.h"
 #include "shell/ui/void_screen.h"
+#include "store/data_store.h"
+#include "store/settings.h"
+#include "store/ui/manager_access.h"
+#include "store/ui/security_screen.h"
+#include "store/ui/sign_in_panel.h"
+#include "store/ui/users_screen.h"
 #include "store/user_activity_log.h"
+#include "store/users.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -67,6 +74,43 @@ void Tmfrm::RegisterScreens()
     StyleBackOffice(m_configScreen->Panel());
     m_loginScreen = Register<TLoginScreen>(*m_host, this, m_colours.SignInBackground, m_mode.IsHTML);
     RegisterSalesScreens();
+    RegisterUserScreens();
+}
+
+// The users' screens, the sign-in pad on the sign-in screen, and what the main menu asks of the
+// users and the settings.
+void Tmfrm::RegisterUserScreens()
+{
+    StyleBackOffice(Register<TUsersScreen>(*m_flow, *m_users, this)->Panel());
+    TFadeChoiceAccess fade;
+    fade.Get = [this] { return static_cast<int>(m_fadeSpeed.Choice); };
+    fade.Set = [this](int choice) { m_fadeSpeed.Choice = static_cast<TFadeChoice>(choice); };
+    fade.Save = [this] {
+        if (!m_mode.IsClient)
+            SaveFadeSpeed(DynCompat("PER"), m_fadeSpeed);
+    };
+    StyleBackOffice(Register<TSecurityScreen>(*m_flow, *m_users, *m_settings, std::move(fade), this)->Panel());
+
+    m_signInPanel = new TSignInPanel(*m_users, m_loginScreen->Panel());
+    const TSignInButtons buttons = m_settings->SignInButtons();
+    m_signInPanel->ShowButtons(!buttons.hideAdmin, buttons.showExit,
+                               m_settings->Record().clientShell ? "Turn\r\nOff" : "Exit");
+    m_signInPanel->SetAdminHandler([this] { ChangeScreen(TScreenCode::Main); });
+    // FIXME: "Turn Off" also powers the computer off once the exit is accepted.
+    m_signInPanel->SetExitHandler([this] { MDIExitProc(); });
+    m_signInPanel->SetSignedInHandler([this](int) { ChangeScreen(TScreenCode::Table); });
+    m_loginScreen->Hooks().ResetPanels = [this] { m_signInPanel->Reset(); };
+    m_loginScreen->Hooks().ManagerPrompt = [this] { return GetManPass(*m_users, m_loginScreen->Panel()); };
+
+    TMainScreenHooks& main = m_mainScreen->Hooks();
+    main.CanLeaveMainMenu = [this](TScreenCode target) { return CanLeaveMainMenu(*m_users, *m_settings, target); };
+    main.UnlockRestrictedArea = [this] { m_users->UnlockRestrictedArea(); };
+    main.ShowBackground = [this] { return m_settings->Record().showBackground; };
+    main.MainWindowColour = [this] {
+        // Stored as 0x00BBGGRR.
+        const std::uint32_t colour = m_settings->Record().mainWindowColour;
+        return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    };
 }
 
 bool Tmfrm::eventFilter(QObject* watched, QEvent* event)
