@@ -7,6 +7,7 @@
 #include "shell/module_profile.h"
 #include "shell/run_mode.h"
 #include "shell/screen_flow.h"
+#include "shell/ui/frame_window.h"
 #include "shell/ui/main_window.h"
 #include "store/data_store.h"
 #include "store/user_activity_log.h"
@@ -106,6 +107,15 @@ TScreenCode TTerminalFixture::Screen() const { return m_main->Flow().CurrentScre
 
 QWidget* TTerminalFixture::FindWidget(const QString& name) const
 {
+    // This terminal's own windows first: a test may run a second terminal beside it.
+    for (QWidget* window : {static_cast<QWidget*>(m_main.get()), static_cast<QWidget*>(m_main->FrameWindow())}) {
+        if (!window)
+            continue;
+        if (window->objectName() == name)
+            return window;
+        if (auto* found = window->findChild<QWidget*>(name))
+            return found;
+    }
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->objectName() == name)
             return window;

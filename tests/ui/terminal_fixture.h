@@ -86,7 +86,8 @@ public:
     TScreenFlow& Flow() const;
     TScreenCode Screen() const;
 
-    // A control of any window of the program by its name; null when there is none.
+    // A control by its name: in this terminal's main or frame window, else in any window of the
+    // program (dialogs, secondary windows); null when there is none.
     template <class T = QWidget>
     T* Find(const QString& name) const
     {

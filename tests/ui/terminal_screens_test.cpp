@@ -18,6 +18,7 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/shell_host.h"
 #include "store/data_store.h"
+#include "store/users.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +52,8 @@ std::string PerBytes(double speed, TFadeChoice choice)
     return bytes;
 }
 
-// The users' master file as its screen will treat it: a working copy on entry, copied back
-// when the edits are discarded. The real screen comes with the users' screens.
+// An editing screen reduced to its file: a working copy on entry, copied back when the edits
+// are discarded (the users screen's own tests cover its list).
 class TUsersFileProbe : public TScreen {
 public:
     explicit TUsersFileProbe(TScreenNavigator& flow) : TScreen(TScreenCode::User), m_flow(flow) {}
@@ -191,6 +192,29 @@ TEST(TerminalScreensTest, ReturnFromSalesLocksChangesForTwoSeconds)
     EXPECT_TRUE(terminal.Main().FrameWindow()->isVisible());
     terminal.Press("bmlab6area");
     EXPECT_EQ(terminal.Screen(), TScreenCode::Config);
+}
+
+TEST(TerminalScreensTest, SignInPadAdminLeadsToTheMainMenu)
+{
+    TTerminalFixture terminal;
+    ASSERT_TRUE(terminal.Main().ChangeScreen(TScreenCode::Login));
+    EXPECT_TRUE(terminal.Find("logpanel")->isVisible());
+    EXPECT_FALSE(terminal.Find("logexitbtn")->isVisible());
+    // The only manager has no password: no prompt, and the restricted area opens for the run.
+    terminal.Press("logadminbtn");
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Main);
+    EXPECT_TRUE(terminal.Main().Users().RestrictedAreaUnlocked());
+    EXPECT_TRUE(terminal.Flow().ChangeLocked());
+}
+
+TEST(TerminalScreensTest, ClientSignInPadOffersOnlyTheExit)
+{
+    TTerminalFixture client(TTerminalSetup().WithArguments({"client"}));
+    ASSERT_EQ(client.Screen(), TScreenCode::Login);
+    EXPECT_FALSE(client.Find("logadminbtn")->isVisible());
+    client.Press("logexitbtn");
+    EXPECT_TRUE(client.Ended());
+    EXPECT_FALSE(client.Main().Host().InSalesDisplayMode());
 }
 
 TEST(TerminalScreensTest, ExitThroughVoidRunsTheLeaveStep)

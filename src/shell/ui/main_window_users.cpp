@@ -14,7 +14,10 @@
 #include "store/ui/users_screen.h"
 #include "store/users.h"
 
+#include <QColor>
 #include <QLabel>
+
+#include <cstdint>
 
 namespace zentova {
 
@@ -24,14 +27,18 @@ void Tmfrm::RegisterUserScreens()
     StyleBackOffice(m_usersScreen->Panel());
     TFadeChoiceAccess fade{[this] { return static_cast<int>(m_fadeSpeed.Choice); },
                            [this](int choice) { m_fadeSpeed.Choice = static_cast<TFadeChoice>(choice); },
-                           [this] { SaveFadeSpeed(DynCompat("PER"), m_fadeSpeed); }};
+                           [this] {
+                               if (!m_mode.IsClient)
+                                   SaveFadeSpeed(DynCompat("PER"), m_fadeSpeed);
+                           }};
     m_securityScreen = Register<TSecurityScreen>(*m_flow, *m_users, *m_settings, std::move(fade), this);
     StyleBackOffice(m_securityScreen->Panel());
 
     m_signInPanel = new TSignInPanel(*m_users, m_loginScreen->Panel());
     m_loginScreen->ClockLabel()->raise();
     const TSignInButtons buttons = m_settings->SignInButtons();
-    m_signInPanel->ShowButtons(!buttons.hideAdmin, buttons.showExit);
+    m_signInPanel->ShowButtons(!buttons.hideAdmin, buttons.showExit,
+                               m_settings->Record().clientShell ? "Turn\r\nOff" : "Exit");
     m_signInPanel->SetSignedInHandler([this](int) { ChangeScreen(TScreenCode::Table); });
     m_signInPanel->SetAdminHandler([this] {
         Defocus();
@@ -45,6 +52,12 @@ void Tmfrm::RegisterUserScreens()
         return CanLeaveMainMenu(*m_users, *m_settings, target);
     };
     m_mainScreen->Hooks().UnlockRestrictedArea = [this] { m_users->UnlockRestrictedArea(); };
+    m_mainScreen->Hooks().ShowBackground = [this] { return m_settings->Record().showBackground; };
+    m_mainScreen->Hooks().MainWindowColour = [this] {
+        // Stored as 0x00BBGGRR.
+        const std::uint32_t colour = m_settings->Record().mainWindowColour;
+        return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    };
 }
 
 } // namespace zentova
