@@ -93,7 +93,7 @@ TEST(TerminalScreensTest, MainMenuFromTheModuleProfileAndTheSetUpLinks)
     EXPECT_EQ(frame->size(), terminal.Main().ConfigScreen().Panel()->size());
     EXPECT_EQ(terminal.Flow().BackScreen(), TScreenCode::Config);
     // The master files that do not exist yet cannot be reached; the screen stays.
-    terminal.Press("cnfvatxpt");
+    terminal.Press("cnfsdtxpt");
     EXPECT_EQ(terminal.Screen(), TScreenCode::Config);
     terminal.Press("cnffinisharea");
     EXPECT_EQ(terminal.Screen(), TScreenCode::Main);

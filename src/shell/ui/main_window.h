@@ -30,6 +30,12 @@ class TConfigScreen;
 class TDocumentPrinter;
 class TInstanceGuard;
 class TMenuVersions;
+class TPaymentTypes;
+class TReceiptRenderer;
+class TReceiptRendererCache;
+class TReceiptSettingsScreen;
+class TVatScreen;
+struct TReceiptContext;
 class TSettings;
 class TStockTable;
 class TSecurityScreen;
@@ -107,6 +113,8 @@ public:
     TUsersScreen& UsersScreen() const { return *m_usersScreen; }
     TSecurityScreen& SecurityScreen() const { return *m_securityScreen; }
     TSignInPanel& SignInPanel() const { return *m_signInPanel; }
+    TVatScreen& VatScreen() const { return *m_vatScreen; }
+    TReceiptSettingsScreen& ReceiptSettingsScreen() const { return *m_receiptSettingsScreen; }
 
     // The terminal's business state, one object per subsystem.
     TSettings& Settings() const { return *m_settings; }
@@ -116,6 +124,11 @@ public:
     TTables& Tables() const { return *m_tables; }
     TUsers& Users() const { return *m_users; }
     TStockTable& Stock() const { return *m_stock; }
+    TPaymentTypes& PaymentTypes() const { return *m_paymentTypes; }
+    // The renderer of receipts, tickets and order lists in the receipt font of the settings.
+    const TReceiptRenderer& ReceiptRenderer() const;
+    // What a receipt of the loaded menu is rendered with.
+    TReceiptContext ReceiptContext() const;
     // Where documents and tickets are printed; none until the printers are set up.
     TDocumentPrinter* DocumentPrinter() const { return m_documentPrinter; }
     void SetDocumentPrinter(TDocumentPrinter* printer) { m_documentPrinter = printer; }
@@ -213,6 +226,8 @@ private:
     TUsersScreen* m_usersScreen = nullptr;
     TSecurityScreen* m_securityScreen = nullptr;
     TSignInPanel* m_signInPanel = nullptr;
+    TVatScreen* m_vatScreen = nullptr;
+    TReceiptSettingsScreen* m_receiptSettingsScreen = nullptr;
 
     std::unique_ptr<TSettings> m_settings;
     std::unique_ptr<tsmen> m_sales;
@@ -221,6 +236,8 @@ private:
     std::unique_ptr<TTables> m_tables;
     std::unique_ptr<TUsers> m_users;
     std::unique_ptr<TStockTable> m_stock;
+    std::unique_ptr<TPaymentTypes> m_paymentTypes;
+    std::unique_ptr<TReceiptRendererCache> m_receiptRenderers;
     TDocumentPrinter* m_documentPrinter = nullptr;
 };
 

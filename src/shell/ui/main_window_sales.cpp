@@ -4,11 +4,17 @@
 
 #include "common/ui/alert_window.h"
 #include "net/host_names.h"
+#include "printing/receipt_preview.h"
+#include "printing/ui/receipt_settings_screen.h"
 #include "sales/category_printers.h"
 #include "sales/menu_versions.h"
+#include "sales/payment_types.h"
 #include "sales/sales_state.h"
 #include "sales/tables.h"
+#include "sales/ui/payment_types_window.h"
 #include "sales/ui/table_screen.h"
+#include "sales/ui/vat_screen.h"
+#include "sales/vat_rules.h"
 #include "shell/screen_flow.h"
 #include "shell/ui/main_screen.h"
 #include "shell/ui/shell_host.h"
@@ -39,6 +45,18 @@ void Tmfrm::CreateSalesObjects()
     stockHooks.salesAlert = [](const std::string& text) { SMenAlert(text); };
     stockHooks.alertUser = [](const std::string& text, const std::string& title) { alertuser(text, title); };
     m_stock = std::make_unique<TStockTable>(std::move(stockHooks));
+    m_paymentTypes = std::make_unique<TPaymentTypes>();
+    m_receiptRenderers = std::make_unique<TReceiptRendererCache>();
+}
+
+const TReceiptRenderer& Tmfrm::ReceiptRenderer() const
+{
+    return m_receiptRenderers->For(m_settings->Record().receiptFont.Description());
+}
+
+TReceiptContext Tmfrm::ReceiptContext() const
+{
+    return {&m_sales->Categories(), VatSettingsOf(m_settings->Record())};
 }
 
 void Tmfrm::PlugSalesLoaders()
@@ -56,6 +74,7 @@ void Tmfrm::PlugSalesLoaders()
         m_users->LoadUsers();
         m_users->LoadMUsers();
     });
+    m_loadOrder.Plug(TLoadStep::PaymentTypes, "PAY", [this] { m_paymentTypes->LoadPaymentTypes(); });
 }
 
 void Tmfrm::RegisterSalesScreens()
@@ -76,6 +95,23 @@ void Tmfrm::RegisterSalesScreens()
     auto tableScreen = std::make_unique<TTableScreen>(std::move(tableParts));
     m_tableScreen = tableScreen.get();
     m_flow->Register(std::move(tableScreen));
+
+    auto vatScreen = std::make_unique<TVatScreen>(*m_flow, *m_settings, this);
+    m_vatScreen = vatScreen.get();
+    m_flow->Register(std::move(vatScreen));
+    StyleBackOffice(m_vatScreen->Panel());
+    TReceiptSettingsParts receiptParts;
+    receiptParts.settings = m_settings.get();
+    receiptParts.paymentTypes = m_paymentTypes.get();
+    receiptParts.tables = m_tables.get();
+    receiptParts.sales = m_sales.get();
+    receiptParts.users = m_users.get();
+    receiptParts.renderers = m_receiptRenderers.get();
+    auto receiptSettingsScreen = std::make_unique<TReceiptSettingsScreen>(*m_flow, receiptParts, this);
+    m_receiptSettingsScreen = receiptSettingsScreen.get();
+    m_flow->Register(std::move(receiptSettingsScreen));
+    StyleBackOffice(m_receiptSettingsScreen->Panel());
+    StyleBackOffice(m_receiptSettingsScreen->Panel()->PaymentTypesPanel());
 }
 
 } // namespace zentova

@@ -4,6 +4,7 @@
 #include "common/ui/click_area.h"
 #include "common/ui/shell_windows.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 
 namespace zentova {
@@ -34,6 +35,23 @@ void TEditPanel::AddSaveAreas(const QString& prefix, QPoint topLeft)
     };
     addArea(prefix + "savearea", "Save", topLeft, m_onSave);
     addArea(prefix + "dontsavearea", "Don't Save", topLeft + QPoint(130, 0), m_onDontSave);
+}
+
+QCheckBox* TEditPanel::AddSettingBox(TSettings& settings, const char* name, const char* caption, QRect place,
+                                     bool TSettingsRecord::*setting, std::function<void()> afterTick)
+{
+    auto* box = new QCheckBox(caption, this);
+    box->setObjectName(name);
+    box->setGeometry(place);
+    connect(box, &QCheckBox::toggled, this, [this, &settings, setting, afterTick = std::move(afterTick)](bool on) {
+        if (m_showingValues)
+            return;
+        settings.Change([on, setting](TSettingsRecord& record) { record.*setting = on; });
+        SetChanged(true);
+        if (afterTick)
+            afterTick();
+    });
+    return box;
 }
 
 void ConnectEditPanel(TScreenNavigator& flow, TScreenCode screen, TEditPanel& panel)

@@ -3,12 +3,14 @@
 #pragma once
 
 #include "common/screen.h"
+#include "store/settings.h"
 
 #include <QRect>
 #include <QWidget>
 
 #include <functional>
 
+class QCheckBox;
 class QPushButton;
 
 namespace zentova {
@@ -27,12 +29,19 @@ protected:
     // The two areas, named prefix + "savearea" / prefix + "dontsavearea", side by side.
     void AddSaveAreas(const QString& prefix, QPoint topLeft);
     void SetChanged(bool changed);
+    // A check box for a flag of the settings: a tick is saved at once and marks the panel
+    // changed, then `afterTick` runs. Values the panel shows (while ShowingValues) are not ticks.
+    QCheckBox* AddSettingBox(TSettings& settings, const char* name, const char* caption, QRect place,
+                             bool TSettingsRecord::*setting, std::function<void()> afterTick = {});
+    bool ShowingValues() const { return m_showingValues; }
+    void SetShowingValues(bool showing) { m_showingValues = showing; }
 
 private:
     std::function<void()> m_onSave;
     std::function<void()> m_onDontSave;
     std::function<void(bool)> m_onChanged;
     bool m_changed = false;
+    bool m_showingValues = false;
 };
 
 // The panel of an editing screen in the flow: its changes become the screen's changed flag, and

@@ -27,7 +27,7 @@ TSecurityPanel::TSecurityPanel(TUsers& users, TSettings& settings, TFadeChoiceAc
     m_fadeChoice->setGeometry(180, 20, 200, 24);
     fadeCaption->setBuddy(m_fadeChoice);
     connect(m_fadeChoice, &QComboBox::currentIndexChanged, this, [this](int choice) {
-        if (m_showing || choice < 0)
+        if (ShowingValues() || choice < 0)
             return;
         m_fade.Set(choice);
         SetChanged(true);
@@ -36,26 +36,12 @@ TSecurityPanel::TSecurityPanel(TUsers& users, TSettings& settings, TFadeChoiceAc
     auto* password = AddButton(this, "secmanpassbtn", "Change Manager Password", {20, 60, 260, 32});
     connect(password, &QPushButton::clicked, this, [this] { ChangeManagerPasswordClicked(); });
 
-    m_shutdownShell = AddSettingBox("secshellbox", "Shutdown Windows Shell", 110, &TSettingsRecord::shutdownWindowsShell);
-    m_protection = AddSettingBox("secprotectbox", "Startup Manager-Password Protection", 140,
+    m_shutdownShell = AddSettingBox(m_settings, "secshellbox", "Shutdown Windows Shell", {20, 110, 440, 24},
+                                    &TSettingsRecord::shutdownWindowsShell);
+    m_protection = AddSettingBox(m_settings, "secprotectbox", "Startup Manager-Password Protection", {20, 140, 440, 24},
                                  &TSettingsRecord::startupPasswordProtection);
 
     AddSaveAreas("sec", {220, 210});
-}
-
-QCheckBox* TSecurityPanel::AddSettingBox(const char* name, const char* caption, int top, bool TSettingsRecord::*setting)
-{
-    auto* box = new QCheckBox(caption, this);
-    box->setObjectName(name);
-    box->setGeometry(20, top, 440, 24);
-    // A tick is saved at once.
-    connect(box, &QCheckBox::toggled, this, [this, setting](bool on) {
-        if (m_showing)
-            return;
-        m_settings.Change([on, setting](TSettingsRecord& record) { record.*setting = on; });
-        SetChanged(true);
-    });
-    return box;
 }
 
 void TSecurityPanel::Enter()
@@ -82,12 +68,12 @@ void TSecurityPanel::Leave(TLeaveChoice choice)
 
 void TSecurityPanel::ShowValues()
 {
-    m_showing = true;
+    SetShowingValues(true);
     m_fadeChoice->setCurrentIndex(m_fade.Get());
     m_shutdownShell->setChecked(m_settings.Record().shutdownWindowsShell);
     m_protection->setChecked(m_settings.Record().startupPasswordProtection);
     m_protection->setEnabled(StartupProtectionAllowed(m_users.FirstManagerPassword()));
-    m_showing = false;
+    SetShowingValues(false);
 }
 
 void TSecurityPanel::ChangeManagerPasswordClicked()

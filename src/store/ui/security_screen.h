@@ -40,7 +40,6 @@ public:
     void ChangeManagerPasswordClicked();
 
 private:
-    QCheckBox* AddSettingBox(const char* name, const char* caption, int top, bool TSettingsRecord::*setting);
     void ShowValues();
 
     TUsers& m_users;
@@ -52,7 +51,6 @@ private:
     TSecurityScreenEntry m_entry;
     int m_fadeAtEntry = 0;
     std::uint16_t m_passwordAtEntry = 0;
-    bool m_showing = false;
 };
 
 // The screen: entering shows the panel in the frame window; leaving keeps or restores the values
