@@ -32,6 +32,9 @@ class TInstanceGuard;
 class TMenuVersions;
 class TSettings;
 class TStockTable;
+class TReceiptFont;
+class TReceiptRenderer;
+class TSaleScreen;
 class TTableScreen;
 class TTables;
 class TUsers;
@@ -101,6 +104,7 @@ public:
     TLoginScreen& LoginScreen() const { return *m_loginScreen; }
     TVoidScreen& VoidScreen() const { return *m_voidScreen; }
     TTableScreen& TableScreen() const { return *m_tableScreen; }
+    TSaleScreen& SaleScreen() const { return *m_saleScreen; }
 
     // The terminal's business state, one object per subsystem.
     TSettings& Settings() const { return *m_settings; }
@@ -113,6 +117,8 @@ public:
     // Where documents and tickets are printed; none until the printers are set up.
     TDocumentPrinter* DocumentPrinter() const { return m_documentPrinter; }
     void SetDocumentPrinter(TDocumentPrinter* printer) { m_documentPrinter = printer; }
+    // The renderer of the receipt font the settings hold (made again when the font changed).
+    const TReceiptRenderer& ReceiptRenderer();
 
     const TRunMode& Mode() const { return m_mode; }
     const TModuleProfile& Profile() const { return m_profile; }
@@ -195,6 +201,7 @@ private:
     TLoginScreen* m_loginScreen = nullptr;
     TVoidScreen* m_voidScreen = nullptr;
     TTableScreen* m_tableScreen = nullptr;
+    TSaleScreen* m_saleScreen = nullptr;
 
     std::unique_ptr<TSettings> m_settings;
     std::unique_ptr<tsmen> m_sales;
@@ -204,6 +211,8 @@ private:
     std::unique_ptr<TUsers> m_users;
     std::unique_ptr<TStockTable> m_stock;
     TDocumentPrinter* m_documentPrinter = nullptr;
+    std::unique_ptr<TReceiptRenderer> m_receiptRenderer;
+    std::unique_ptr<TReceiptFont> m_rendererFont;
 };
 
 } // namespace zentova

@@ -4,10 +4,12 @@
 
 #include "common/ui/alert_window.h"
 #include "net/host_names.h"
+#include "printing/receipt_renderer.h"
 #include "sales/category_printers.h"
 #include "sales/menu_versions.h"
 #include "sales/sales_state.h"
 #include "sales/tables.h"
+#include "sales/ui/sale_screen.h"
 #include "sales/ui/table_screen.h"
 #include "shell/screen_flow.h"
 #include "shell/ui/main_screen.h"
@@ -67,15 +69,47 @@ void Tmfrm::RegisterSalesScreens()
                                 m_flow->CurrentScreen() == TScreenCode::MEdit};
     };
 
+    const TSalesRoadParts road{m_flow.get(), m_host.get(), this, m_tables.get(), m_users.get()};
     TTableScreenParts tableParts;
-    tableParts.flow = m_flow.get();
-    tableParts.windows = m_host.get();
-    tableParts.mainWindow = this;
-    tableParts.tables = m_tables.get();
-    tableParts.users = m_users.get();
+    static_cast<TSalesRoadParts&>(tableParts) = road;
     auto tableScreen = std::make_unique<TTableScreen>(std::move(tableParts));
     m_tableScreen = tableScreen.get();
     m_flow->Register(std::move(tableScreen));
+
+    TSaleScreenParts saleParts;
+    static_cast<TSalesRoadParts&>(saleParts) = road;
+    saleParts.settings = m_settings.get();
+    saleParts.sales = m_sales.get();
+    saleParts.menuVersions = m_menuVersions.get();
+    saleParts.categoryPrinters = m_categoryPrinters.get();
+    saleParts.stock = m_stock.get();
+    saleParts.renderer = [this]() -> const TReceiptRenderer& { return ReceiptRenderer(); };
+    saleParts.printer = [this] { return m_documentPrinter; };
+    saleParts.printerOptions = [this](std::size_t index) {
+        // FIXME: the printers' own option lookup once they are wired here.
+        const TSettingsRecord& record = m_settings->Record();
+        if (index < record.printers.size())
+            return record.printers[index].options;
+        const std::size_t network = index - record.printers.size();
+        return network < record.networkReceiptPrinters.size() ? record.networkReceiptPrinters[network].options
+                                                               : TPrinterOptionData{};
+    };
+    saleParts.closeProgram = [this] { MDIExitProc(); };
+    auto saleScreen = std::make_unique<TSaleScreen>(std::move(saleParts));
+    m_saleScreen = saleScreen.get();
+    m_flow->Register(std::move(saleScreen));
+    m_host->SetSalesScreen([this](bool enabled) { m_saleScreen->SetSalesMenuEnabled(enabled); },
+                           m_saleScreen->MessageArea());
+}
+
+const TReceiptRenderer& Tmfrm::ReceiptRenderer()
+{
+    const TReceiptFont& font = m_settings->Record().receiptFont;
+    if (!m_receiptRenderer || !m_rendererFont || !(*m_rendererFont == font)) {
+        m_receiptRenderer = std::make_unique<TReceiptRenderer>(font.Description());
+        m_rendererFont = std::make_unique<TReceiptFont>(font);
+    }
+    return *m_receiptRenderer;
 }
 
 } // namespace zentova
