@@ -10,6 +10,7 @@
 #include "sales/sale_order.h"
 #include "sales/sales_state.h"
 #include "sales/tables.h"
+#include "sales/ui/advanced_functions.h"
 #include "sales/ui/sale_menu_buttons.h"
 #include "sales/ui/sale_order_list.h"
 #include "sales/ui/sale_screen.h"
@@ -17,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <QTest>
@@ -257,6 +260,86 @@ TEST_F(TSalesTimerTest, FiveMinutesOnTheSaleScreenDiscardTheChanges)
     EXPECT_TRUE(terminal.Main().Tables().Order(1).lines.empty());
     EXPECT_EQ(terminal.Main().Tables().Order(1).owner, kNoOwner);
     EXPECT_TRUE(printer.prints.empty());
+}
+
+} // namespace
+} // namespace zentova
+
+namespace zentova {
+namespace {
+
+// Runs each step (from a timer, so also inside modal waits) until it answers true, in order.
+class TStepDriver {
+public:
+    explicit TStepDriver(std::vector<std::function<bool()>> steps) : m_steps(std::move(steps))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_next < m_steps.size() && m_steps[m_next]())
+                ++m_next;
+        });
+        m_timer.start(5);
+    }
+    bool Done() const { return m_next == m_steps.size(); }
+
+private:
+    std::vector<std::function<bool()>> m_steps;
+    std::size_t m_next = 0;
+    QTimer m_timer;
+};
+
+bool ClickWhenShown(QWidget* panel, QWidget* window, const char* name)
+{
+    if (!panel->isVisible())
+        return false;
+    auto* button = window->findChild<QPushButton*>(name);
+    if (!button || !button->isEnabled())
+        return false;
+    button->click();
+    return true;
+}
+
+TEST_F(TSaleScreenTest, AdvancedFunctionsReverseAConfirmedItem)
+{
+    TTables& tables = terminal.Main().Tables();
+    tables.EditOrder(0).lines = {{0, 1, 0, {}}, {0, 1, 0, {}}, {1, 0, 0, {{1.0}}}};
+    ASSERT_TRUE(OpenTable());
+    TAdvancedFunctions& functions = Screen().AdvancedFunctions();
+    QWidget* advanced = functions.AdvancedPanel();
+    QWidget* reverse = functions.ReversePanel();
+    auto* list = reverse->findChild<QListWidget*>("revitembox");
+    std::vector<std::string> offered;
+    TStepDriver driver({
+        [&] { return ClickWhenShown(advanced, advanced, "advreverseitembtn"); },
+        [&] {
+            if (!reverse->isVisible() || list->count() != 3)
+                return false;
+            for (int row = 0; row < list->count(); ++row)
+                offered.push_back(list->item(row)->text().toStdString());
+            list->setCurrentRow(2);
+            return ClickWhenShown(reverse, reverse, "revreversebtn");
+        },
+        [&] { return ClickWhenShown(reverse, reverse, "revfinishbtn"); },
+        [&] { return ClickWhenShown(advanced, advanced, "advfinishbtn"); },
+    });
+    terminal.Press("saladvancedbtn");
+    ASSERT_TRUE(terminal.WaitUntil([&] { return driver.Done() && !functions.Running(); }, 10000));
+    EXPECT_EQ(offered, (std::vector<std::string>{"Pie", "Pie", "Cola"}));
+    EXPECT_EQ(Screen().ReversedItems(), (TReversedItems{{1, 0, {{1.0}}}}));
+    EXPECT_EQ(ListedLines(), (std::vector<std::string>{"Pie", ""}));
+    EXPECT_TRUE(terminal.Find<QPushButton>("salremovebtn")->isEnabled());
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Sales);
+}
+
+TEST_F(TSaleScreenTest, ReversingACompletedSaleIsNotYetThere)
+{
+    ASSERT_TRUE(OpenTable());
+    TAdvancedFunctions& functions = Screen().AdvancedFunctions();
+    TStepDriver driver({[&] {
+        return ClickWhenShown(functions.AdvancedPanel(), functions.AdvancedPanel(), "advreversesalebtn");
+    }});
+    terminal.Press("saladvancedbtn");
+    ASSERT_TRUE(terminal.WaitUntil([&] { return driver.Done() && !functions.Running(); }, 10000));
+    EXPECT_EQ(SalesAlertText(), "Not Yet Implemented");
 }
 
 } // namespace

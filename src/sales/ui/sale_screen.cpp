@@ -11,6 +11,7 @@
 #include "printing/receipt_renderer.h"
 #include "sales/menu_versions.h"
 #include "sales/sale_order.h"
+#include "sales/ui/advanced_functions.h"
 #include "sales/ui/sale_menu_buttons.h"
 #include "sales/ui/sale_order_list.h"
 #include "sales/ui/sales_abort_thread.h"
@@ -105,6 +106,16 @@ void TSaleScreen::BuildSidePanel()
     m_discard = AddButton("saldiscardbtn", "Discard\nChanges", ButtonPlace(2, 0));
     m_confirm = AddButton("salconfirmbtn", "Confirm\nChanges", ButtonPlace(2, 1));
     QObject::connect(m_remove, &QPushButton::clicked, m_panel, [this] { RemoveItem(); });
+    TAdvancedFunctionsParts advanced;
+    advanced.order = [this]() -> ordlisttype& { return Order(); };
+    advanced.categories = [this]() -> const TCategoryList& { return m_parts.sales->Categories(); };
+    advanced.reversed = &m_reversed;
+    advanced.managerPrompt = m_parts.managerPrompt;
+    advanced.enableSalesMenu = [this](bool enabled) { SetSalesMenuEnabled(enabled); };
+    advanced.redrawOrderList = [this] { RefreshList(TScrollToEnd::No); };
+    advanced.place = [this] { return QRect(m_panel->mapToGlobal(QPoint(kSideLeft, 0)), QSize(kSideWidth, 380)); };
+    m_advancedFunctions = std::make_unique<TAdvancedFunctions>(std::move(advanced));
+    QObject::connect(m_advanced, &QPushButton::clicked, m_panel, [this] { m_advancedFunctions->Start(); });
     QObject::connect(m_cashLater, &QPushButton::clicked, m_panel, [this] {
         if (m_hooks.cashUpLater)
             m_hooks.cashUpLater();

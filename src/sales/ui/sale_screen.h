@@ -22,6 +22,7 @@ class QPushButton;
 
 namespace zentova {
 
+class TAdvancedFunctions;
 class TMenuVersions;
 class TReceiptRenderer;
 class TSaleMenuButtons;
@@ -52,6 +53,8 @@ struct TSaleScreenParts : TSalesRoadParts {
     std::function<TDateTime()> now;
     // The orderly exit of the program (a key of the order screen asks for it).
     std::function<void()> closeProgram;
+    // The manager prompt before the advanced functions: true when granted.
+    std::function<bool()> managerPrompt;
 };
 
 // What other parts of the program add to the screen; each is optional.
@@ -82,6 +85,7 @@ public:
     // The lines the user reversed with the advanced functions; their stock comes back at the
     // next committing order check.
     TReversedItems& ReversedItems() { return m_reversed; }
+    TAdvancedFunctions& AdvancedFunctions() const { return *m_advancedFunctions; }
 
     bool Leave(TScreenCode target) override;
     void Enter(TScreenCode previous) override;
@@ -135,6 +139,7 @@ private:
     std::unique_ptr<TReceiptLayout> m_listLayout;
     TOrderListScroll m_scroll;
     TReversedItems m_reversed;
+    std::unique_ptr<TAdvancedFunctions> m_advancedFunctions;
     double m_orderTotal = 0;
     bool m_saleSaved = false;
     QTimer m_salesTimer;

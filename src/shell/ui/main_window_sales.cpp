@@ -17,6 +17,7 @@
 #include "stock/stock_dispatch.h"
 #include "stock/stock_table.h"
 #include "store/settings.h"
+#include "store/ui/manager_access.h"
 #include "store/users.h"
 
 namespace zentova {
@@ -95,6 +96,7 @@ void Tmfrm::RegisterSalesScreens()
                                                                : TPrinterOptionData{};
     };
     saleParts.closeProgram = [this] { MDIExitProc(); };
+    saleParts.managerPrompt = [this] { return GetManPass(*m_users, this).has_value(); };
     auto saleScreen = std::make_unique<TSaleScreen>(std::move(saleParts));
     m_saleScreen = saleScreen.get();
     m_flow->Register(std::move(saleScreen));
