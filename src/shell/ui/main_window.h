@@ -34,6 +34,7 @@ class TSettings;
 class TStockTable;
 class TReceiptFont;
 class TReceiptRenderer;
+class THistoryScreen;
 class TSaleScreen;
 class TTableScreen;
 class TTables;
@@ -105,6 +106,7 @@ public:
     TVoidScreen& VoidScreen() const { return *m_voidScreen; }
     TTableScreen& TableScreen() const { return *m_tableScreen; }
     TSaleScreen& SaleScreen() const { return *m_saleScreen; }
+    THistoryScreen& HistoryScreen() const { return *m_historyScreen; }
 
     // The terminal's business state, one object per subsystem.
     TSettings& Settings() const { return *m_settings; }
@@ -202,6 +204,7 @@ private:
     TVoidScreen* m_voidScreen = nullptr;
     TTableScreen* m_tableScreen = nullptr;
     TSaleScreen* m_saleScreen = nullptr;
+    THistoryScreen* m_historyScreen = nullptr;
 
     std::unique_ptr<TSettings> m_settings;
     std::unique_ptr<tsmen> m_sales;

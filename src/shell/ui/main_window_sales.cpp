@@ -9,6 +9,9 @@
 #include "sales/menu_versions.h"
 #include "sales/sales_state.h"
 #include "sales/tables.h"
+#include "sales/transaction_file.h"
+#include "common/ui/widget_text.h"
+#include "sales/ui/history_screen.h"
 #include "sales/ui/sale_screen.h"
 #include "sales/ui/table_screen.h"
 #include "shell/screen_flow.h"
@@ -19,6 +22,9 @@
 #include "store/settings.h"
 #include "store/ui/manager_access.h"
 #include "store/users.h"
+
+#include <QLabel>
+#include <QPixmap>
 
 namespace zentova {
 
@@ -55,6 +61,10 @@ void Tmfrm::PlugSalesLoaders()
     m_loadOrder.Plug(TLoadStep::Orders, "orders",
                      [this] { m_tables->InitOrds(m_settings->Record().numberOfTables); });
     m_loadOrder.Plug(TLoadStep::Stock, "SCN", [this] { m_stock->LoadStock("SCN"); });
+    m_loadOrder.Plug(TLoadStep::TransactionFiles, "DAT", [this] {
+        // FIXME: the purchase counter goes to the purchases once they are wired here.
+        m_tables->SetTransactionCounter(LoadTransactionFiles(m_settings->Role()).sales);
+    });
     m_loadOrder.Plug(TLoadStep::UsersAndManagers, "USR", [this] {
         m_users->LoadUsers();
         m_users->LoadMUsers();
@@ -100,6 +110,29 @@ void Tmfrm::RegisterSalesScreens()
     auto saleScreen = std::make_unique<TSaleScreen>(std::move(saleParts));
     m_saleScreen = saleScreen.get();
     m_flow->Register(std::move(saleScreen));
+    THistoryScreenParts historyParts;
+    historyParts.flow = m_flow.get();
+    historyParts.settings = m_settings.get();
+    historyParts.sales = m_sales.get();
+    historyParts.menuVersions = m_menuVersions.get();
+    historyParts.tables = m_tables.get();
+    historyParts.stock = m_stock.get();
+    historyParts.renderer = [this]() -> const TReceiptRenderer& { return ReceiptRenderer(); };
+    historyParts.printer = [this] { return m_documentPrinter; };
+    historyParts.preview = [](const QImage& picture, const std::string& caption) {
+        // FIXME: the printers' document preview once it is wired here.
+        auto* window = new QLabel;
+        window->setObjectName("previewwindow");
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowTitle(ToQString(caption));
+        window->setPixmap(QPixmap::fromImage(picture));
+        window->show();
+    };
+    auto historyScreen = std::make_unique<THistoryScreen>(std::move(historyParts));
+    m_historyScreen = historyScreen.get();
+    StyleBackOffice(m_historyScreen->Panel());
+    m_flow->Register(std::move(historyScreen));
+
     m_host->SetSalesScreen([this](bool enabled) { m_saleScreen->SetSalesMenuEnabled(enabled); },
                            m_saleScreen->MessageArea());
 }
