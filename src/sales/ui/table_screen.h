@@ -6,6 +6,7 @@
 
 #include "common/screen.h"
 #include "sales/table_layout.h"
+#include "sales/ui/sales_road_parts.h"
 #include "sales/tables.h"
 
 #include <QTimer>
@@ -28,13 +29,7 @@ inline constexpr int kTableScreenWidth = 739;
 inline constexpr int kTableScreenHeight = 474;
 inline constexpr const char* kSelectTableTitle = "SELECT TABLE";
 
-struct TTableScreenParts {
-    TScreenNavigator* flow = nullptr;
-    TShellWindows* windows = nullptr;
-    // The main window; the screen's panel is its child.
-    QWidget* mainWindow = nullptr;
-    TTables* tables = nullptr;
-    TUsers* users = nullptr;
+struct TTableScreenParts : TSalesRoadParts {
     // A table was opened: the other terminals learn of its order.
     std::function<void(std::size_t table)> orderOpened;
 };

@@ -40,6 +40,8 @@ class TSettings;
 class TStockTable;
 class TSecurityScreen;
 class TSignInPanel;
+class THistoryScreen;
+class TSaleScreen;
 class TTableScreen;
 class TUsersScreen;
 class TTables;
@@ -115,6 +117,8 @@ public:
     TSignInPanel& SignInPanel() const { return *m_signInPanel; }
     TVatScreen& VatScreen() const { return *m_vatScreen; }
     TReceiptSettingsScreen& ReceiptSettingsScreen() const { return *m_receiptSettingsScreen; }
+    TSaleScreen& SaleScreen() const { return *m_saleScreen; }
+    THistoryScreen& HistoryScreen() const { return *m_historyScreen; }
 
     // The terminal's business state, one object per subsystem.
     TSettings& Settings() const { return *m_settings; }
@@ -132,6 +136,7 @@ public:
     // Where documents and tickets are printed; none until the printers are set up.
     TDocumentPrinter* DocumentPrinter() const { return m_documentPrinter; }
     void SetDocumentPrinter(TDocumentPrinter* printer) { m_documentPrinter = printer; }
+    // The renderer of the receipt font the settings hold (made again when the font changed).
 
     const TRunMode& Mode() const { return m_mode; }
     const TModuleProfile& Profile() const { return m_profile; }
@@ -228,6 +233,8 @@ private:
     TSignInPanel* m_signInPanel = nullptr;
     TVatScreen* m_vatScreen = nullptr;
     TReceiptSettingsScreen* m_receiptSettingsScreen = nullptr;
+    TSaleScreen* m_saleScreen = nullptr;
+    THistoryScreen* m_historyScreen = nullptr;
 
     std::unique_ptr<TSettings> m_settings;
     std::unique_ptr<tsmen> m_sales;

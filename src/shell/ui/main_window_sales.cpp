@@ -3,8 +3,10 @@
 #include "shell/ui/main_window.h"
 
 #include "common/ui/alert_window.h"
+#include "common/ui/widget_text.h"
 #include "net/host_names.h"
 #include "printing/receipt_preview.h"
+#include "printing/receipt_renderer.h"
 #include "printing/ui/receipt_settings_screen.h"
 #include "sales/category_printers.h"
 #include "sales/menu_versions.h"
@@ -12,6 +14,9 @@
 #include "sales/sales_state.h"
 #include "sales/tables.h"
 #include "sales/ui/payment_types_window.h"
+#include "sales/transaction_file.h"
+#include "sales/ui/history_screen.h"
+#include "sales/ui/sale_screen.h"
 #include "sales/ui/table_screen.h"
 #include "sales/ui/vat_screen.h"
 #include "sales/vat_rules.h"
@@ -21,7 +26,11 @@
 #include "stock/stock_dispatch.h"
 #include "stock/stock_table.h"
 #include "store/settings.h"
+#include "store/ui/manager_access.h"
 #include "store/users.h"
+
+#include <QLabel>
+#include <QPixmap>
 
 namespace zentova {
 
@@ -70,6 +79,10 @@ void Tmfrm::PlugSalesLoaders()
     m_loadOrder.Plug(TLoadStep::Orders, "orders",
                      [this] { m_tables->InitOrds(m_settings->Record().numberOfTables); });
     m_loadOrder.Plug(TLoadStep::Stock, "SCN", [this] { m_stock->LoadStock("SCN"); });
+    m_loadOrder.Plug(TLoadStep::TransactionFiles, "DAT", [this] {
+        // FIXME: the purchase counter goes to the purchases once they are wired here.
+        m_tables->SetTransactionCounter(LoadTransactionFiles(m_settings->Role()).sales);
+    });
     m_loadOrder.Plug(TLoadStep::UsersAndManagers, "USR", [this] {
         m_users->LoadUsers();
         m_users->LoadMUsers();
@@ -86,12 +99,9 @@ void Tmfrm::RegisterSalesScreens()
                                 m_flow->CurrentScreen() == TScreenCode::MEdit};
     };
 
+    const TSalesRoadParts road{m_flow.get(), m_host.get(), this, m_tables.get(), m_users.get()};
     TTableScreenParts tableParts;
-    tableParts.flow = m_flow.get();
-    tableParts.windows = m_host.get();
-    tableParts.mainWindow = this;
-    tableParts.tables = m_tables.get();
-    tableParts.users = m_users.get();
+    static_cast<TSalesRoadParts&>(tableParts) = road;
     auto tableScreen = std::make_unique<TTableScreen>(std::move(tableParts));
     m_tableScreen = tableScreen.get();
     m_flow->Register(std::move(tableScreen));
@@ -112,6 +122,55 @@ void Tmfrm::RegisterSalesScreens()
     m_flow->Register(std::move(receiptSettingsScreen));
     StyleBackOffice(m_receiptSettingsScreen->Panel());
     StyleBackOffice(m_receiptSettingsScreen->Panel()->PaymentTypesPanel());
+
+    TSaleScreenParts saleParts;
+    static_cast<TSalesRoadParts&>(saleParts) = road;
+    saleParts.settings = m_settings.get();
+    saleParts.sales = m_sales.get();
+    saleParts.menuVersions = m_menuVersions.get();
+    saleParts.categoryPrinters = m_categoryPrinters.get();
+    saleParts.stock = m_stock.get();
+    saleParts.renderer = [this]() -> const TReceiptRenderer& { return ReceiptRenderer(); };
+    saleParts.printer = [this] { return m_documentPrinter; };
+    saleParts.printerOptions = [this](std::size_t index) {
+        // FIXME: the printers' own option lookup once they are wired here.
+        const TSettingsRecord& record = m_settings->Record();
+        if (index < record.printers.size())
+            return record.printers[index].options;
+        const std::size_t network = index - record.printers.size();
+        return network < record.networkReceiptPrinters.size() ? record.networkReceiptPrinters[network].options
+                                                               : TPrinterOptionData{};
+    };
+    saleParts.closeProgram = [this] { MDIExitProc(); };
+    saleParts.managerPrompt = [this] { return GetManPass(*m_users, this).has_value(); };
+    auto saleScreen = std::make_unique<TSaleScreen>(std::move(saleParts));
+    m_saleScreen = saleScreen.get();
+    m_flow->Register(std::move(saleScreen));
+    THistoryScreenParts historyParts;
+    historyParts.flow = m_flow.get();
+    historyParts.settings = m_settings.get();
+    historyParts.sales = m_sales.get();
+    historyParts.menuVersions = m_menuVersions.get();
+    historyParts.tables = m_tables.get();
+    historyParts.stock = m_stock.get();
+    historyParts.renderer = [this]() -> const TReceiptRenderer& { return ReceiptRenderer(); };
+    historyParts.printer = [this] { return m_documentPrinter; };
+    historyParts.preview = [](const QImage& picture, const std::string& caption) {
+        // FIXME: the printers' document preview once it is wired here.
+        auto* window = new QLabel;
+        window->setObjectName("previewwindow");
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowTitle(ToQString(caption));
+        window->setPixmap(QPixmap::fromImage(picture));
+        window->show();
+    };
+    auto historyScreen = std::make_unique<THistoryScreen>(std::move(historyParts));
+    m_historyScreen = historyScreen.get();
+    StyleBackOffice(m_historyScreen->Panel());
+    m_flow->Register(std::move(historyScreen));
+
+    m_host->SetSalesScreen([this](bool enabled) { m_saleScreen->SetSalesMenuEnabled(enabled); },
+                           m_saleScreen->MessageArea());
 }
 
 } // namespace zentova

@@ -192,4 +192,23 @@ void TShellHost::ShowOverOrderScreen(QWidget* panel, QRect place, const std::fun
     m_frame->setWindowFlag(Qt::FramelessWindowHint, false);
 }
 
+void TShellHost::SetSalesScreen(std::function<void(bool enabled)> enableMenu, QWidget* alertArea)
+{
+    m_enableSalesMenu = std::move(enableMenu);
+    m_salesAlertArea = alertArea;
+}
+
+void TShellHost::SetSalesMenuEnabled(bool enabled)
+{
+    if (m_enableSalesMenu)
+        m_enableSalesMenu(enabled);
+}
+
+QWidget* TShellHost::SalesAlertArea() const
+{
+    if (m_salesAlertArea && m_salesAlertArea->isVisible())
+        return m_salesAlertArea;
+    return MainWindow();
+}
+
 } // namespace zentova

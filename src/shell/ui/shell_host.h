@@ -11,6 +11,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 #include <memory>
 #include <mutex>
 
@@ -45,6 +47,10 @@ public:
     QWidget* MainWindow() const override { return m_parts.MainWindow; }
     void Blend(TBlendDirection direction, QWidget* window) override;
     bool IsBrowserOrderingInstance() const override { return m_parts.IsHTML; }
+    // Sales alerts cover the sale screen's order area and switch its menu off meanwhile.
+    void SetSalesMenuEnabled(bool enabled) override;
+    QWidget* SalesAlertArea() const override;
+    void SetSalesScreen(std::function<void(bool enabled)> enableMenu, QWidget* alertArea);
 
     // Screens.
     void Interchange(QWidget* panel, const std::string& title) override;
@@ -72,6 +78,8 @@ private:
     std::unique_ptr<TSecWindow> m_secWindow;
     QPointer<QWidget> m_secFrameDisabled;
     TScreenClock m_clock;
+    std::function<void(bool)> m_enableSalesMenu;
+    QPointer<QWidget> m_salesAlertArea;
     bool m_salesDisplayMode = false;
     double m_lastFadeMs = 0;
 };

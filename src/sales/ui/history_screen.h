@@ -1,0 +1,101 @@
+// The transaction history (screen "View"): the transactions of a file for a chosen period, with
+// "Preview", "Print" and, for the sales file, "Reverse" and "Save" / "Don't Save". Which file and
+// caption it shows is set by Open before the screen is changed to. The listing rules are
+// sales/transaction_history.h.
+#pragma once
+
+#include "common/screen.h"
+#include "sales/transaction_file.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QDateEdit;
+class QPushButton;
+class QTreeWidget;
+
+namespace zentova {
+
+class TClickArea;
+class TDocumentPrinter;
+class TMenuVersions;
+class TReceiptRenderer;
+class TSettings;
+class TStockTable;
+class TTables;
+class tsmen;
+
+inline constexpr const char* kSalesHistoryCaption = "Sales Transaction History";
+inline constexpr const char* kPurchaseHistoryCaption = "Purchase Orders Transaction History";
+inline constexpr const char* kReceivedHistoryCaption = "Goods Received Notes Transaction History";
+
+struct THistoryScreenParts {
+    TScreenNavigator* flow = nullptr;
+    TSettings* settings = nullptr;
+    tsmen* sales = nullptr;
+    TMenuVersions* menuVersions = nullptr;
+    TTables* tables = nullptr;
+    TStockTable* stock = nullptr;
+    std::function<const TReceiptRenderer&()> renderer;
+    std::function<TDocumentPrinter*()> printer;
+    // Shows a picture in a preview window with the caption.
+    std::function<void(const QImage& picture, const std::string& caption)> preview;
+    // "Load Purchase Orders Module" of the purchase histories.
+    std::function<void()> loadPurchaseOrders;
+};
+
+class THistoryScreen : public TScreen {
+public:
+    explicit THistoryScreen(THistoryScreenParts parts);
+    ~THistoryScreen() override;
+
+    // The file ("DAT", "PHF", "RCV") and caption of the next visit.
+    void Open(const std::string& fileCode, const std::string& caption);
+
+    QWidget* Panel() const { return m_panel; }
+    QTreeWidget* List() const { return m_list; }
+    const TTransArray& Transactions() const { return m_transactions; }
+    bool Modified() const { return m_modified; }
+
+    bool Leave(TScreenCode target) override;
+    void Enter(TScreenCode previous) override;
+    bool KeyDown(int key, std::uint32_t nativeKey) override;
+
+    // Lists the period of the date boxes.
+    void RefreshView();
+    void Preview();
+    void Print();
+    void Reverse();
+
+private:
+    bool IsSales() const { return m_fileCode == "DAT"; }
+    // The transaction of the selected row; none when nothing is selected.
+    std::optional<std::size_t> Selected() const;
+    QImage Receipt(const transrec& transaction) const;
+    void LoadVersion(std::uint32_t version);
+    void LoadDefaultVersion();
+
+    THistoryScreenParts m_parts;
+    std::string m_fileCode = "DAT";
+    std::string m_caption = kSalesHistoryCaption;
+    QWidget* m_panel;
+    QDateEdit* m_start;
+    QDateEdit* m_end;
+    QTreeWidget* m_list;
+    QPushButton* m_preview;
+    QPushButton* m_print;
+    QPushButton* m_reverse;
+    QPushButton* m_finish;
+    QPushButton* m_purchaseOrders;
+    TClickArea* m_save;
+    TClickArea* m_dontSave;
+    TTransArray m_transactions;
+    bool m_modified = false;
+    bool m_refreshing = false;
+};
+
+} // namespace zentova

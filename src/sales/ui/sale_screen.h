@@ -1,0 +1,149 @@
+// The sale screen (order entry): the menu buttons, the order list as the live receipt, "Remove
+// Item", "Confirm Changes", "Discard Changes", the clock and the five-minute sales timer, and
+// its enter and leave steps (snapshot and new-lines marker, kitchen tickets for the change, the
+// table numbered or freed). Discount and payment plug in through TSaleScreenHooks.
+#pragma once
+
+#include "common/date_time.h"
+#include "common/screen.h"
+#include "printing/kitchen_tickets.h"
+#include "sales/ui/sales_road_parts.h"
+#include "sales/order_list_scroll.h"
+#include "sales/tables.h"
+#include "stock/stock_dispatch.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace zentova {
+
+class TAdvancedFunctions;
+class TMenuVersions;
+class TReceiptRenderer;
+class TSaleMenuButtons;
+class TSaleOrderList;
+class TSalesAbortThread;
+class TSettings;
+class TShellWindows;
+class TStockTable;
+class TUsers;
+struct TReceiptLayout;
+
+inline constexpr int kSaleScreenWidth = 800;
+inline constexpr int kSaleScreenHeight = 600;
+
+// The business objects the screen works on besides those of every sales screen.
+struct TSaleScreenParts : TSalesRoadParts {
+    TSettings* settings = nullptr;
+    tsmen* sales = nullptr;
+    TMenuVersions* menuVersions = nullptr;
+    TCategoryPrinters* categoryPrinters = nullptr;
+    TStockTable* stock = nullptr;
+    // The renderer of the receipt font in use.
+    std::function<const TReceiptRenderer&()> renderer;
+    // Where kitchen tickets go: the printer (none prints nothing) and the printer options.
+    std::function<TDocumentPrinter*()> printer;
+    std::function<TPrinterOptionData(std::size_t optionIndex)> printerOptions;
+    // The network time.
+    std::function<TDateTime()> now;
+    // The orderly exit of the program (a key of the order screen asks for it).
+    std::function<void()> closeProgram;
+    // The manager prompt before the advanced functions: true when granted.
+    std::function<bool()> managerPrompt;
+};
+
+// What other parts of the program add to the screen; each is optional.
+struct TSaleScreenHooks {
+    // The "Discount", "Cash Up\r\nLater" and "Cash Up\r\nNow" buttons.
+    std::function<void()> discount;
+    std::function<void()> cashUpLater;
+    std::function<void()> cashUpNow;
+    // Entering with an order that waits for payment: the payment run of a cash-up later, which
+    // must call `continuation` when it is over (whether paid or not). Without it the
+    // continuation runs at once.
+    std::function<void(const std::function<void()>& continuation)> payPendingRun;
+    // The payment fields and type while a payment runs (the order list shows them).
+    std::function<TOrderTransInput(TOrderTransInput plain)> orderTransInput;
+    // Leaving: a client terminal reports its state and the order of the table to the server.
+    std::function<void(std::size_t table)> reportOrder;
+};
+
+class TSaleScreen : public TScreen {
+public:
+    explicit TSaleScreen(TSaleScreenParts parts);
+    ~TSaleScreen() override;
+
+    TSaleScreenHooks& Hooks() { return m_hooks; }
+    QWidget* Panel() const { return m_panel; }
+    TSaleMenuButtons& Buttons() const { return *m_buttons; }
+    TSaleOrderList* OrderList() const { return m_orderList; }
+    // The lines the user reversed with the advanced functions; their stock comes back at the
+    // next committing order check.
+    TReversedItems& ReversedItems() { return m_reversed; }
+    TAdvancedFunctions& AdvancedFunctions() const { return *m_advancedFunctions; }
+
+    bool Leave(TScreenCode target) override;
+    void Enter(TScreenCode previous) override;
+    bool KeyDown(int key, std::uint32_t nativeKey) override;
+
+    // Redraws the order list, scrolled to its end when asked; the total becomes OrderTotal.
+    void RefreshList(TScrollToEnd scroll);
+    double OrderTotal() const { return m_orderTotal; }
+    // What the last drawing of the order list holds.
+    const TReceiptLayout& ListLayout() const { return *m_listLayout; }
+    const TOrderListScroll& Scroll() const { return m_scroll; }
+    // A payment saved the transaction: leaving clears the order and frees the table.
+    void SetSaleSaved() { m_saleSaved = true; }
+    // The menu and the order buttons, off while a sales alert covers the order.
+    void SetSalesMenuEnabled(bool enabled);
+    // The area the sales alerts cover.
+    QWidget* MessageArea() const;
+
+    void ItemTouched(int category, int item);
+    void RemoveItem();
+    void ConfirmChanges();
+    void DiscardChanges();
+
+private:
+    QPushButton* AddButton(const char* name, const QString& caption, QRect place);
+    void BuildSidePanel();
+    ordlisttype& Order() const;
+    std::unique_ptr<transrec> CurrentTrans() const;
+    void ContinueEntering();
+    void OrderListPressed(QPoint position);
+    void OrderListReleased();
+    void SalesTimeout();
+    void StopAbortThread();
+    void PrintKitchenTickets();
+
+    TSaleScreenParts m_parts;
+    TSaleScreenHooks m_hooks;
+    QWidget* m_panel;
+    QWidget* m_menuArea;
+    TSaleOrderList* m_orderList = nullptr;
+    QLabel* m_clock = nullptr;
+    QPushButton* m_discount = nullptr;
+    QPushButton* m_help = nullptr;
+    QPushButton* m_remove = nullptr;
+    QPushButton* m_advanced = nullptr;
+    QPushButton* m_cashLater = nullptr;
+    QPushButton* m_cashNow = nullptr;
+    QPushButton* m_discard = nullptr;
+    QPushButton* m_confirm = nullptr;
+    TSaleMenuButtons* m_buttons;
+    std::unique_ptr<TReceiptLayout> m_listLayout;
+    TOrderListScroll m_scroll;
+    TReversedItems m_reversed;
+    std::unique_ptr<TAdvancedFunctions> m_advancedFunctions;
+    double m_orderTotal = 0;
+    bool m_saleSaved = false;
+    QTimer m_salesTimer;
+    TSalesAbortThread* m_abort = nullptr;
+};
+
+} // namespace zentova

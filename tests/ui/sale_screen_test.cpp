@@ -1,0 +1,346 @@
+// The sale screen in the running terminal: items and their extras, "Remove Item", confirming and
+// discarding a visit with the kitchen tickets it prints, the order list's scrolling and the
+// sales timer.
+#include "sales_road.h"
+
+#include "common/ui/alert_window.h"
+#include "printing/document_printer.h"
+#include "printing/receipt_layout.h"
+#include "sales/category_printers.h"
+#include "sales/sale_order.h"
+#include "sales/sales_state.h"
+#include "sales/tables.h"
+#include "sales/ui/advanced_functions.h"
+#include "sales/ui/sale_menu_buttons.h"
+#include "sales/ui/sale_order_list.h"
+#include "sales/ui/sale_screen.h"
+#include "store/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <QTest>
+
+namespace zentova {
+namespace {
+
+using testing::SignInToTables;
+using testing::TTerminalFixture;
+using testing::TTerminalSetup;
+using testing::UsersFile;
+
+const std::string kExtrasMark = " \xBB";
+
+class TRecordingPrinter : public TDocumentPrinter {
+public:
+    struct TPrint {
+        std::string title;
+        std::string printerName;
+    };
+    void GetReceiptPrinter(TPrinterOptionData&, std::string& printerName) const override { printerName = "Till"; }
+    void PrintDocument(const QImage&, const std::string& title, const std::string& printerName,
+                       const TPrinterOptionData&, double, double, double) override
+    {
+        prints.push_back({title, printerName});
+    }
+    std::vector<std::string> Titles() const
+    {
+        std::vector<std::string> titles;
+        for (const auto& print : prints)
+            titles.push_back(print.title + " on " + print.printerName);
+        return titles;
+    }
+    std::vector<TPrint> prints;
+};
+
+// A terminal with a small menu: Mains (Kitchen A) with a burger that opens the Toppings extras
+// (Kitchen B), Drinks on Bar A.
+class TSaleScreenTest : public ::testing::Test {
+protected:
+    explicit TSaleScreenTest(double timerScale = 1.0)
+        : terminal(TTerminalSetup().WithData("USR", UsersFile({{"Ann", 111}})).WithTimerScale(timerScale))
+    {
+        terminal.Main().CategoryPrinters().Rebuild({{"Kitchen A", "Cooker"},
+                                                    {"Kitchen B", "Grill"},
+                                                    {"Bar A", "Counter"},
+                                                    {"Bar B", "Terrace"},
+                                                    {"Order", "No Printing"},
+                                                    {"Receipt", "Till"}});
+        terminal.Main().Settings().ApplyNumberOfTables(6);
+        tsmen& sales = terminal.Main().Sales();
+        sales.AddMenu("Mains", TCategoryKind::Normal, 0);
+        sales.AddMenu("Drinks", TCategoryKind::Normal, 2);
+        sales.AddMenu("Toppings", TCategoryKind::Extras, 1);
+        sales.AddItem(0, {9.5, "Burger", {}, "Toppings (Extras Category)"});
+        sales.AddItem(0, {8, "Pie", {}, "None"});
+        sales.AddItem(1, {2, "Cola", {}, "None"});
+        sales.AddItem(2, {0.5, "Cheese", {}, "None"});
+        sales.AddItem(2, {0.75, "Bacon", {}, "None"});
+        sales.currentCategory = 0;
+        terminal.Main().SetDocumentPrinter(&printer);
+    }
+    ~TSaleScreenTest() override { terminal.Main().SetDocumentPrinter(nullptr); }
+
+    bool OpenTable(int table = 1)
+    {
+        if (!SignInToTables(terminal, 0))
+            return false;
+        terminal.Press(QString("tabtable%1btn").arg(table));
+        return terminal.Screen() == TScreenCode::Sales;
+    }
+    TSaleScreen& Screen() { return terminal.Main().SaleScreen(); }
+    ordlisttype& Order() { return terminal.Main().Tables().EditCurrentOrder(); }
+    // The first text of each row of the order list's lines (rows 4 on) as drawn; the new-lines
+    // marker's row is empty.
+    std::vector<std::string> ListedLines()
+    {
+        std::vector<std::string> names;
+        const TReceiptLayout& layout = Screen().ListLayout();
+        for (std::size_t row = 0; row < OrderListRowLines(Order().lines).size(); ++row) {
+            const auto texts = layout.Row(static_cast<int>(row) + 4);
+            std::string name = texts.empty() ? std::string() : texts.front().text;
+            // The extras mark is drawn apart from the name it stands before.
+            if (name == kExtrasMark && texts.size() > 1)
+                name += texts[1].text;
+            names.push_back(name);
+        }
+        return names;
+    }
+    void Select(std::uint16_t row)
+    {
+        const int rowHeight = Screen().ListLayout().rowHeight;
+        QTest::mouseClick(Screen().OrderList(), Qt::LeftButton, {},
+                          QPoint(20, 8 + (4 + row) * rowHeight + rowHeight / 2 + Screen().Scroll().Offset()));
+    }
+
+    TRecordingPrinter printer;
+    TTerminalFixture terminal;
+};
+
+TEST_F(TSaleScreenTest, ExtrasShowAtOnceAreMarkedAndGoWithTheirItem)
+{
+    ASSERT_TRUE(OpenTable());
+    terminal.Press("Burger");
+    // The extras category opened by itself.
+    EXPECT_EQ(terminal.Main().Sales().currentCategory, 2);
+    EXPECT_TRUE(Screen().Buttons().ItemPanel(2)->isVisible());
+    EXPECT_FALSE(Screen().Buttons().ItemPanel(0)->isVisible());
+    terminal.Press("Cheese");
+    terminal.Press("Bacon");
+    EXPECT_EQ(ListedLines(), (std::vector<std::string>{"", "Burger", kExtrasMark + "Cheese", kExtrasMark + "Bacon"}));
+    EXPECT_EQ(Order().selectedLine, 3);
+
+    // Removing an extra leaves its item.
+    Select(2);
+    EXPECT_EQ(Order().selectedLine, 2);
+    terminal.Press("salremovebtn");
+    EXPECT_EQ(ListedLines(), (std::vector<std::string>{"", "Burger", kExtrasMark + "Bacon"}));
+    // Removing the item takes its extras along.
+    terminal.Press("Mains");
+    terminal.Press("Pie");
+    Select(1);
+    terminal.Press("salremovebtn");
+    EXPECT_EQ(ListedLines(), (std::vector<std::string>{"", "Pie"}));
+    EXPECT_EQ(Order().lines.size(), 2u);
+}
+
+TEST_F(TSaleScreenTest, DiscardChangesPrintsNothingAndRestoresTheOrder)
+{
+    TTables& tables = terminal.Main().Tables();
+    tables.EditOrder(0).lines = {{1, 0, 0, {}}};
+    tables.EditOrder(0).orderNumber = PackOrderNumber(4, 1);
+    const ordlisttype before = tables.Order(0);
+    ASSERT_TRUE(OpenTable());
+    terminal.Press("Pie");
+    terminal.Press("Pie");
+    terminal.Press("Drinks");
+    terminal.Press("Cola");
+    terminal.Press("saldiscardbtn");
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Login);
+    EXPECT_TRUE(printer.prints.empty());
+    ordlisttype expected = before;
+    expected.owner = 0;
+    EXPECT_EQ(tables.Order(0), expected);
+    EXPECT_FALSE(terminal.Main().Users().Users()[0].signedIn);
+}
+
+TEST_F(TSaleScreenTest, KitchenTicketsCountEveryUnitOnItsCategorysPrinter)
+{
+    ASSERT_TRUE(OpenTable(3));
+    terminal.Press("Drinks");
+    for (int unit = 0; unit < 3; ++unit)
+        terminal.Press("Cola");
+    terminal.Press("Mains");
+    terminal.Press("Burger");
+    terminal.Press("Cheese");
+    // A discount line given during the visit never reaches a ticket.
+    Order().lines.push_back({kDiscountCategory, kAmountDiscount, -1.0, {}});
+    terminal.Press("salconfirmbtn");
+    ASSERT_EQ(terminal.Screen(), TScreenCode::Login);
+    const ordlisttype& order = terminal.Main().Tables().Order(2);
+    EXPECT_EQ(order.orderNumber >> 8, 1u);
+    EXPECT_EQ(printer.Titles(), (std::vector<std::string>{"Order 1/1 on Counter", "Order 1/2 on Counter",
+                                                          "Order 1/3 on Counter", "Order 1/4 on Cooker",
+                                                          "Order 1/5 on Grill"}));
+    // The table stays Ann's with its lines, the discount moved last.
+    EXPECT_EQ(order.owner, 0);
+    EXPECT_EQ(order.lines.size(), 6u);
+    EXPECT_TRUE(order.lines.back().IsDiscount());
+
+    printer.prints.clear();
+    ASSERT_TRUE(OpenTable(3));
+    terminal.Press("Drinks");
+    terminal.Press("Cola");
+    terminal.Press("salconfirmbtn");
+    EXPECT_EQ(printer.Titles(), (std::vector<std::string>{"Order 1/6 on Counter"}));
+}
+
+TEST_F(TSaleScreenTest, ConfirmedLinesAreRefusedAndTheDiscountLineRemoved)
+{
+    TTables& tables = terminal.Main().Tables();
+    tables.EditOrder(0).lines = {{0, 1, 0, {}}, {0, 1, 0, {}}, {kDiscountCategory, 3, -10.0, {}}};
+    ASSERT_TRUE(OpenTable());
+    // The discount line went to the end: Pie x 2 (confirmed), the marker, the discount.
+    EXPECT_EQ(ListedLines(), (std::vector<std::string>{"Pie", "", "Discount at 10.00%"}));
+    Select(0);
+    terminal.Press("salremovebtn");
+    EXPECT_EQ(SalesAlertText(), "Already confirmed - try Advanced Functions.");
+    EXPECT_EQ(Order().lines.size(), 4u);
+    // The alert switches the menu off until it goes.
+    EXPECT_FALSE(terminal.Find<QPushButton>("salremovebtn")->isEnabled());
+    ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.Find<QPushButton>("salremovebtn")->isEnabled(); }));
+    Select(2);
+    terminal.Press("salremovebtn");
+    EXPECT_EQ(Order().lines.size(), 3u);
+    EXPECT_FALSE(std::any_of(Order().lines.begin(), Order().lines.end(),
+                             [](const tordlistitem& line) { return line.IsDiscount(); }));
+}
+
+TEST_F(TSaleScreenTest, ALongOrderStartsAtItsEndAndTheUpArrowStopsAtTheTop)
+{
+    ASSERT_TRUE(OpenTable());
+    for (int unit = 0; unit < 30; ++unit)
+        terminal.Press("Pie");
+    const int pictureHeight = Screen().OrderList()->Picture().height();
+    const int panelHeight = Screen().OrderList()->height();
+    ASSERT_GT(pictureHeight, panelHeight);
+    const int offset = Screen().Scroll().Offset();
+    EXPECT_LT(offset, 0);
+    EXPECT_EQ(offset % 60, 0);
+    EXPECT_GE(pictureHeight + offset, panelHeight);
+    EXPECT_LT(pictureHeight + offset - 60, panelHeight);
+
+    const QPoint up = Screen().OrderList()->UpArrow().center();
+    QTest::mousePress(Screen().OrderList(), Qt::LeftButton, {}, up);
+    EXPECT_TRUE(Screen().Scroll().UpPressed());
+    EXPECT_EQ(Screen().Scroll().Offset(), offset + 60);
+    QTest::mouseRelease(Screen().OrderList(), Qt::LeftButton, {}, up);
+    EXPECT_FALSE(Screen().Scroll().UpPressed());
+    for (int press = 0; press < 20; ++press)
+        QTest::mouseClick(Screen().OrderList(), Qt::LeftButton, {}, up);
+    EXPECT_EQ(Screen().Scroll().Offset(), 0);
+    // The selection is left alone by the arrows.
+    EXPECT_EQ(Order().selectedLine, ListedLines().size() - 1);
+}
+
+class TSalesTimerTest : public TSaleScreenTest {
+protected:
+    TSalesTimerTest() : TSaleScreenTest(0.001) {}
+};
+
+TEST_F(TSalesTimerTest, FiveMinutesOnTheSaleScreenDiscardTheChanges)
+{
+    ASSERT_TRUE(OpenTable(2));
+    terminal.Press("Pie");
+    ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.Screen() == TScreenCode::Login; }));
+    EXPECT_TRUE(terminal.Main().Tables().Order(1).lines.empty());
+    EXPECT_EQ(terminal.Main().Tables().Order(1).owner, kNoOwner);
+    EXPECT_TRUE(printer.prints.empty());
+}
+
+} // namespace
+} // namespace zentova
+
+namespace zentova {
+namespace {
+
+// Runs each step (from a timer, so also inside modal waits) until it answers true, in order.
+class TStepDriver {
+public:
+    explicit TStepDriver(std::vector<std::function<bool()>> steps) : m_steps(std::move(steps))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_next < m_steps.size() && m_steps[m_next]())
+                ++m_next;
+        });
+        m_timer.start(5);
+    }
+    bool Done() const { return m_next == m_steps.size(); }
+
+private:
+    std::vector<std::function<bool()>> m_steps;
+    std::size_t m_next = 0;
+    QTimer m_timer;
+};
+
+bool ClickWhenShown(QWidget* panel, QWidget* window, const char* name)
+{
+    if (!panel->isVisible())
+        return false;
+    auto* button = window->findChild<QPushButton*>(name);
+    if (!button || !button->isEnabled())
+        return false;
+    button->click();
+    return true;
+}
+
+TEST_F(TSaleScreenTest, AdvancedFunctionsReverseAConfirmedItem)
+{
+    TTables& tables = terminal.Main().Tables();
+    tables.EditOrder(0).lines = {{0, 1, 0, {}}, {0, 1, 0, {}}, {1, 0, 0, {{1.0}}}};
+    ASSERT_TRUE(OpenTable());
+    TAdvancedFunctions& functions = Screen().AdvancedFunctions();
+    QWidget* advanced = functions.AdvancedPanel();
+    QWidget* reverse = functions.ReversePanel();
+    auto* list = reverse->findChild<QListWidget*>("revitembox");
+    std::vector<std::string> offered;
+    TStepDriver driver({
+        [&] { return ClickWhenShown(advanced, advanced, "advreverseitembtn"); },
+        [&] {
+            if (!reverse->isVisible() || list->count() != 3)
+                return false;
+            for (int row = 0; row < list->count(); ++row)
+                offered.push_back(list->item(row)->text().toStdString());
+            list->setCurrentRow(2);
+            return ClickWhenShown(reverse, reverse, "revreversebtn");
+        },
+        [&] { return ClickWhenShown(reverse, reverse, "revfinishbtn"); },
+        [&] { return ClickWhenShown(advanced, advanced, "advfinishbtn"); },
+    });
+    terminal.Press("saladvancedbtn");
+    ASSERT_TRUE(terminal.WaitUntil([&] { return driver.Done() && !functions.Running(); }, 10000));
+    EXPECT_EQ(offered, (std::vector<std::string>{"Pie", "Pie", "Cola"}));
+    EXPECT_EQ(Screen().ReversedItems(), (TReversedItems{{1, 0, {{1.0}}}}));
+    EXPECT_EQ(ListedLines(), (std::vector<std::string>{"Pie", ""}));
+    EXPECT_TRUE(terminal.Find<QPushButton>("salremovebtn")->isEnabled());
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Sales);
+}
+
+TEST_F(TSaleScreenTest, ReversingACompletedSaleIsNotYetThere)
+{
+    ASSERT_TRUE(OpenTable());
+    TAdvancedFunctions& functions = Screen().AdvancedFunctions();
+    TStepDriver driver({[&] {
+        return ClickWhenShown(functions.AdvancedPanel(), functions.AdvancedPanel(), "advreversesalebtn");
+    }});
+    terminal.Press("saladvancedbtn");
+    ASSERT_TRUE(terminal.WaitUntil([&] { return driver.Done() && !functions.Running(); }, 10000));
+    EXPECT_EQ(SalesAlertText(), "Not Yet Implemented");
+}
+
+} // namespace
+} // namespace zentova
