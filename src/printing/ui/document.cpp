@@ -163,6 +163,16 @@ int TDocument::GetPixelHeight() const
     return m_printer->height();
 }
 
+TCupsPrintSystem::TCupsPrintSystem()
+{
+    QPrinterInfo::defaultPrinterName();
+    // The page engine too: an empty PDF page written nowhere.
+    QBuffer nowhere;
+    nowhere.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&nowhere);
+    QPainter(&writer).end();
+}
+
 std::unique_ptr<TPrintJob> TDocument::Compose(const QImage& picture)
 {
     QByteArray pdf;

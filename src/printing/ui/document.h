@@ -45,9 +45,12 @@ private:
     std::unique_ptr<QPrinter> m_printer;
 };
 
-// The printing system of the program: CUPS queues through TDocument.
+// The printing system of the program: CUPS queues through TDocument. Create it on the main
+// thread at start-up.
 class TCupsPrintSystem : public TPrintSystem {
 public:
+    // Loads Qt's printer support now rather than in the middle of the first print.
+    TCupsPrintSystem();
     std::vector<std::string> AvailablePrinters() const override { return ThreadSafeAvailablePrinters(); }
     std::unique_ptr<TPrintDevice> OpenPrinter(const std::string& printerName) const override
     {
