@@ -4,10 +4,13 @@
 #include "../store/scratch_folder.h"
 #include "dialog_test_host.h"
 #include "modal_script.h"
+#include "terminal_fixture.h"
 #include "printing/printers.h"
 #include "printing/ui/printers_screen.h"
 #include "printing/ui/show_document.h"
 #include "shell/screen_flow.h"
+#include "shell/ui/frame_window.h"
+#include "shell/ui/main_window.h"
 #include "store/data_store.h"
 
 #include <QComboBox>
@@ -244,6 +247,52 @@ TEST(DocumentPreviewTest, PreviewIsThePictureWithAMarginUpToItsTallestShape)
     };
     for (const Case& c : cases)
         EXPECT_EQ(DocumentPreviewSize(c.picture, c.workAreaHeight), c.expected);
+}
+
+} // namespace
+} // namespace zentova
+
+namespace zentova {
+namespace {
+
+// The settings file of a terminal whose Kitchen A printer is not installed.
+std::string CfgWithMissingKitchenPrinter()
+{
+    TScratchFolder scratch;
+    TDataStore scratchStore(scratch.Path() + "program/", scratch.Path() + "tmp/");
+    TDataStore::SetCurrent(&scratchStore);
+    std::filesystem::create_directories(scratchStore.DynamicDir());
+    TSettings settings;
+    settings.Record().Printer(TPrinterRole::KitchenA).printerName = "ZentovaMissingQueue";
+    settings.Record().Printer(TPrinterRole::BarB).printerName = "no printing";
+    settings.SaveCfg();
+    const std::string bytes = ReadFileBytes(scratchStore.DynCompat("CFG"));
+    TDataStore::SetCurrent(nullptr);
+    return bytes;
+}
+
+TEST(PrintersTerminalTest, MissingPrintersAreReportedOnceAndTheScreenIsReachedFromSetUp)
+{
+    testing::TTerminalFixture terminal(testing::TTerminalSetup().WithData("CFG", CfgWithMissingKitchenPrinter()));
+    ASSERT_EQ(terminal.Screen(), TScreenCode::Main);
+    ASSERT_EQ(terminal.Dialogs().size(), 1u);
+    EXPECT_EQ(terminal.Dialogs()[0].Title, "Warning");
+    EXPECT_EQ(terminal.Dialogs()[0].Text,
+              "The printer for Kitchen A, namely ZentovaMissingQueue, was not found.\r\nCorrect this setting in the "
+              "Printers Master File as soon as possible.");
+
+    ASSERT_TRUE(terminal.Flow().ChangeScreen(TScreenCode::Config));
+    terminal.Press("cnfprnxpt");
+    ASSERT_EQ(terminal.Screen(), TScreenCode::Print);
+    EXPECT_EQ(terminal.Main().FrameWindow()->windowTitle(), "Printers Master File");
+    auto* list = terminal.Find<QListWidget>("prnlistbox");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->item(0)->text(), "Kitchen A (ZentovaMissingQueue)");
+    EXPECT_EQ(list->count(), 6);
+    terminal.Press("prndontsavearea");
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Config);
+    // The check ran on the way to the first screen only.
+    EXPECT_EQ(terminal.Dialogs().size(), 1u);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "common/timer_scale.h"
 #include "common/ui/dialog_stack.h"
 #include "common/ui/shell_windows.h"
+#include "printing/printers.h"
 #include "sales/category_printers.h"
 #include "sales/menu_versions.h"
 #include "sales/sales_state.h"

@@ -28,6 +28,8 @@ namespace zentova {
 class TCategoryPrinters;
 class TConfigScreen;
 class TDocumentPrinter;
+class TPrinters;
+class TPrintersScreen;
 class TInstanceGuard;
 class TMenuVersions;
 class TSettings;
@@ -110,7 +112,9 @@ public:
     TTables& Tables() const { return *m_tables; }
     TUsers& Users() const { return *m_users; }
     TStockTable& Stock() const { return *m_stock; }
-    // Where documents and tickets are printed; none until the printers are set up.
+    TPrinters& Printers() const { return *m_printers; }
+    TPrintersScreen& PrintersScreen() const { return *m_printersScreen; }
+    // Where documents and tickets are printed: the printers, unless a test put another there.
     TDocumentPrinter* DocumentPrinter() const { return m_documentPrinter; }
     void SetDocumentPrinter(TDocumentPrinter* printer) { m_documentPrinter = printer; }
 
@@ -143,6 +147,8 @@ private:
     void CreateSalesObjects();
     void PlugSalesLoaders();
     void RegisterSalesScreens();
+    void PlugPrinters();
+    void RegisterPrinterScreens();
     void LoadData();
     void ShowVersion();
     void StartUpdateCheck();
@@ -203,6 +209,9 @@ private:
     std::unique_ptr<TTables> m_tables;
     std::unique_ptr<TUsers> m_users;
     std::unique_ptr<TStockTable> m_stock;
+    // Refers to the settings and the category printers, so it goes before them.
+    std::unique_ptr<TPrinters> m_printers;
+    TPrintersScreen* m_printersScreen = nullptr;
     TDocumentPrinter* m_documentPrinter = nullptr;
 };
 

@@ -67,6 +67,7 @@ void Tmfrm::RegisterScreens()
     StyleBackOffice(m_configScreen->Panel());
     m_loginScreen = Register<TLoginScreen>(*m_host, this, m_colours.SignInBackground, m_mode.IsHTML);
     RegisterSalesScreens();
+    RegisterPrinterScreens();
 }
 
 bool Tmfrm::eventFilter(QObject* watched, QEvent* event)
