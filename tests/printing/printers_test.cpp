@@ -4,8 +4,8 @@
 #include "printing/printers.h"
 
 #include "../store/scratch_folder.h"
+#include "soft_error_log.h"
 #include "common/implicit_sync.h"
-#include "common/soft_error.h"
 #include "fake_print_system.h"
 #include "store/data_store.h"
 
@@ -40,28 +40,6 @@ TNetworkReceiptPrinter NetworkPrinter(const std::string& filter, const std::stri
     return printer;
 }
 
-// Collects the soft errors shown on the main thread.
-class TSoftErrors {
-public:
-    TSoftErrors()
-    {
-        SetSoftErrorAlert([this](const std::string& text) {
-            std::lock_guard lock(m_guard);
-            m_texts.push_back(text);
-        });
-    }
-    ~TSoftErrors() { SetSoftErrorAlert({}); }
-
-    std::vector<std::string> Texts() const
-    {
-        std::lock_guard lock(m_guard);
-        return m_texts;
-    }
-
-private:
-    mutable std::mutex m_guard;
-    std::vector<std::string> m_texts;
-};
 
 class PrintersTest : public ::testing::Test {
 protected:
@@ -209,7 +187,7 @@ TEST_F(PrintersTest, PrintersScreenEditsAreSavedAndRebuildTheList)
 
 TEST_F(PrintersTest, PrintDocumentPrintsOnAWorkerAndReportsFailuresAsSoftErrors)
 {
-    TSoftErrors softErrors;
+    testing::TSoftErrorLog softErrors;
     m_system->printers["Receipt"].paper = kPaperLetter;
     m_system->printers["Kitchen"].submitError = "CreateDC Failed: queue stopped";
     m_system->printers.erase("Bar"); // listed, but opening it fails

@@ -1,7 +1,7 @@
 // Documents on the CUPS test queues: the queue's paper and resolution, the list of printers,
 // and real prints through TPrinters that arrive as PDFs from the CUPS-PDF queues.
+#include "../printing/soft_error_log.h"
 #include "common/implicit_sync.h"
-#include "common/soft_error.h"
 #include "printing/paper_size.h"
 #include "printing/printer_names.h"
 #include "printing/printers.h"
@@ -120,26 +120,6 @@ QImage ReceiptPicture()
     return picture;
 }
 
-class TSoftErrors {
-public:
-    TSoftErrors()
-    {
-        SetSoftErrorAlert([this](const std::string& text) {
-            std::lock_guard lock(m_guard);
-            m_texts.push_back(text);
-        });
-    }
-    ~TSoftErrors() { SetSoftErrorAlert({}); }
-    std::vector<std::string> Texts() const
-    {
-        std::lock_guard lock(m_guard);
-        return m_texts;
-    }
-
-private:
-    mutable std::mutex m_guard;
-    std::vector<std::string> m_texts;
-};
 
 TEST(CupsDocumentTest, DocumentReadsTheQueuesOwnPaperAndResolution)
 {
@@ -212,7 +192,7 @@ protected:
 
 TEST_F(CupsPrintTest, ReceiptOnALetterQueuePrintsOnA4UnlessTheSystemKeepsThePaper)
 {
-    TSoftErrors softErrors;
+    testing::TSoftErrorLog softErrors;
     const std::string onA4 = UniqueTitle("program");
     const std::string onLetter = UniqueTitle("system");
     m_printers.PrintDocument(ReceiptPicture(), onA4, kLetterQueue, Options(TPaperSizeControl::Program));
@@ -242,7 +222,7 @@ public:
 
 TEST_F(CupsPrintTest, PrinterThatCannotBeOpenedGivesTheSoftError)
 {
-    TSoftErrors softErrors;
+    testing::TSoftErrorLog softErrors;
     TPrinters printers(m_settings, m_categories, std::make_shared<TStaleListSystem>());
     printers.PrintDocument(ReceiptPicture(), UniqueTitle("gone"), "ZentovaGone", {});
     ASSERT_TRUE(WaitFor([&] { return !softErrors.Texts().empty(); }, 30s));
