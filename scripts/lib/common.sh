@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libxlsxwriter-dev fonts-liberation2
-  cups cups-client printer-driver-cups-pdf
+  cups cups-client printer-driver-cups-pdf libcups2-dev
   xvfb xauth curl wrk python3
 )
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace zentova {
@@ -50,12 +51,16 @@ TEST(HistoryScreenTest, ReversalsReachTheFileOnlyWithSave)
     EXPECT_EQ(ListedIds(screen), (std::vector<std::string>{"3", "4"}));
 
     screen.List()->setCurrentItem(screen.List()->topLevelItem(0));
-    terminal.Press("vprevbtn");
-    const auto windows = QApplication::topLevelWidgets();
-    const bool previewed = std::any_of(windows.begin(), windows.end(), [](QWidget* window) {
-        return window->objectName() == "previewwindow" && window->isVisible() &&
-               window->windowTitle() == "Preview For Receipt 3";
+    // The preview waits until it is closed: look at it and close it from the event loop.
+    bool previewed = false;
+    QTimer::singleShot(0, [&previewed] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == "documentpreview" && window->isVisible()) {
+                previewed = window->windowTitle() == "Preview For Receipt 3";
+                window->close();
+            }
     });
+    terminal.Press("vprevbtn");
     EXPECT_TRUE(previewed);
 
     terminal.Press("vdelbtn");

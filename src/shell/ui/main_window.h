@@ -28,6 +28,8 @@ namespace zentova {
 class TCategoryPrinters;
 class TConfigScreen;
 class TDocumentPrinter;
+class TPrinters;
+class TPrintersScreen;
 class TInstanceGuard;
 class TMenuVersions;
 class TPaymentTypes;
@@ -133,10 +135,11 @@ public:
     const TReceiptRenderer& ReceiptRenderer() const;
     // What a receipt of the loaded menu is rendered with.
     TReceiptContext ReceiptContext() const;
-    // Where documents and tickets are printed; none until the printers are set up.
+    TPrinters& Printers() const { return *m_printers; }
+    TPrintersScreen& PrintersScreen() const { return *m_printersScreen; }
+    // Where documents and tickets are printed: the printers, unless a test put another there.
     TDocumentPrinter* DocumentPrinter() const { return m_documentPrinter; }
     void SetDocumentPrinter(TDocumentPrinter* printer) { m_documentPrinter = printer; }
-    // The renderer of the receipt font the settings hold (made again when the font changed).
 
     const TRunMode& Mode() const { return m_mode; }
     const TModuleProfile& Profile() const { return m_profile; }
@@ -168,6 +171,8 @@ private:
     void PlugSalesLoaders();
     void RegisterSalesScreens();
     void RegisterUserScreens();
+    void PlugPrinters();
+    void RegisterPrinterScreens();
     void LoadData();
     void ShowVersion();
     void StartUpdateCheck();
@@ -245,6 +250,9 @@ private:
     std::unique_ptr<TStockTable> m_stock;
     std::unique_ptr<TPaymentTypes> m_paymentTypes;
     std::unique_ptr<TReceiptRendererCache> m_receiptRenderers;
+    // Refers to the settings and the category printers, so it goes before them.
+    std::unique_ptr<TPrinters> m_printers;
+    TPrintersScreen* m_printersScreen = nullptr;
     TDocumentPrinter* m_documentPrinter = nullptr;
 };
 

@@ -3,10 +3,11 @@
 #include "shell/ui/main_window.h"
 
 #include "common/ui/alert_window.h"
-#include "common/ui/widget_text.h"
 #include "net/host_names.h"
 #include "printing/receipt_preview.h"
+#include "printing/printers.h"
 #include "printing/receipt_renderer.h"
+#include "printing/ui/show_document.h"
 #include "printing/ui/receipt_settings_screen.h"
 #include "sales/category_printers.h"
 #include "sales/menu_versions.h"
@@ -29,8 +30,6 @@
 #include "store/ui/manager_access.h"
 #include "store/users.h"
 
-#include <QLabel>
-#include <QPixmap>
 
 namespace zentova {
 
@@ -132,15 +131,7 @@ void Tmfrm::RegisterSalesScreens()
     saleParts.stock = m_stock.get();
     saleParts.renderer = [this]() -> const TReceiptRenderer& { return ReceiptRenderer(); };
     saleParts.printer = [this] { return m_documentPrinter; };
-    saleParts.printerOptions = [this](std::size_t index) {
-        // FIXME: the printers' own option lookup once they are wired here.
-        const TSettingsRecord& record = m_settings->Record();
-        if (index < record.printers.size())
-            return record.printers[index].options;
-        const std::size_t network = index - record.printers.size();
-        return network < record.networkReceiptPrinters.size() ? record.networkReceiptPrinters[network].options
-                                                               : TPrinterOptionData{};
-    };
+    saleParts.printerOptions = [this](std::size_t index) { return m_printers->Options(index); };
     saleParts.closeProgram = [this] { MDIExitProc(); };
     saleParts.managerPrompt = [this] { return GetManPass(*m_users, this).has_value(); };
     auto saleScreen = std::make_unique<TSaleScreen>(std::move(saleParts));
@@ -155,15 +146,7 @@ void Tmfrm::RegisterSalesScreens()
     historyParts.stock = m_stock.get();
     historyParts.renderer = [this]() -> const TReceiptRenderer& { return ReceiptRenderer(); };
     historyParts.printer = [this] { return m_documentPrinter; };
-    historyParts.preview = [](const QImage& picture, const std::string& caption) {
-        // FIXME: the printers' document preview once it is wired here.
-        auto* window = new QLabel;
-        window->setObjectName("previewwindow");
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->setWindowTitle(ToQString(caption));
-        window->setPixmap(QPixmap::fromImage(picture));
-        window->show();
-    };
+    historyParts.preview = [](const QImage& picture, const std::string& caption) { ShowDocument(picture, caption); };
     auto historyScreen = std::make_unique<THistoryScreen>(std::move(historyParts));
     m_historyScreen = historyScreen.get();
     StyleBackOffice(m_historyScreen->Panel());

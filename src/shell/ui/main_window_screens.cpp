@@ -64,6 +64,7 @@ void Tmfrm::RegisterScreens()
     m_loginScreen = Register<TLoginScreen>(*m_host, this, m_colours.SignInBackground, m_mode.IsHTML);
     RegisterSalesScreens();
     RegisterUserScreens();
+    RegisterPrinterScreens();
 }
 
 bool Tmfrm::eventFilter(QObject* watched, QEvent* event)

@@ -185,6 +185,7 @@ void Tmfrm::PlugLoaders()
 {
     m_loadOrder.Plug(TLoadStep::FadeSpeed, "PER", [this] { m_fadeSpeed = LoadFadeSpeed(DynCompat("PER")); });
     PlugSalesLoaders();
+    PlugPrinters();
 }
 
 void Tmfrm::LoadData()

@@ -1,0 +1,88 @@
+// The printers of this terminal: the printers list of roles and network receipt printers, the
+// receipt printer a terminal uses, the check for printers that are missing, the edits of the
+// printers screen, and printing a picture in the background. The settings keep the names and
+// options; the printing system (print_device.h) is given by the shell.
+#pragma once
+
+#include "printing/document_printer.h"
+#include "printing/print_document.h"
+#include "sales/category_printers.h"
+#include "store/settings.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zentova {
+
+// The entries of the printers list before the network receipt printers.
+inline constexpr std::size_t kFirstNetworkPrinter = kPrinterRoleCount;
+
+// "Kitchen A" ... "Receipt" by role.
+const char* PrinterRoleName(TPrinterRole role);
+
+// The options of an entry of the option list (the order of the printers list); default options
+// for an index beyond it.
+TPrinterOptionData PrinterOptionsAt(const TSettingsRecord& record, std::size_t optionIndex);
+
+// A warning of CheckPrinters.
+inline constexpr const char* kPrinterWarningTitle = "Warning";
+
+class TPrinters : public TDocumentPrinter {
+public:
+    // Sends a print of a client terminal to the server instead of printing it here.
+    using TNetworkPrint = std::function<void(const TPrintRequest& request)>;
+    // The computer name the receipt printer is chosen for.
+    using TComputerNameSource = std::function<std::string()>;
+
+    TPrinters(TSettings& settings, TCategoryPrinters& categoryPrinters, std::shared_ptr<const TPrintSystem> system);
+
+    // A client terminal prints through this; without it a client prints nothing.
+    void SetNetworkPrint(TNetworkPrint networkPrint) { m_networkPrint = std::move(networkPrint); }
+    // The browser-ordering instance chooses by the name of the handheld it serves; by default
+    // the terminal's own computer name.
+    void SetReceiptComputerName(TComputerNameSource source) { m_computerName = std::move(source); }
+
+    // Rebuilds the printers list (the six roles, then on the network server one entry per
+    // network receipt printer) and the category printer choices from it.
+    void RefreshPrinters();
+    const std::vector<TPrinterListEntry>& PrintersList() const { return m_list; }
+    // The installed printers, as the printing system lists them.
+    std::vector<std::string> InstalledPrinters() const { return m_system->AvailablePrinters(); }
+    const TPrintSystem& PrintSystem() const { return *m_system; }
+
+    void GetReceiptPrinter(TPrinterOptionData& options, std::string& printerName) const override;
+    // On a client terminal the print goes to the server; otherwise a TPrintDocumentThread
+    // prints a copy of the picture.
+    void PrintDocument(const QImage& picture, const std::string& title, const std::string& printerName,
+                       const TPrinterOptionData& options, double widthCm = kDefaultPrintMeasure,
+                       double leftCm = kDefaultPrintMeasure, double topCm = kDefaultPrintMeasure) override;
+
+    // The warnings for every printer of the list that is set but not installed (none on a
+    // client terminal).
+    std::vector<std::string> CheckPrinters() const;
+
+    // The printers screen. `index` is an entry of the printers list.
+    bool IsNetworkServer() const { return m_settings.Role() == TTerminalRole::NetworkServer; }
+    std::string PrinterName(std::size_t index) const;
+    TPrinterOptionData Options(std::size_t index) const;
+    // Sets the entry's printer and options, saves the settings and rebuilds the list.
+    void ChangePrinter(std::size_t index, const std::string& printerName, const TPrinterOptionData& options);
+    // Adds a network receipt printer for the filter, printing nowhere yet; saves and rebuilds.
+    void NewReceiptPrinter(const std::string& computerNameFilter);
+    // Removes a network receipt printer entry; returns the entry to select next (the same index,
+    // or the last entry). An entry before the network printers is left alone.
+    std::size_t DeleteReceiptPrinter(std::size_t index);
+
+private:
+    TSettings& m_settings;
+    TCategoryPrinters& m_categoryPrinters;
+    std::shared_ptr<const TPrintSystem> m_system;
+    TNetworkPrint m_networkPrint;
+    TComputerNameSource m_computerName;
+    std::vector<TPrinterListEntry> m_list;
+};
+
+} // namespace zentova

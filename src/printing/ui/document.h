@@ -1,0 +1,61 @@
+// TDocument: a printable page on one of the operating system's printers (CUPS queues), with the
+// printer's paper, resolution and printable area as Qt reads them from the queue. The page is
+// drawn into a PDF and handed to CUPS as a job named after the document's job name. Also the
+// thread-safe list of installed printers, and the print system the printers code is given.
+#pragma once
+
+#include "printing/print_device.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QPrinter;
+
+namespace zentova {
+
+// The installed printers, sorted by AlphaSortList, read from CUPS directly (not through Qt's
+// printer objects) so that any thread may call it. Empty when CUPS cannot be reached.
+std::vector<std::string> ThreadSafeAvailablePrinters();
+
+class TDocument : public TPrintDevice {
+public:
+    // Opens the printer (names compared ignoring case). Raises DocumentException: "Printer " +
+    // name + " does not exist." when it is not installed, "OpenPrinter Failed: " or
+    // "DocumentProperties Failed: " when its settings cannot be read.
+    explicit TDocument(const std::string& printerName);
+    ~TDocument() override;
+
+    const std::string& PrinterName() const { return m_printerName; }
+
+    int GetPaperSize() const override;
+    // Raises "DocumentProperties Failed: " for a number that names no paper the printer takes.
+    void SetPaperSize(int paperNumber) override;
+    double GetDPCM() const override;
+    int GetPixelWidth() const override;
+    int GetPixelHeight() const override;
+    void SetJobName(const std::string& jobName) override { m_jobName = jobName; }
+    const std::string& JobName() const { return m_jobName; }
+
+    std::unique_ptr<TPrintJob> Compose(const QImage& picture) override;
+
+private:
+    std::string m_printerName;
+    std::string m_jobName;
+    std::unique_ptr<QPrinter> m_printer;
+};
+
+// The printing system of the program: CUPS queues through TDocument. Create it on the main
+// thread at start-up.
+class TCupsPrintSystem : public TPrintSystem {
+public:
+    // Loads Qt's printer support now rather than in the middle of the first print.
+    TCupsPrintSystem();
+    std::vector<std::string> AvailablePrinters() const override { return ThreadSafeAvailablePrinters(); }
+    std::unique_ptr<TPrintDevice> OpenPrinter(const std::string& printerName) const override
+    {
+        return std::make_unique<TDocument>(printerName);
+    }
+};
+
+} // namespace zentova

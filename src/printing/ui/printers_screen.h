@@ -1,0 +1,60 @@
+// The "Printers Master File" screen: the printers list, changing a role's printer and options,
+// and on the network server adding and deleting network receipt printers. The settings are
+// snapshot on entry; "Don't Save" puts the snapshot back.
+#pragma once
+
+#include "common/screen.h"
+#include "store/ui/edit_panel.h"
+
+class QListWidget;
+class QPushButton;
+
+namespace zentova {
+
+class TPrinters;
+class TSettings;
+
+inline constexpr const char* kPrintersScreenTitle = "Printers Master File";
+
+class TPrintersPanel : public TEditPanel {
+public:
+    explicit TPrintersPanel(TPrinters& printers, QWidget* parent = nullptr);
+
+    // Shows the printers list with nothing selected and nothing changed.
+    void Enter();
+    // Redraws the list, selecting the entry (none when beyond the list).
+    void ShowList(int selected);
+
+    void ChangeClicked();
+    void NewReceiptPrinterClicked();
+    void DeleteReceiptPrinterClicked();
+
+private:
+    void UpdateButtons();
+
+    TPrinters& m_printers;
+    QListWidget* m_list;
+    QPushButton* m_change;
+    QPushButton* m_newPrinter;
+    QPushButton* m_deletePrinter;
+};
+
+class TPrintersScreen : public TScreen {
+public:
+    TPrintersScreen(TScreenNavigator& flow, TPrinters& printers, TSettings& settings, QWidget* owner);
+
+    TPrintersPanel* Panel() const { return m_panel; }
+    // Saves the settings, or puts back those of entry ("Don't Save", or declining to save on the
+    // way out of the program after a network receipt printer was added or changed).
+    bool Leave(TScreenCode target) override;
+    // Snapshots the settings and shows the list.
+    void Enter(TScreenCode previous) override;
+
+private:
+    TScreenNavigator& m_flow;
+    TPrinters& m_printers;
+    TSettings& m_settings;
+    TPrintersPanel* m_panel;
+};
+
+} // namespace zentova

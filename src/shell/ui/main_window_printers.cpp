@@ -1,0 +1,32 @@
+// The main window's printers: the CUPS printing system, the printers list loaded in its start-up
+// step, the check of missing printers on the way to the first screen, and the printers screen.
+#include "shell/ui/main_window.h"
+
+#include "printing/printers.h"
+#include "printing/ui/document.h"
+#include "printing/ui/printer_check.h"
+#include "printing/ui/printers_screen.h"
+#include "shell/screen_flow.h"
+#include "shell/ui/void_screen.h"
+
+namespace zentova {
+
+void Tmfrm::PlugPrinters()
+{
+    m_printers = std::make_unique<TPrinters>(*m_settings, *m_categoryPrinters, std::make_shared<TCupsPrintSystem>());
+    // FIXME: a client's prints go to the server through the terminal network (SetNetworkPrint),
+    // and the browser-ordering instance names its handheld (SetReceiptComputerName).
+    m_documentPrinter = m_printers.get();
+    m_loadOrder.Plug(TLoadStep::Printers, "printers", [this] { m_printers->RefreshPrinters(); });
+}
+
+void Tmfrm::RegisterPrinterScreens()
+{
+    m_voidScreen->CheckPrinters = [this] { CheckPrinters(*m_printers); };
+    auto printersScreen = std::make_unique<TPrintersScreen>(*m_flow, *m_printers, *m_settings, this);
+    m_printersScreen = printersScreen.get();
+    m_flow->Register(std::move(printersScreen));
+    StyleBackOffice(m_printersScreen->Panel());
+}
+
+} // namespace zentova

@@ -1,0 +1,117 @@
+// A printing system in memory: printers with a paper, a resolution and a printable area per
+// paper, and a record of every page composed and every job submitted.
+#pragma once
+
+#include "printing/paper_size.h"
+#include "printing/print_device.h"
+
+#include <QImage>
+#include <QRect>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zentova::testing {
+
+struct TFakePrinter {
+    int paper = kPaperA4;
+    double dotsPerCm = 600 / 2.54;
+    // The printable area per paper number.
+    std::map<int, QSize> printableArea{{kPaperA4, {4760, 6814}}, {kPaperLetter, {4900, 6400}}};
+    // What Compose or Submit raise, when set.
+    std::string composeError;
+    std::string submitError;
+};
+
+struct TComposedPage {
+    std::string printerName;
+    std::string jobName;
+    int paper = 0;
+    QRect pictureRect;
+    QSize pictureSize;
+    bool submitted = false;
+};
+
+class TFakePrintSystem : public TPrintSystem {
+public:
+    std::vector<std::string> installed;
+    std::map<std::string, TFakePrinter> printers;
+
+    std::vector<TComposedPage> Pages() const
+    {
+        std::lock_guard lock(m_guard);
+        return m_pages;
+    }
+
+    std::vector<std::string> AvailablePrinters() const override { return installed; }
+
+    std::unique_ptr<TPrintDevice> OpenPrinter(const std::string& printerName) const override
+    {
+        const auto found = printers.find(printerName);
+        if (found == printers.end())
+            throw DocumentException("Printer " + printerName + " does not exist.");
+        return std::make_unique<TDevice>(*this, printerName, found->second);
+    }
+
+private:
+    class TJob : public TPrintJob {
+    public:
+        TJob(const TFakePrintSystem& system, std::size_t page, std::string error)
+            : m_system(system), m_page(page), m_error(std::move(error))
+        {
+        }
+        void Submit() override
+        {
+            if (!m_error.empty())
+                throw DocumentException(m_error);
+            std::lock_guard lock(m_system.m_guard);
+            m_system.m_pages[m_page].submitted = true;
+        }
+
+    private:
+        const TFakePrintSystem& m_system;
+        std::size_t m_page;
+        std::string m_error;
+    };
+
+    class TDevice : public TPrintDevice {
+    public:
+        TDevice(const TFakePrintSystem& system, std::string name, TFakePrinter printer)
+            : m_system(system), m_name(std::move(name)), m_printer(std::move(printer))
+        {
+            SetWholeAreaRect();
+        }
+        int GetPaperSize() const override { return m_printer.paper; }
+        void SetPaperSize(int paper) override
+        {
+            m_printer.paper = paper;
+            SetWholeAreaRect();
+        }
+        double GetDPCM() const override { return m_printer.dotsPerCm; }
+        int GetPixelWidth() const override { return m_printer.printableArea.at(m_printer.paper).width(); }
+        int GetPixelHeight() const override { return m_printer.printableArea.at(m_printer.paper).height(); }
+        void SetJobName(const std::string& jobName) override { m_jobName = jobName; }
+        std::unique_ptr<TPrintJob> Compose(const QImage& picture) override
+        {
+            if (!m_printer.composeError.empty())
+                throw DocumentException(m_printer.composeError);
+            std::lock_guard lock(m_system.m_guard);
+            m_system.m_pages.push_back({m_name, m_jobName, m_printer.paper, BitmapRect(), picture.size(), false});
+            return std::make_unique<TJob>(m_system, m_system.m_pages.size() - 1, m_printer.submitError);
+        }
+
+    private:
+        const TFakePrintSystem& m_system;
+        std::string m_name;
+        TFakePrinter m_printer;
+        std::string m_jobName;
+    };
+
+    mutable std::mutex m_guard;
+    mutable std::vector<TComposedPage> m_pages;
+};
+
+} // namespace zentova::testing

@@ -1,0 +1,299 @@
+// The printers screen through its real widgets, on a network server with a printing system in
+// memory, and the document preview's size.
+#include "../printing/fake_print_system.h"
+#include "../store/scratch_folder.h"
+#include "dialog_test_host.h"
+#include "modal_script.h"
+#include "terminal_fixture.h"
+#include "printing/printers.h"
+#include "printing/ui/printers_screen.h"
+#include "printing/ui/show_document.h"
+#include "shell/screen_flow.h"
+#include "shell/ui/frame_window.h"
+#include "shell/ui/main_window.h"
+#include "store/data_store.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace zentova {
+namespace {
+
+using testing::Find;
+using testing::ModalScript;
+using testing::ReadFileBytes;
+using testing::RecordingDialogHost;
+using testing::TFakePrintSystem;
+using testing::TScratchFolder;
+
+void Click(QWidget* window, const char* name)
+{
+    auto* button = Find<QPushButton>(window, name);
+    ASSERT_NE(button, nullptr) << name;
+    ASSERT_TRUE(button->isEnabled()) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Chooses in the field dialog's choice fields (-1: none) and confirms.
+ModalScript::Step Choose(std::vector<int> choices)
+{
+    return [choices](QWidget* dialog) {
+        ASSERT_NE(dialog, nullptr);
+        for (std::size_t i = 0; i < choices.size(); ++i) {
+            auto* box = Find<QComboBox>(dialog, ("frmfield" + std::to_string(i + 1) + "box").c_str());
+            ASSERT_NE(box, nullptr);
+            box->setCurrentIndex(choices[i]);
+        }
+        Click(dialog, "frmconfirmbtn");
+    };
+}
+
+ModalScript::Step Type(const QString& text)
+{
+    return [text](QWidget* dialog) {
+        ASSERT_NE(dialog, nullptr);
+        auto* box = Find<QLineEdit>(dialog, "frmfield1box");
+        ASSERT_NE(box, nullptr);
+        box->clear();
+        QTest::keyClicks(box, text);
+        Click(dialog, "frmconfirmbtn");
+    };
+}
+
+ModalScript::Step Alert(const std::string& text)
+{
+    return [text](QWidget* alert) {
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->windowTitle().toStdString(), "Form Error");
+        auto* label = Find<QLabel>(alert, "alerttextlab");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text().toStdString(), text);
+        QTest::mouseClick(label, Qt::LeftButton);
+    };
+}
+
+class PrintersScreenTest : public ::testing::Test {
+protected:
+    PrintersScreenTest()
+    {
+        TDataStore::SetCurrent(&store);
+        std::filesystem::create_directories(store.DynamicDir());
+        system->installed = {"Bar", "Kitchen", "Receipt"};
+        settings.Record().Printer(TPrinterRole::Receipt).printerName = "Receipt";
+        settings.SaveCfg();
+        // As at start-up: the network server writes its own name into the file.
+        settings.LoadCfg();
+        printers.RefreshPrinters();
+        flow.Register(std::make_unique<TScreen>(TScreenCode::Config));
+        auto screen = std::make_unique<TPrintersScreen>(flow, printers, settings, host.frame.get());
+        panel = screen->Panel();
+        flow.Register(std::move(screen));
+    }
+    ~PrintersScreenTest() override { TDataStore::SetCurrent(nullptr); }
+
+    // Entered from the set-up screen, as the flow does it but without the frame window.
+    void EnterScreen()
+    {
+        flow.SetBack(TScreenCode::Config);
+        flow.SetCurrentCode(TScreenCode::Print);
+        settings.VertCfg();
+        panel->Enter();
+    }
+
+    std::vector<std::string> ListTexts() const
+    {
+        std::vector<std::string> texts;
+        auto* list = Find<QListWidget>(panel, "prnlistbox");
+        for (int i = 0; i < list->count(); ++i)
+            texts.push_back(list->item(i)->text().toStdString());
+        return texts;
+    }
+    QListWidget* List() const { return Find<QListWidget>(panel, "prnlistbox"); }
+
+    RecordingDialogHost host;
+    TScratchFolder folder;
+    TDataStore store{folder.Path() + "program/", folder.Path() + "tmp/"};
+    std::shared_ptr<TFakePrintSystem> system = std::make_shared<TFakePrintSystem>();
+    TSettings settings{TTerminalRole::NetworkServer, "TILL-SERVER"};
+    TCategoryPrinters categories;
+    TPrinters printers{settings, categories, system};
+    TScreenFlow flow{false, {}};
+    TPrintersPanel* panel = nullptr;
+};
+
+TEST_F(PrintersScreenTest, ChangeAsksForBothChoicesAndReplacesTheRolesPrinter)
+{
+    EnterScreen();
+    EXPECT_FALSE(Find<QPushButton>(panel, "prnchangebtn")->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(panel, "prndelbtn")->isEnabled());
+    List()->setCurrentRow(3);
+    ModalScript script;
+    script
+        .Then([](QWidget* dialog) {
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), "Change Bar B Printer");
+            EXPECT_EQ(Find<QComboBox>(dialog, "frmfield1box")->currentIndex(), -1);
+            EXPECT_EQ(Find<QComboBox>(dialog, "frmfield2box")->currentText(), "Zentova (Default)");
+            EXPECT_EQ(Find<QPushButton>(dialog, "frmconfirmbtn")->text(), "Change");
+            EXPECT_EQ(Find<QPushButton>(dialog, "frmcancelbtn")->text(), "Don't Change");
+        })
+        .Then(Choose({-1, 0}))
+        .Then(Alert("Please enter a value for field 'Printer Address'."))
+        .Then(Choose({1, -1}))
+        .Then(Alert("Please enter a value for field 'Paper Size Control'.\r\nZentova is recommended."))
+        .Then(Choose({1, 1}));
+    script.Start();
+    Click(panel, "prnchangebtn");
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(ListTexts()[3], "Bar B (Kitchen)");
+    EXPECT_EQ(List()->currentRow(), 3);
+    EXPECT_EQ(categories.Choices()[3].printerName, "Kitchen");
+    // A role's printer is no network printer: leaving the program would not ask.
+    EXPECT_FALSE(flow.Changed(TScreenCode::Print));
+    TSettings saved(TTerminalRole::Standalone);
+    saved.LoadCfg();
+    EXPECT_EQ(saved.Record().Printer(TPrinterRole::BarB).printerName, "Kitchen");
+    EXPECT_EQ(saved.Record().Printer(TPrinterRole::BarB).options.PaperSizeControl(),
+              TPaperSizeControl::OperatingSystem);
+}
+
+TEST_F(PrintersScreenTest, NetworkReceiptPrintersAreAddedCheckedAndDeleted)
+{
+    EnterScreen();
+    ModalScript script;
+    script.Then(Type(""))
+        .Then(Alert("Please enter a value for field 'Computer Name Filter'."))
+        .Then(Type("TILL 3"))
+        .Then(Alert("Invalid computer name, allowed characters are letters (a-z, A-Z), digits (0-9), hyphens (-), and "
+                    "asterisks (*)."))
+        .Then(Type("TILL-*"));
+    script.Start();
+    Click(panel, "prnnewbtn");
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(ListTexts().back(), "TILL-*'s Receipt (No Printing)");
+    EXPECT_EQ(ListTexts()[5], "Default Receipt (Receipt)");
+    EXPECT_TRUE(flow.Changed(TScreenCode::Print));
+
+    List()->setCurrentRow(5);
+    EXPECT_FALSE(Find<QPushButton>(panel, "prndelbtn")->isEnabled());
+    List()->setCurrentRow(6);
+    Click(panel, "prndelbtn");
+    EXPECT_EQ(ListTexts().size(), 6u);
+    EXPECT_EQ(List()->currentRow(), 5);
+}
+
+TEST_F(PrintersScreenTest, DontSavePutsBackTheSettingsOfEntry)
+{
+    const std::string before = ReadFileBytes(DynCompat("CFG"));
+    EnterScreen();
+    ModalScript script;
+    script.Then(Type("PDA*"));
+    script.Start();
+    Click(panel, "prnnewbtn");
+    ASSERT_TRUE(ReadFileBytes(DynCompat("CFG")) != before);
+
+    ASSERT_TRUE(flow.MarkAndGoBack(TEditMark::DontSave));
+    EXPECT_EQ(flow.CurrentScreen(), TScreenCode::Config);
+    EXPECT_TRUE(ReadFileBytes(DynCompat("CFG")) == before);
+    EXPECT_TRUE(settings.Record().networkReceiptPrinters.empty());
+    EXPECT_EQ(printers.PrintersList().size(), kPrinterRoleCount);
+
+    // "Save" keeps the new printer.
+    EnterScreen();
+    script = ModalScript();
+    script.Then(Type("PDA*"));
+    script.Start();
+    Click(panel, "prnnewbtn");
+    ASSERT_TRUE(flow.MarkAndGoBack(TEditMark::Save));
+    TSettings saved(TTerminalRole::NetworkServer);
+    saved.LoadCfg();
+    ASSERT_EQ(saved.Record().networkReceiptPrinters.size(), 1u);
+    EXPECT_EQ(saved.Record().networkReceiptPrinters[0].computerNameFilter, "PDA*");
+}
+
+TEST_F(PrintersScreenTest, StandaloneTerminalCannotAddNetworkPrinters)
+{
+    TSettings standalone(TTerminalRole::Standalone);
+    TPrinters local(standalone, categories, system);
+    local.RefreshPrinters();
+    TPrintersPanel localPanel(local, host.frame.get());
+    localPanel.Enter();
+    EXPECT_FALSE(Find<QPushButton>(&localPanel, "prnnewbtn")->isEnabled());
+    EXPECT_EQ(Find<QListWidget>(&localPanel, "prnlistbox")->count(), 6);
+    EXPECT_EQ(Find<QListWidget>(&localPanel, "prnlistbox")->item(5)->text(), "Receipt (No Printing)");
+}
+
+TEST(DocumentPreviewTest, PreviewIsThePictureWithAMarginUpToItsTallestShape)
+{
+    struct Case {
+        QSize picture;
+        int workAreaHeight;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {{208, 300}, 1000, {272, 300}},
+        // A long receipt: at most 1.4 times the width.
+        {{208, 2000}, 1000, {272, 381}},
+        // A page of an order: at most the work area.
+        {{794, 1123}, 700, {858, 700}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DocumentPreviewSize(c.picture, c.workAreaHeight), c.expected);
+}
+
+} // namespace
+} // namespace zentova
+
+namespace zentova {
+namespace {
+
+// The settings file of a terminal whose Kitchen A printer is not installed.
+std::string CfgWithMissingKitchenPrinter()
+{
+    TScratchFolder scratch;
+    TDataStore scratchStore(scratch.Path() + "program/", scratch.Path() + "tmp/");
+    TDataStore::SetCurrent(&scratchStore);
+    std::filesystem::create_directories(scratchStore.DynamicDir());
+    TSettings settings;
+    settings.Record().Printer(TPrinterRole::KitchenA).printerName = "ZentovaMissingQueue";
+    settings.Record().Printer(TPrinterRole::BarB).printerName = "no printing";
+    settings.SaveCfg();
+    const std::string bytes = ReadFileBytes(scratchStore.DynCompat("CFG"));
+    TDataStore::SetCurrent(nullptr);
+    return bytes;
+}
+
+TEST(PrintersTerminalTest, MissingPrintersAreReportedOnceAndTheScreenIsReachedFromSetUp)
+{
+    testing::TTerminalFixture terminal(testing::TTerminalSetup().WithData("CFG", CfgWithMissingKitchenPrinter()));
+    ASSERT_EQ(terminal.Screen(), TScreenCode::Main);
+    ASSERT_EQ(terminal.Dialogs().size(), 1u);
+    EXPECT_EQ(terminal.Dialogs()[0].Title, "Warning");
+    EXPECT_EQ(terminal.Dialogs()[0].Text,
+              "The printer for Kitchen A, namely ZentovaMissingQueue, was not found.\r\nCorrect this setting in the "
+              "Printers Master File as soon as possible.");
+
+    ASSERT_TRUE(terminal.Flow().ChangeScreen(TScreenCode::Config));
+    terminal.Press("cnfprnxpt");
+    ASSERT_EQ(terminal.Screen(), TScreenCode::Print);
+    EXPECT_EQ(terminal.Main().FrameWindow()->windowTitle(), "Printers Master File");
+    auto* list = terminal.Find<QListWidget>("prnlistbox");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->item(0)->text(), "Kitchen A (ZentovaMissingQueue)");
+    EXPECT_EQ(list->count(), 6);
+    terminal.Press("prndontsavearea");
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Config);
+    // The check ran on the way to the first screen only.
+    EXPECT_EQ(terminal.Dialogs().size(), 1u);
+}
+
+} // namespace
+} // namespace zentova
