@@ -306,7 +306,6 @@ std::optional<std::size_t> TransRemove(TTransArray& list, std::size_t index, con
     for (const auto& line : reversed.order.lines)
         if (line.IsItem())
             stock.giveBack(line, reversed.menuVersion);
-    stock.saveStock();
     list.Remove(index);
     if (list.empty())
         return std::nullopt;

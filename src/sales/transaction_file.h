@@ -111,13 +111,13 @@ void WriteTransArray(const TTransArray& list, const std::string& code, std::uint
 struct TStockGiveBack {
     // One sold line of a transaction made with `menuVersion`.
     std::function<void(const tordlistitem& line, std::uint32_t menuVersion)> giveBack;
-    std::function<void()> saveStock;
 };
 
-// Reverses transaction `index` of the list: the stock of every item line goes back, the stock
-// is saved and the transaction leaves the list. Returns the row to select next: the same index
-// (now the next transaction), the one before when the last was removed, none when the list is
-// empty. The file changes only when the list is written back.
+// Reverses transaction `index` of the list: the stock of every item line goes back and the
+// transaction leaves the list. Returns the row to select next: the same index (now the next
+// transaction), the one before when the last was removed, none when the list is empty. Neither
+// the file nor the stock file changes here: both are saved when the list is written back, so
+// that dropping the list and reloading the stock undoes the reversal.
 std::optional<std::size_t> TransRemove(TTransArray& list, std::size_t index, const TStockGiveBack& stock);
 
 // The start-up read of one file: it is rewritten whole in the current format while either

@@ -234,7 +234,7 @@ TEST_F(TransactionFileTest, SavingAfterAShortLookBackKeepsTheRecordsItDidNotRead
     EXPECT_EQ(visit.LeftOutCount(), 3u);
 
     // The visit reverses the sale in the middle, then saves.
-    TransRemove(visit, 1, {[](const tordlistitem&, std::uint32_t) {}, [] {}});
+    TransRemove(visit, 1, {[](const tordlistitem&, std::uint32_t) {}});
     WriteTransArray(visit, "DAT", visit.Counter());
 
     EXPECT_EQ(m_store.Get("DAT"), FileBytes(6, {stored[0], stored[1], stored[2], stored[4], stored[5]}));
@@ -246,15 +246,12 @@ TEST_F(TransactionFileTest, ReversingGivesTheStockOfItemLinesBack)
     m_store.Put("DAT", FileBytes(3, {Sale(1), Sale(2, kToday, 11), Sale(3)}));
     auto list = ReadTransArray("DAT");
     std::vector<std::pair<tordlistitem, std::uint32_t>> given;
-    int saves = 0;
-    const TStockGiveBack stock{[&](const tordlistitem& line, std::uint32_t version) { given.emplace_back(line, version); },
-                               [&] { ++saves; }};
+    const TStockGiveBack stock{[&](const tordlistitem& line, std::uint32_t version) { given.emplace_back(line, version); }};
 
     EXPECT_EQ(TransRemove(list, 1, stock), std::optional<std::size_t>(1));
     ASSERT_EQ(given.size(), 2u);
     EXPECT_EQ(given[0], std::make_pair(Sale(2).order.lines[0], 11u));
     EXPECT_EQ(given[1], std::make_pair(Sale(2).order.lines[1], 11u));
-    EXPECT_EQ(saves, 1);
     EXPECT_EQ(Numbers(list), (std::vector<std::uint32_t>{1, 3}));
 
     EXPECT_EQ(TransRemove(list, 1, stock), std::optional<std::size_t>(0));

@@ -131,12 +131,14 @@ void THistoryScreen::Enter(TScreenCode /*previous*/)
 
 bool THistoryScreen::Leave(TScreenCode target)
 {
+    // The stock given back by reversals lives in memory only until here: it is saved with the
+    // file, or undone by reading the stock file again.
     if (m_parts.flow->DiscardEdits(target, {TScreenCode::Main, TScreenCode::Void}, m_modified, m_caption)) {
-        // The stock given back by reversals is undone with the file as it was.
         m_parts.stock->LoadStock("SCN");
     } else if (IsSales()) {
         WriteTransArray(m_transactions, m_fileCode,
                         std::max(m_transactions.Counter(), m_parts.tables->TransactionCounter()));
+        m_parts.stock->SaveStock("SCN");
     }
     m_transactions = {};
     m_list->clear();
@@ -232,7 +234,6 @@ void THistoryScreen::Reverse()
         ReceiveItem(stock, line.category, line.item, kAllMaterials, TSendUpdate::Yes, TCreditTarget::LastBatch,
                     line.details, 0);
     };
-    giveBack.saveStock = [&stock] { stock.SaveStock("SCN"); };
     TransRemove(m_transactions, *index, giveBack);
     TDateTime savedAt = 0;
     m_parts.menuVersions->LoadMenus(savedAt, "SET", kLatestVersion, TMakeDefault::No, TListVersions::Yes);
