@@ -1,19 +1,32 @@
-// The sales transaction history in the running terminal: the day's transactions listed,
-// previewed and reversed, and the file written back only with "Save".
+// The transaction histories in the running terminal: reached from the main menu's listings,
+// the day's transactions listed, previewed, reprinted with their own menu and reversed, and the
+// file and the stock changed only with "Save".
+#include "recording_printer.h"
 #include "sales_road.h"
 
+#include "printing/receipt_renderer.h"
+#include "sales/menu_versions.h"
+#include "sales/sales_state.h"
 #include "sales/transaction_file.h"
+#include "sales/transaction_history.h"
 #include "sales/ui/history_screen.h"
+#include "sales/ui/transaction_listings_screen.h"
+#include "shell/ui/frame_window.h"
+#include "stock/materials.h"
+#include "stock/stock_table.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateEdit>
+#include <QLabel>
 #include <QTimer>
 #include <QTreeWidget>
 
 namespace zentova {
 namespace {
 
+using testing::TRecordingPrinter;
 using testing::TTerminalFixture;
 using testing::TTerminalSetup;
 using testing::UsersFile;
@@ -32,6 +45,100 @@ std::vector<std::uint32_t> StoredNumbers()
     for (const auto& record : ReadTransArray("DAT"))
         numbers.push_back(record.number);
     return numbers;
+}
+
+// Every pixel with red, green and blue alike.
+bool IsGrey(const QImage& picture)
+{
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            if (qRed(pixel) != qGreen(pixel) || qGreen(pixel) != qBlue(pixel))
+                return false;
+        }
+    return true;
+}
+
+QString FrameTitle(const TTerminalFixture& terminal) { return terminal.Main().FrameWindow()->windowTitle(); }
+
+TEST(HistoryScreenTest, TransactionListingsOpenEachHistory)
+{
+    TTerminalFixture terminal(TTerminalSetup().WithData("USR", UsersFile({{"Ann", 111}})));
+    terminal.Press("mptraarea");
+    ASSERT_EQ(terminal.Screen(), TScreenCode::Reptra);
+    EXPECT_EQ(FrameTitle(terminal), "Transaction History");
+    // The purchase histories come with the purchase orders: until then they show as operations
+    // that are not available.
+    for (const char* name : {"repordersarea", "repreceivedarea"})
+        EXPECT_FALSE(terminal.FindWidget(name)->isEnabled()) << name;
+    for (const char* name : {"repordersimg", "repreceivedimg"})
+        EXPECT_TRUE(IsGrey(terminal.Find<QLabel>(name)->pixmap().toImage())) << name;
+    EXPECT_FALSE(IsGrey(terminal.Find<QLabel>("reptransimg")->pixmap().toImage()));
+    terminal.Press("reptransarea");
+    ASSERT_EQ(terminal.Screen(), TScreenCode::View);
+    EXPECT_EQ(FrameTitle(terminal), "Sales Transaction History");
+    terminal.Press("vfinishbtn");
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Main);
+
+    auto& listings = dynamic_cast<TTransactionListingsScreen&>(*terminal.Flow().Screen(TScreenCode::Reptra));
+    listings.SetPurchaseHistories(true);
+    EXPECT_FALSE(IsGrey(terminal.Find<QLabel>("repordersimg")->pixmap().toImage()));
+    const QWidget* panel = terminal.Main().HistoryScreen().Panel();
+    const struct {
+        const char* link;
+        const char* caption;
+        bool sales;
+    } cases[] = {
+        {"reptransarea", "Sales Transaction History", true},
+        {"repordersarea", "Purchase Orders Transaction History", false},
+        {"repreceivedarea", "Goods Received Notes Transaction History", false},
+    };
+    for (const auto& test : cases) {
+        terminal.Press("mptraarea");
+        terminal.Press(test.link);
+        ASSERT_EQ(terminal.Screen(), TScreenCode::View) << test.link;
+        EXPECT_EQ(FrameTitle(terminal), test.caption);
+        EXPECT_EQ(terminal.FindWidget("vdelbtn")->isVisibleTo(panel), test.sales) << test.link;
+        EXPECT_EQ(terminal.FindWidget("vsavearea")->isVisibleTo(panel), test.sales) << test.link;
+        EXPECT_EQ(terminal.FindWidget("vpurchasebtn")->isVisibleTo(panel), !test.sales) << test.link;
+        terminal.Press("vfinishbtn");
+        EXPECT_EQ(terminal.Screen(), TScreenCode::Main) << test.link;
+    }
+}
+
+TEST(HistoryScreenTest, MoreThan4000TransactionsAskAndNoEndsThePeriodEarlier)
+{
+    TTerminalFixture terminal(TTerminalSetup().WithData("USR", UsersFile({{"Ann", 111}})));
+    // 3999 sales two days ago, 3 yesterday, 2 today.
+    TTransArray sales;
+    std::uint32_t number = 0;
+    for (const auto& [daysAgo, count] : {std::pair{2, 3999}, std::pair{1, 3}, std::pair{0, 2}})
+        for (int sale = 0; sale < count; ++sale) {
+            transrec record;
+            record.dateTime = Date() - daysAgo + 0.5;
+            record.number = ++number;
+            sales.Add(record);
+        }
+    WriteTransArray(sales, "DAT", number);
+    terminal.Press("mptraarea");
+    terminal.Press("reptransarea");
+    THistoryScreen& screen = terminal.Main().HistoryScreen();
+    EXPECT_EQ(screen.List()->topLevelItemCount(), 2);
+
+    const QDate today = QDate::currentDate();
+    terminal.Answer("No");
+    terminal.Find<QDateEdit>("vstartbox")->setDate(today.addDays(-2));
+    EXPECT_FALSE(terminal.AnswersLeft());
+    ASSERT_FALSE(terminal.Dialogs().empty());
+    EXPECT_EQ(terminal.Dialogs().back().Title, "User Input Required");
+    // The 4001st is the second sale of yesterday: yesterday is listed whole, today not.
+    EXPECT_EQ(screen.List()->topLevelItemCount(), 4002);
+    EXPECT_EQ(terminal.Find<QDateEdit>("vendbox")->date(), today.addDays(-1));
+
+    terminal.Answer("Yes");
+    terminal.Find<QDateEdit>("vendbox")->setDate(today);
+    EXPECT_FALSE(terminal.AnswersLeft());
+    EXPECT_EQ(screen.List()->topLevelItemCount(), 4004);
 }
 
 TEST(HistoryScreenTest, ReversalsReachTheFileOnlyWithSave)
@@ -80,6 +187,100 @@ TEST(HistoryScreenTest, ReversalsReachTheFileOnlyWithSave)
     EXPECT_EQ(terminal.Screen(), TScreenCode::Main);
     // The sale of long ago is outside the listed day but stays in the file.
     EXPECT_EQ(StoredNumbers(), (std::vector<std::uint32_t>{1, 2}));
+}
+
+// A terminal whose menu has a pie made with half a unit of flour, saved as a version of its
+// own, ten units of flour in stock and one sale of two pies made today.
+class THistoryStockTest : public ::testing::Test {
+protected:
+    THistoryStockTest() : terminal(TTerminalSetup().WithData("USR", UsersFile({{"Ann", 111}})))
+    {
+        tsmen& menus = terminal.Main().Sales();
+        menus.AddMenu("Mains", TCategoryKind::Normal, 0);
+        menus.AddItem(0, {8, "Pie", {InventoryMaterial("Flour", 0, 0.5, 6)}, "None"});
+        saleVersion = SaveMenuVersion();
+        stockrec flour;
+        flour.Name = "Flour";
+        flour.UnitIndex = 6;
+        flour.Batches = {{10, 1.0, 1.0}};
+        terminal.Main().Stock().MutableItems() = {flour};
+        terminal.Main().Stock().RefreshStock();
+        terminal.Main().Stock().SaveStock("SCN");
+        transrec sale;
+        sale.dateTime = Now();
+        sale.number = 1;
+        sale.user = "Ann";
+        sale.menuVersion = saleVersion;
+        sale.order.lines = {{0, 0, 0, {}}, {0, 0, 0, {}}};
+        AddTransDirect(sale, "DAT", 1);
+        terminal.Main().SetDocumentPrinter(&printer);
+    }
+    ~THistoryStockTest() override { terminal.Main().SetDocumentPrinter(nullptr); }
+
+    std::uint32_t SaveMenuVersion()
+    {
+        terminal.Main().MenuVersions().EditMenus();
+        terminal.Main().MenuVersions().SaveMenus(TListVersions::Yes, Now());
+        return terminal.Main().Sales().currentVersion;
+    }
+    void OpenSalesHistory()
+    {
+        terminal.Press("mptraarea");
+        terminal.Press("reptransarea");
+        THistoryScreen& screen = terminal.Main().HistoryScreen();
+        ASSERT_EQ(screen.List()->topLevelItemCount(), 1);
+        screen.List()->setCurrentItem(screen.List()->topLevelItem(0));
+    }
+    double Flour() const { return terminal.Main().Stock().Items().at(0).Batches.at(0).Quantity; }
+
+    TRecordingPrinter printer;
+    TTerminalFixture terminal;
+    std::uint32_t saleVersion = 0;
+};
+
+TEST_F(THistoryStockTest, AReversedSaleGivesItsStockBackOnlyWithSave)
+{
+    const std::string storedStock = terminal.ReadData("SCN");
+    const std::string storedSales = terminal.ReadData("DAT");
+    OpenSalesHistory();
+    terminal.Press("vdelbtn");
+    EXPECT_EQ(Flour(), 11);
+    terminal.Press("vdontsavearea");
+    ASSERT_EQ(terminal.Screen(), TScreenCode::Main);
+    EXPECT_EQ(Flour(), 10);
+    EXPECT_EQ(terminal.ReadData("SCN"), storedStock);
+    EXPECT_EQ(terminal.ReadData("DAT"), storedSales);
+
+    OpenSalesHistory();
+    terminal.Press("vdelbtn");
+    terminal.Answer("Save");
+    terminal.Press("vsavearea");
+    ASSERT_EQ(terminal.Screen(), TScreenCode::Main);
+    EXPECT_TRUE(StoredNumbers().empty());
+    terminal.Main().Stock().LoadStock("SCN");
+    EXPECT_EQ(Flour(), 11);
+}
+
+TEST_F(THistoryStockTest, AReprintUsesTheMenuOfTheSale)
+{
+    terminal.Main().Sales().EditCategory(0).items[0].caption = "Apple Pie";
+    const std::uint32_t newVersion = SaveMenuVersion();
+    ASSERT_NE(newVersion, saleVersion);
+    OpenSalesHistory();
+    terminal.Press("vprintbtn");
+    ASSERT_EQ(printer.Titles(), std::vector<std::string>{"Receipt 2 on Till"});
+    // The newest menu is back once printed.
+    EXPECT_EQ(terminal.Main().Sales().currentVersion, newVersion);
+    EXPECT_EQ(terminal.Main().Sales().Category(0).items[0].caption, "Apple Pie");
+
+    const transrec sale = ReadTransArray("DAT")[0];
+    const auto render = [&] {
+        return terminal.Main().ReceiptRenderer().GetReceipt(sale, terminal.Main().ReceiptContext(),
+                                                            TReceiptOptions::PrintedReceipt());
+    };
+    EXPECT_NE(printer.prints[0].picture, render());
+    terminal.Main().MenuVersions().CheckLoadUpdate(saleVersion, TMakeDefault::No);
+    EXPECT_EQ(printer.prints[0].picture, render());
 }
 
 } // namespace

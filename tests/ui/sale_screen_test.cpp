@@ -1,11 +1,14 @@
 // The sale screen in the running terminal: items and their extras, "Remove Item", confirming and
 // discarding a visit with the kitchen tickets it prints, the order list's scrolling and the
 // sales timer.
+#include "recording_printer.h"
 #include "sales_road.h"
 
+#include "common/implicit_timer.h"
+#include "common/sync_terminate.h"
 #include "common/ui/alert_window.h"
-#include "printing/document_printer.h"
 #include "printing/receipt_layout.h"
+#include "printing/receipt_renderer.h"
 #include "sales/category_printers.h"
 #include "sales/sale_order.h"
 #include "sales/sales_state.h"
@@ -14,11 +17,13 @@
 #include "sales/ui/sale_menu_buttons.h"
 #include "sales/ui/sale_order_list.h"
 #include "sales/ui/sale_screen.h"
+#include "sales/ui/sales_abort_thread.h"
 #include "store/settings.h"
 
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -29,33 +34,12 @@ namespace zentova {
 namespace {
 
 using testing::SignInToTables;
+using testing::TRecordingPrinter;
 using testing::TTerminalFixture;
 using testing::TTerminalSetup;
 using testing::UsersFile;
 
 const std::string kExtrasMark = " \xBB";
-
-class TRecordingPrinter : public TDocumentPrinter {
-public:
-    struct TPrint {
-        std::string title;
-        std::string printerName;
-    };
-    void GetReceiptPrinter(TPrinterOptionData&, std::string& printerName) const override { printerName = "Till"; }
-    void PrintDocument(const QImage&, const std::string& title, const std::string& printerName,
-                       const TPrinterOptionData&, double, double, double) override
-    {
-        prints.push_back({title, printerName});
-    }
-    std::vector<std::string> Titles() const
-    {
-        std::vector<std::string> titles;
-        for (const auto& print : prints)
-            titles.push_back(print.title + " on " + print.printerName);
-        return titles;
-    }
-    std::vector<TPrint> prints;
-};
 
 // A terminal with a small menu: Mains (Kitchen A) with a burger that opens the Toppings extras
 // (Kitchen B), Drinks on Bar A.
@@ -340,6 +324,89 @@ TEST_F(TSaleScreenTest, ReversingACompletedSaleIsNotYetThere)
     terminal.Press("saladvancedbtn");
     ASSERT_TRUE(terminal.WaitUntil([&] { return driver.Done() && !functions.Running(); }, 10000));
     EXPECT_EQ(SalesAlertText(), "Not Yet Implemented");
+}
+
+} // namespace
+} // namespace zentova
+
+namespace zentova {
+namespace {
+
+constexpr TDateTime kOneSecond = 1.0 / 86400;
+
+TEST_F(TSaleScreenTest, ReversingTwoOfFiveConfirmedUnitsPrintsOneCancellation)
+{
+    TTables& tables = terminal.Main().Tables();
+    tables.EditOrder(0).lines.assign(5, {0, 1, 0, {}});
+    tables.EditOrder(0).orderNumber = PackOrderNumber(4, 5);
+    ASSERT_TRUE(OpenTable());
+    TAdvancedFunctions& functions = Screen().AdvancedFunctions();
+    QWidget* advanced = functions.AdvancedPanel();
+    QWidget* reverse = functions.ReversePanel();
+    auto* list = reverse->findChild<QListWidget*>("revitembox");
+    const auto reverseFirstOf = [&](int count) {
+        return [&, count] {
+            if (!reverse->isVisible() || list->count() != count)
+                return false;
+            list->setCurrentRow(0);
+            return ClickWhenShown(reverse, reverse, "revreversebtn");
+        };
+    };
+    TStepDriver driver({
+        [&] { return ClickWhenShown(advanced, advanced, "advreverseitembtn"); },
+        reverseFirstOf(5),
+        reverseFirstOf(4),
+        [&] { return list->count() == 3 && ClickWhenShown(reverse, reverse, "revfinishbtn"); },
+        [&] { return ClickWhenShown(advanced, advanced, "advfinishbtn"); },
+    });
+    terminal.Press("saladvancedbtn");
+    ASSERT_TRUE(terminal.WaitUntil([&] { return driver.Done() && !functions.Running(); }, 10000));
+    const TDateTime confirmedFrom = Now();
+    terminal.Press("salconfirmbtn");
+    const TDateTime confirmedTo = Now();
+    ASSERT_EQ(terminal.Screen(), TScreenCode::Login);
+    ASSERT_EQ(printer.Titles(), (std::vector<std::string>{"Order CANCELLATION on Cooker"}));
+    // A cancellation counts no ticket.
+    EXPECT_EQ(tables.Order(0).orderNumber, PackOrderNumber(4, 5));
+    EXPECT_EQ(tables.Order(0).lines.size(), 3u);
+
+    // The ticket is the two pies with their count on one merged line: the same ticket rendered
+    // here at some second of the confirmation is the printed picture.
+    TOrderTransInput input;
+    input.userName = "Ann";
+    bool matched = false;
+    for (TDateTime at = confirmedFrom - kOneSecond; at <= confirmedTo + kOneSecond && !matched; at += kOneSecond) {
+        input.now = at;
+        const auto ticket = tables.CurrentTrans(terminal.Main().Settings().Record(), input);
+        ticket->order.lines.assign(2, {0, 1, 0, {}});
+        ticket->order.orderNumber = static_cast<std::uint32_t>(kCancellationTicket);
+        const QImage expected = terminal.Main().ReceiptRenderer().GetReceipt(
+            *ticket, terminal.Main().ReceiptContext(), TReceiptOptions::KitchenTicket("Kitchen A Order", TMergeLines::Merge));
+        matched = expected == printer.prints[0].picture;
+    }
+    EXPECT_TRUE(matched);
+}
+
+// The sales timer's worker over a question left open: "No" first, then the changes discarded.
+TEST(SalesAbortThreadTest, AnOpenQuestionIsAnsweredNoBeforeTheChangesAreDiscarded)
+{
+    EnableImplicitSync(5);
+    QWidget mainWindow;
+    mainWindow.show();
+    std::vector<std::string> steps;
+    TSalesAbortThread* worker = new TSalesAbortThread(&mainWindow, [&] { steps.push_back("discard"); });
+    QTimer::singleShot(0, [&] {
+        QMessageBox question(QMessageBox::Question, "User Input Required", "Do you wish to continue?",
+                             QMessageBox::Yes | QMessageBox::No, &mainWindow);
+        // The worker starts once the question is open; a question nobody answers closes itself.
+        QTimer::singleShot(0, &question, [worker] { worker->Resume(); });
+        QTimer::singleShot(5000, &question, [&question] { question.done(0); });
+        steps.push_back(question.exec() == QMessageBox::No ? "No" : "unanswered");
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return steps.size() == 2; }, 10000));
+    EXPECT_EQ(steps, (std::vector<std::string>{"No", "discard"}));
+    VCLSyncTerminate(worker);
+    DisableImplicitSync();
 }
 
 } // namespace

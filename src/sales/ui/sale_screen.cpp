@@ -99,8 +99,8 @@ void TSaleScreen::BuildSidePanel()
     m_orderList->SetPressHandler([this](QPoint position) { OrderListPressed(position); });
     m_orderList->SetReleaseHandler([this] { OrderListReleased(); });
 
-    m_remove = AddButton("salremovebtn", "Remove Item", ButtonPlace(0, 0));
-    m_advanced = AddButton("saladvancedbtn", "Advanced", ButtonPlace(0, 1));
+    m_remove = AddButton("salremovebtn", "Remove\nItem", ButtonPlace(0, 0));
+    m_advanced = AddButton("saladvancedbtn", "Advanced\nFunctions", ButtonPlace(0, 1));
     m_cashLater = AddButton("salcashlaterbtn", "Cash Up\nLater", ButtonPlace(1, 0));
     m_cashNow = AddButton("salcashnowbtn", "Cash Up\nNow", ButtonPlace(1, 1));
     m_discard = AddButton("saldiscardbtn", "Discard\nChanges", ButtonPlace(2, 0));

@@ -19,6 +19,7 @@
 #include "sales/ui/history_screen.h"
 #include "sales/ui/sale_screen.h"
 #include "sales/ui/table_screen.h"
+#include "sales/ui/transaction_listings_screen.h"
 #include "sales/ui/vat_screen.h"
 #include "sales/vat_rules.h"
 #include "shell/screen_flow.h"
@@ -151,6 +152,8 @@ void Tmfrm::RegisterSalesScreens()
     m_historyScreen = historyScreen.get();
     StyleBackOffice(m_historyScreen->Panel());
     m_flow->Register(std::move(historyScreen));
+    // FIXME: the purchase histories open once the purchase orders are part of the program.
+    StyleBackOffice(Register<TTransactionListingsScreen>(*m_flow, *m_historyScreen, this)->Panel());
 
     m_host->SetSalesScreen([this](bool enabled) { m_saleScreen->SetSalesMenuEnabled(enabled); },
                            m_saleScreen->MessageArea());
