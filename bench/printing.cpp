@@ -2,9 +2,10 @@
 // PrintDocument to the job accepted by CUPS, and the longest the main thread's event loop went
 // without a turn while the print ran. The peer is the whole print done with Qt's own CUPS
 // printing on the main thread, in the same run.
+#include "cups_jobs.h"
+
 #include "common/implicit_timer.h"
 #include "printing/printers.h"
-#include "printing/ui/document.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,22 +17,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cups/cups.h>
-
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <filesystem>
-#include <thread>
 #include <vector>
 
 namespace {
 
 using namespace zentova;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Median;
+using bench::TTimedPrintSystem;
 
 constexpr const char* kQueue = "Receipt";
 constexpr const char* kTitlePrefix = "zentova-bench-";
@@ -46,67 +41,6 @@ QImage ReceiptPicture()
         painter.drawText(7, 8 + (row + 1) * 14, QStringLiteral("Item %1          2   12.50").arg(row));
     return picture;
 }
-
-// The CUPS print system, telling when each job was accepted.
-class TTimedPrintSystem : public TCupsPrintSystem {
-public:
-    using TStamp = std::atomic<Clock::rep>;
-
-    Clock::rep AcceptedAt() const { return m_acceptedAt->load(); }
-    // How long the main thread's step took: opening the printer to the page composed.
-    double StepMs() const { return m_stepMs->load(); }
-    void Reset() { *m_acceptedAt = 0; }
-
-    std::unique_ptr<TPrintDevice> OpenPrinter(const std::string& printerName) const override
-    {
-        return std::make_unique<TTimedDevice>(m_acceptedAt, m_stepMs, printerName);
-    }
-
-private:
-    class TTimedJob : public TPrintJob {
-    public:
-        TTimedJob(std::shared_ptr<TStamp> acceptedAt, std::unique_ptr<TPrintJob> job)
-            : m_acceptedAt(std::move(acceptedAt)), m_job(std::move(job))
-        {
-        }
-        void Submit() override
-        {
-            m_job->Submit();
-            *m_acceptedAt = Clock::now().time_since_epoch().count();
-        }
-
-    private:
-        std::shared_ptr<TStamp> m_acceptedAt;
-        std::unique_ptr<TPrintJob> m_job;
-    };
-
-    // A base that is built before the document opens its printer.
-    struct TOpeningTime {
-        Clock::time_point openedAt = Clock::now();
-    };
-
-    class TTimedDevice : private TOpeningTime, public TDocument {
-    public:
-        TTimedDevice(std::shared_ptr<TStamp> acceptedAt, std::shared_ptr<std::atomic<double>> stepMs,
-                     const std::string& name)
-            : TDocument(name), m_acceptedAt(std::move(acceptedAt)), m_stepMs(std::move(stepMs))
-        {
-        }
-        std::unique_ptr<TPrintJob> Compose(const QImage& picture) override
-        {
-            auto job = std::make_unique<TTimedJob>(m_acceptedAt, TDocument::Compose(picture));
-            *m_stepMs = std::chrono::duration<double, std::milli>(Clock::now() - openedAt).count();
-            return job;
-        }
-
-    private:
-        std::shared_ptr<TStamp> m_acceptedAt;
-        std::shared_ptr<std::atomic<double>> m_stepMs;
-    };
-
-    std::shared_ptr<TStamp> m_acceptedAt = std::make_shared<TStamp>(0);
-    std::shared_ptr<std::atomic<double>> m_stepMs = std::make_shared<std::atomic<double>>(0);
-};
 
 // Turns of the event loop: the longest gap between two turns of a 1 ms timer.
 class TStallWatch {
@@ -140,24 +74,17 @@ private:
 
 bool QueueInstalled()
 {
-    const auto printers = ThreadSafeAvailablePrinters();
-    return std::find(printers.begin(), printers.end(), kQueue) != printers.end();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
+    return bench::QueuesInstalled({kQueue});
 }
 
 void Report(benchmark::State& state, const std::vector<double>& accepted, const std::vector<double>& stalls,
             const std::vector<double>& steps)
 {
     state.counters["main_step_median_ms"] = Median(steps);
-    state.counters["main_step_max_ms"] = steps.empty() ? 0 : *std::max_element(steps.begin(), steps.end());
+    state.counters["main_step_max_ms"] = bench::Maximum(steps);
     state.counters["accepted_median_ms"] = Median(accepted);
-    state.counters["accepted_max_ms"] = accepted.empty() ? 0 : *std::max_element(accepted.begin(), accepted.end());
-    state.counters["stall_max_ms"] = stalls.empty() ? 0 : *std::max_element(stalls.begin(), stalls.end());
+    state.counters["accepted_max_ms"] = bench::Maximum(accepted);
+    state.counters["stall_max_ms"] = bench::Maximum(stalls);
     state.counters["stall_median_ms"] = Median(stalls);
 }
 
@@ -233,29 +160,6 @@ void BM_QPrinterOnMainThread(benchmark::State& state)
 BENCHMARK(BM_PrintDocumentReceipt)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QPrinterOnMainThread)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
 
-// The benchmark's jobs land as PDFs in the user's PDF folder; they are removed once CUPS-PDF has
-// written them (waiting a bounded time for the last ones).
-void RemoveBenchmarkPdfs()
-{
-    const passwd* user = ::getpwuid(::geteuid());
-    const std::filesystem::path folder = std::filesystem::path(user && user->pw_dir ? user->pw_dir : "/root") / "PDF";
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    while (true) {
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-            if (entry.path().filename().string().rfind(kTitlePrefix, 0) == 0)
-                std::filesystem::remove(entry.path(), error);
-        // CUPS-PDF works the queue in order; a job still pending leaves a file behind later.
-        cups_job_t* jobs = nullptr;
-        const int pending = cupsGetJobs(&jobs, kQueue, 0, CUPS_WHICHJOBS_ACTIVE);
-        cupsFreeJobs(pending, jobs);
-        if (pending <= 0 || Clock::now() > deadline)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -267,6 +171,6 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    RemoveBenchmarkPdfs();
+    bench::RemoveBenchmarkPdfs(kQueue, {kTitlePrefix});
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "sales/category_printers.h"
 #include "sales/menu_file.h"
 #include "sales/menu_versions.h"
+#include "sales/payment_types.h"
 #include "sales/transaction_file.h"
 #include "shell/module_profile.h"
 #include "stock/materials.h"
@@ -70,6 +71,10 @@ TEST_F(SampleShop, WritesARestaurantThatLoadsBack)
     EXPECT_EQ(record.Printer(TPrinterRole::KitchenA).printerName, "Kitchen");
     EXPECT_EQ(record.Printer(TPrinterRole::BarA).printerName, "Bar");
     EXPECT_EQ(record.Printer(TPrinterRole::Receipt).printerName, "Receipt");
+
+    TPaymentTypes paymentTypes;
+    paymentTypes.LoadPaymentTypes();
+    EXPECT_EQ(paymentTypes.Names(), (std::vector<std::string>{"Cash", "Card", "Voucher"}));
 
     // Every PIN the tool prints signs its person in, and fits the pad (three digits, no 0).
     TUsers users;
@@ -172,15 +177,55 @@ TEST_F(SampleShop, WritesPastSalesThroughTheSalesFileAndTheStock)
                                 [&sale](const TUserRecord& user) { return user.name == sale.user; }))
             << sale.user;
         paymentTypes.insert(sale.paymentType);
+        EXPECT_EQ(sale.table, (i % 24));
+        EXPECT_EQ(sale.VatRules(), sales[0].VatRules());
         ASSERT_FALSE(sale.order.lines.empty());
+        double total = 0;
         for (const tordlistitem& line : sale.order.lines) {
+            ASSERT_TRUE(line.IsItem());
             const tmymenuitem* item = state.FindItem(line.category, line.item);
             ASSERT_NE(item, nullptr);
-            // The stock each material gave is kept with the line, as a paid order keeps it.
-            EXPECT_EQ(line.details.size(), item->materials.size()) << item->caption;
+            total += item->price;
+            // What each material gave, batch by batch, adds up to its quantity per unit.
+            ASSERT_EQ(line.details.size(), item->materials.size()) << item->caption;
+            for (std::size_t material = 0; material < line.details.size(); ++material) {
+                double taken = 0;
+                for (double quantity : line.details[material])
+                    taken += quantity;
+                EXPECT_NEAR(taken, MaterialQuantity(item->materials[material]), 1e-9) << item->caption;
+            }
+        }
+        // Cash comes in notes that cover the bill; only card payments leave a tip.
+        if (sale.paymentType == "Cash") {
+            EXPECT_GE(sale.tendered, total - 1e-9);
+            EXPECT_LT(sale.tendered, total + 10);
+        } else {
+            EXPECT_EQ(sale.tendered, kNotEntered);
+        }
+        if (sale.paymentType != "Card") {
+            EXPECT_EQ(sale.gratuity, kNotEntered);
         }
     }
     EXPECT_EQ(paymentTypes, (std::set<std::string>{"Card", "Cash", "Voucher"}));
+    EXPECT_NE(sales[0].VatRules(), 0u);
+
+}
+
+TEST_F(SampleShop, FillsTheStockUpToTheSizeAsked)
+{
+    ASSERT_EQ(RunTool("--stock 300"), 0) << Output();
+    TStockTable stock;
+    stock.LoadStock("SCN");
+    ASSERT_EQ(stock.Count(), 300u);
+    std::set<std::string> names;
+    for (const stockrec& item : stock.Items()) {
+        names.insert(item.Name);
+        EXPECT_GE(item.Batches.size(), 1u) << item.Name;
+        EXPECT_LE(item.Batches.size(), 3u) << item.Name;
+    }
+    EXPECT_EQ(names.size(), 300u) << "names are unique";
+    // The restaurant's own items come first, as the menu's materials name them.
+    EXPECT_EQ(stock.Item(0).Name, "Flour");
 }
 
 TEST_F(SampleShop, LeavesAFolderThatHoldsAShopAlone)

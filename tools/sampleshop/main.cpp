@@ -1,7 +1,8 @@
-// sampleshop [--sales N [--days D]] <data folder>: writes the sample restaurant into a data
-// folder named "dynamic" (its parent is the program folder) and prints who can sign in with
-// which PIN; with --sales also N past sales over the D days before today (default 30). A folder
-// that already holds settings or a menu is left alone.
+// sampleshop [--sales N [--days D]] [--stock N] <data folder>: writes the sample restaurant into
+// a data folder named "dynamic" (its parent is the program folder) and prints who can sign in
+// with which PIN; with --sales also N past sales over the D days before today (default 30), with
+// --stock a stock of N items (pantry goods added to the restaurant's own). A folder that already
+// holds settings or a menu is left alone.
 #include "sample_shop.h"
 
 #include "common/exception.h"
@@ -29,7 +30,7 @@ std::optional<std::uint32_t> Count(std::string_view text)
 
 int Usage()
 {
-    std::cerr << "usage: sampleshop [--sales N [--days D]] <program folder>/dynamic\n";
+    std::cerr << "usage: sampleshop [--sales N [--days D]] [--stock N] <program folder>/dynamic\n";
     return 2;
 }
 
@@ -39,14 +40,15 @@ int main(int argc, char** argv)
 {
     TSampleSales sales;
     sales.days = 30;
+    std::uint32_t stockItems = 0;
     std::optional<std::string> folder;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if ((argument == "--sales" || argument == "--days") && i + 1 < argc) {
+        if ((argument == "--sales" || argument == "--days" || argument == "--stock") && i + 1 < argc) {
             const auto value = Count(argv[++i]);
             if (!value || (argument == "--days" && *value == 0))
                 return Usage();
-            (argument == "--sales" ? sales.count : sales.days) = *value;
+            (argument == "--sales" ? sales.count : argument == "--days" ? sales.days : stockItems) = *value;
         } else if (!folder && !argument.starts_with("-")) {
             folder = argument;
         } else {
@@ -72,7 +74,7 @@ int main(int argc, char** argv)
                 return 1;
             }
         }
-        const std::vector<TSamplePerson> people = WriteSampleShop(sales);
+        const std::vector<TSamplePerson> people = WriteSampleShop(sales, stockItems);
         std::cout << "Sample shop \"The Harbour Kitchen\" written to " << store.DynamicDir() << "\n";
         if (sales.count > 0)
             std::cout << "with " << sales.count << " sales over the last " << sales.days << " days\n";

@@ -1,19 +1,25 @@
 #include "sample_shop.h"
 
 #include "common/date_time.h"
+#include "common/rounding.h"
 #include "sales/category_printers.h"
 #include "sales/menu_file.h"
 #include "sales/menu_versions.h"
+#include "sales/payment_types.h"
+#include "sales/sale_order.h"
 #include "sales/tables.h"
 #include "sales/transaction_file.h"
 #include "shell/module_profile.h"
 #include "stock/materials.h"
+#include "stock/sale_dispatch.h"
 #include "stock/stock_dispatch.h"
 #include "stock/stock_table.h"
 #include "store/data_store.h"
 #include "store/settings.h"
 #include "store/users.h"
 
+#include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <optional>
 #include <random>
@@ -226,7 +232,24 @@ void WritePeople()
     managers.SaveUsers("MSR");
 }
 
-void WriteStock(TStockTable& stock)
+// Pantry goods that no sales item uses, to make the stock as large as a shop's.
+void AppendPantryItems(TStockTable& stock, std::size_t stockItems, TDateTime today)
+{
+    const char* const kKinds[] = {"Spice", "Tinned goods", "Dried herbs", "Cleaning supplies", "Napkins", "Sauce"};
+    for (std::size_t number = 1; stock.Count() < stockItems; ++number) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s %04zu", kKinds[number % std::size(kKinds)], number);
+        const std::size_t index = stock.AppendItem(name);
+        stock.SetUnitIndex(index, kUnits);
+        stock.MutableItems()[index].Supplier = kGrocer;
+        const std::size_t batches = 1 + number % 3;
+        for (std::size_t batch = 0; batch < batches; ++batch)
+            stock.AppendBatch(index, {10.0 + static_cast<double>(number % 40), 0.5 + 0.01 * static_cast<double>(number % 300),
+                                      today - 1 - 7 * static_cast<double>(batches - 1 - batch)});
+    }
+}
+
+void WriteStock(TStockTable& stock, std::size_t stockItems)
 {
     const TDateTime today = Date();
     for (const TSampleStockItem& sample : kStock) {
@@ -242,6 +265,7 @@ void WriteStock(TStockTable& stock)
             ++batch;
         }
     }
+    AppendPantryItems(stock, stockItems, today);
     stock.SaveStock("SCN");
 }
 
@@ -285,8 +309,8 @@ void WriteMenu(TSettings& settings, const TStockTable& stock, tsmen& state)
     versions.LoadMenus(savedAt, kMenuFileCode, kLatestVersion, TMakeDefault::Yes, TListVersions::No);
 }
 
-// A delivery of every material of a sales item that ran out: the quantity of 100 units of the
-// item goes into each material's last batch at its price.
+// A delivery of what a sales item uses: 100 units' worth of each material goes into the
+// material's last batch at its price.
 void Restock(TStockTable& stock, const tmymenuitem& item, TDateTime when)
 {
     for (const TStringListEntry& material : item.materials) {
@@ -300,105 +324,144 @@ void Restock(TStockTable& stock, const tmymenuitem& item, TDateTime when)
     }
 }
 
-// One order line of (category, item) with the stock it took; none when the stock cannot serve
-// it even after a delivery.
-std::optional<tordlistitem> SellLine(TStockTable& stock, const tsmen& state, std::uint8_t category,
-                                     std::uint8_t item, TDateTime when)
+// The payment types in the order of the PAY file, and how often each pays (out of 20).
+struct TSamplePayment {
+    const char* name;
+    std::size_t weight;
+};
+const TSamplePayment kPayments[] = {{"Cash", 8}, {"Card", 11}, {"Voucher", 1}};
+
+void WritePaymentTypes()
 {
-    tordlistitem line{category, item, 0, {}};
-    if (DispatchItem(stock, category, item, TSendUpdate::No, line.details) >= 0)
-        return line;
-    Restock(stock, state.Category(category).items[item], when);
-    line.details.clear();
-    if (DispatchItem(stock, category, item, TSendUpdate::No, line.details) >= 0)
-        return line;
-    return std::nullopt;
+    TPaymentTypes types;
+    types.LoadPaymentTypes();
+    for (const TSamplePayment& payment : kPayments)
+        if (payment.name != std::string(kDefaultPaymentType))
+            types.Add(payment.name);
+    types.SavePaymentTypes();
 }
 
-// The payment types in the order of how often they are used.
-const char* const kPaymentTypes[] = {"Card", "Cash", "Voucher"};
+// Past sales rung up as a waiter does: open a table, touch items (and sometimes an extra), cash
+// up; the sale is saved by DispatchGo, the terminal's own saving of a paid sale.
+class TSampleSeller {
+public:
+    TSampleSeller(const TSettings& settings, const tsmen& state, TStockTable& stock)
+        : m_settings(settings), m_state(state), m_tables(m_state), m_stock(stock)
+    {
+        TStockHooks hooks;
+        hooks.salesItemMaterials = SalesStateMaterials(m_state);
+        m_stock.SetHooks(std::move(hooks));
+        m_tables.InitOrds(static_cast<std::size_t>(settings.Record().numberOfTables));
+        // The start-up reading of the sales files, which also makes the markers of the current form.
+        m_tables.SetTransactionCounter(LoadTransactionFiles(TTerminalRole::Standalone).sales);
+        for (std::size_t category = 0; category < m_state.CategoryCount(); ++category)
+            if (!m_state.Category(category).IsExtras() && !m_state.Category(category).items.empty())
+                m_saleCategories.push_back(static_cast<std::uint8_t>(category));
+        for (std::size_t person = 0; person < std::size(kPeople); ++person)
+            if (!kPeople[person].manager)
+                m_waiters.push_back(static_cast<std::int16_t>(person));
+        // The terminal saves the stock file after every sale; its last state is the same when
+        // it is saved once at the end.
+        m_hooks.leaveSaleScreen = [this] { m_tables.EditCurrentOrder().Clear(); };
+    }
+
+    void Sell(std::uint32_t sale, TDateTime when)
+    {
+        const std::int16_t waiter = m_waiters[Pick(m_waiters.size())];
+        m_tables.OpenTable(sale % m_tables.Count(), waiter);
+        ordlisttype& order = m_tables.EditCurrentOrder();
+        BeginSale(m_state, order);
+        const std::size_t lineCount = 1 + Pick(6);
+        double total = 0;
+        for (std::size_t i = 0; i < lineCount; ++i) {
+            const std::uint8_t category = m_saleCategories[Pick(m_saleCategories.size())];
+            const tmenu& menu = m_state.Category(category);
+            const auto item = static_cast<std::uint8_t>(Pick(menu.items.size()));
+            AddItemLine(order, category, item);
+            total += menu.items[item].price;
+            const std::uint8_t extras = m_state.FindExtraList(menu.items[item].extrasCategory);
+            if (extras != kNoIndex && Pick(2) == 0) {
+                const auto extra = static_cast<std::uint8_t>(Pick(m_state.Category(extras).items.size()));
+                AddItemLine(order, extras, extra);
+                total += m_state.Category(extras).items[extra].price;
+            }
+        }
+
+        TOrderTransInput input;
+        input.now = when;
+        input.userName = kPeople[static_cast<std::size_t>(waiter)].name;
+        input.paymentType = PaymentType();
+        // Card payments sometimes carry a tip; cash is handed over in notes of ten.
+        if (input.paymentType == "Card" && Pick(4) == 0)
+            input.gratuity = RoundTo(-2, total * 0.1);
+        if (input.paymentType == "Cash")
+            input.tendered = 10 * std::ceil(total / 10 - 1e-9);
+        // Out of stock: a delivery of the order's materials, then the payment again.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            // The payment holds the next number while it runs.
+            m_tables.ChangeTmax(m_tables.TransactionCounter() + 1);
+            if (DispatchGo(m_tables, m_stock, m_settings.Record(), input, {}, m_hooks))
+                return;
+            for (const tordlistitem& line : order.lines)
+                if (const tmymenuitem* item = m_state.FindItem(line.category, line.item))
+                    Restock(m_stock, *item, when);
+        }
+        order.Clear();
+    }
+
+private:
+    std::size_t Pick(std::size_t count)
+    {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(m_random);
+    }
+    std::string PaymentType()
+    {
+        std::size_t roll = Pick(20);
+        for (const TSamplePayment& payment : kPayments) {
+            if (roll < payment.weight)
+                return payment.name;
+            roll -= payment.weight;
+        }
+        return kDefaultPaymentType;
+    }
+
+    const TSettings& m_settings;
+    tsmen m_state;
+    TTables m_tables;
+    TStockTable& m_stock;
+    TSaleDispatchHooks m_hooks;
+    std::vector<std::uint8_t> m_saleCategories;
+    std::vector<std::int16_t> m_waiters;
+    // The same shop for the same arguments.
+    std::mt19937 m_random{20260101};
+};
 
 void WriteSales(const TSampleSales& sales, const TSettings& settings, const tsmen& state, TStockTable& stock)
 {
-    TStockHooks hooks;
-    hooks.salesItemMaterials = SalesStateMaterials(state);
-    stock.SetHooks(std::move(hooks));
-
-    tsmen selling = state;
-    TTables tables(selling);
-    tables.InitOrds(settings.Record().numberOfTables);
-    // The start-up reading of the sales files, which also makes the markers of the current form.
-    tables.SetTransactionCounter(LoadTransactionFiles(TTerminalRole::Standalone).sales);
-
-    std::vector<std::uint8_t> saleCategories;
-    for (std::size_t category = 0; category < state.CategoryCount(); ++category)
-        if (!state.Category(category).IsExtras() && !state.Category(category).items.empty())
-            saleCategories.push_back(static_cast<std::uint8_t>(category));
-    std::vector<std::string> waiters;
-    for (const TSamplePerson& person : kPeople)
-        if (!person.manager)
-            waiters.push_back(person.name);
-
-    // The same shop for the same arguments.
-    std::mt19937 random(20260101);
-    auto pick = [&random](std::size_t count) {
-        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
-    };
+    TSampleSeller seller(settings, state, stock);
     const TDateTime firstDay = Date() - sales.days;
     constexpr double kOpening = 11.0 / 24, kOpenHours = 11.0 / 24;
     for (std::uint32_t sale = 0; sale < sales.count; ++sale) {
         // Even spread over the days and, within a day, over the opening hours.
         const double position = (sale + 0.5) * sales.days / sales.count;
         const double day = static_cast<double>(static_cast<std::uint32_t>(position));
-        const TDateTime when = firstDay + day + kOpening + (position - day) * kOpenHours;
-
-        TOrderLines lines;
-        const std::size_t lineCount = 1 + pick(6);
-        for (std::size_t i = 0; i < lineCount; ++i) {
-            const std::uint8_t category = saleCategories[pick(saleCategories.size())];
-            const tmenu& menu = state.Category(category);
-            const auto item = static_cast<std::uint8_t>(pick(menu.items.size()));
-            if (auto line = SellLine(stock, state, category, item, when))
-                lines.push_back(std::move(*line));
-            const std::uint8_t extras = state.FindExtraList(menu.items[item].extrasCategory);
-            if (extras != kNoIndex && pick(2) == 0) {
-                const auto extra = static_cast<std::uint8_t>(pick(state.Category(extras).items.size()));
-                if (auto line = SellLine(stock, state, extras, extra, when))
-                    lines.push_back(std::move(*line));
-            }
-        }
-        if (lines.empty())
-            continue;
-
-        const std::size_t waiter = pick(waiters.size());
-        tables.OpenTable(sale % tables.Count(), static_cast<std::int16_t>(waiter));
-        tables.EditCurrentOrder().lines = std::move(lines);
-        TOrderTransInput input;
-        input.now = when;
-        input.userName = waiters[waiter];
-        const std::size_t payment = pick(20);
-        input.paymentType = kPaymentTypes[payment < 11 ? 0 : payment < 19 ? 1 : 2];
-        input.paymentInProgress = true;
-        // Numbers count from 1; the file's counter is the last number given out.
-        const std::uint32_t number = tables.TransactionCounter() + 1;
-        tables.SetTransactionCounter(number);
-        AddTransDirect(*tables.CurrentTrans(settings.Record(), input), "DAT", number);
-        tables.EditCurrentOrder().Clear();
+        seller.Sell(sale, firstDay + day + kOpening + (position - day) * kOpenHours);
     }
     stock.SaveStock("SCN");
 }
 
 } // namespace
 
-std::vector<TSamplePerson> WriteSampleShop(const TSampleSales& sales)
+std::vector<TSamplePerson> WriteSampleShop(const TSampleSales& sales, std::size_t stockItems)
 {
     WriteProfile();
     TSettings settings;
     FillSettings(settings.Record());
     settings.SaveCfg();
     WritePeople();
+    WritePaymentTypes();
     TStockTable stock;
-    WriteStock(stock);
+    WriteStock(stock, stockItems);
     tsmen state;
     WriteMenu(settings, stock, state);
     if (sales.count > 0)
