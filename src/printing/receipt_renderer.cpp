@@ -8,6 +8,7 @@
 #include "common/number_text.h"
 #include "common/text_utils.h"
 #include "printing/receipt_header.h"
+#include "sales/discount.h"
 #include "sales/payment.h"
 #include "store/settings_record.h"
 
@@ -359,8 +360,8 @@ void TReceiptPainter::DrawLines(const TFinalLines& final)
             m_total += quantity * line.value;
             m_discountTotal += quantity * line.value;
         } else if (line.IsDiscount()) {
-            Draw(row, 0, TAlign::Left, "Discount at " + DoubleToStr(-line.value) + "%", colour, 0);
-            const double discount = final.total * line.value / 100.0;
+            Draw(row, 0, TAlign::Left, PercentDiscountCaption(line), colour, 0);
+            const double discount = DiscountContribution(line, final.total, 1);
             amount = DoubleToStr(discount);
             m_total += discount * quantity;
             m_discountTotal += discount * quantity;

@@ -239,7 +239,7 @@ TEST_F(ReceiptRendererTest, DiscountsPrintTheirAmountsAndAddUp)
     };
     const TCase cases[] = {
         {"amount", Line(kDiscountCategory, kAmountDiscount, -7.5), "Discount", "-7.50", 57.5},
-        {"percentage", Line(kDiscountCategory, 0, -10), "Discount at 10.00%", "-6.50", 58.5},
+        {"percentage", Line(kDiscountCategory, 0, -10), "Discount at 10%", "-6.50", 58.5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

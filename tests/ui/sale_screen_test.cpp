@@ -3,6 +3,7 @@
 // sales timer.
 #include "recording_printer.h"
 #include "sales_road.h"
+#include "step_driver.h"
 
 #include "common/implicit_timer.h"
 #include "common/sync_terminate.h"
@@ -35,6 +36,7 @@ namespace {
 
 using testing::SignInToTables;
 using testing::TRecordingPrinter;
+using testing::TStepDriver;
 using testing::TTerminalFixture;
 using testing::TTerminalSetup;
 using testing::UsersFile;
@@ -189,7 +191,7 @@ TEST_F(TSaleScreenTest, ConfirmedLinesAreRefusedAndTheDiscountLineRemoved)
     tables.EditOrder(0).lines = {{0, 1, 0, {}}, {0, 1, 0, {}}, {kDiscountCategory, 3, -10.0, {}}};
     ASSERT_TRUE(OpenTable());
     // The discount line went to the end: Pie x 2 (confirmed), the marker, the discount.
-    EXPECT_EQ(ListedLines(), (std::vector<std::string>{"Pie", "", "Discount at 10.00%"}));
+    EXPECT_EQ(ListedLines(), (std::vector<std::string>{"Pie", "", "Discount at 10%"}));
     Select(0);
     terminal.Press("salremovebtn");
     EXPECT_EQ(SalesAlertText(), "Already confirmed - try Advanced Functions.");
@@ -251,25 +253,6 @@ TEST_F(TSalesTimerTest, FiveMinutesOnTheSaleScreenDiscardTheChanges)
 
 namespace zentova {
 namespace {
-
-// Runs each step (from a timer, so also inside modal waits) until it answers true, in order.
-class TStepDriver {
-public:
-    explicit TStepDriver(std::vector<std::function<bool()>> steps) : m_steps(std::move(steps))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (m_next < m_steps.size() && m_steps[m_next]())
-                ++m_next;
-        });
-        m_timer.start(5);
-    }
-    bool Done() const { return m_next == m_steps.size(); }
-
-private:
-    std::vector<std::function<bool()>> m_steps;
-    std::size_t m_next = 0;
-    QTimer m_timer;
-};
 
 bool ClickWhenShown(QWidget* panel, QWidget* window, const char* name)
 {

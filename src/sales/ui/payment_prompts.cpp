@@ -79,7 +79,7 @@ void TPaymentTypePrompt::hideEvent(QHideEvent* event)
         m_loop->quit();
 }
 
-TKeypadAnswer AskPaymentKeypad(TKeypadPicture picture, QWidget* disablePanel)
+TKeypadAnswer AskPaymentKeypad(TKeypadPicture picture, QWidget* disablePanel, TTouchKeypadPanel* keypad)
 {
     TTouchKeypadOptions options;
     switch (picture) {
@@ -93,7 +93,7 @@ TKeypadAnswer AskPaymentKeypad(TKeypadPicture picture, QWidget* disablePanel)
         options = TTouchKeypadOptions::ConfirmCashup();
         break;
     }
-    const TTouchGetResult result = TouchGet("", disablePanel, options);
+    const TTouchGetResult result = TouchGet(keypad, "", disablePanel, options);
     return {result.outcome == TTouchOutcome::Ok, result.number};
 }
 

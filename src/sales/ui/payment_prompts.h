@@ -17,6 +17,7 @@ class QLabel;
 namespace zentova {
 
 class TClickArea;
+class TTouchKeypadPanel;
 
 // The "Payment Type" panel. Its template label gives the position, size and font of the labels;
 // the panel grows to hold them all.
@@ -44,8 +45,9 @@ private:
     std::optional<std::size_t> m_choice;
 };
 
-// The keypad prompt of a payment step (Gratuity, AmountTendered, ConfirmCashup); no title.
-TKeypadAnswer AskPaymentKeypad(TKeypadPicture picture, QWidget* disablePanel);
+// The keypad prompt of a payment step (Gratuity, AmountTendered, ConfirmCashup); no title. On
+// `keypad` when given (the payment panel's), else on a keypad of its own.
+TKeypadAnswer AskPaymentKeypad(TKeypadPicture picture, QWidget* disablePanel, TTouchKeypadPanel* keypad = nullptr);
 // The "Discount Amount" prompt in discount mode; none after Cancel.
 std::optional<TDiscountEntry> AskDiscountAmount(QWidget* disablePanel);
 

@@ -323,6 +323,12 @@ void TSaleScreen::SetSalesMenuEnabled(bool enabled)
 
 void TSaleScreen::SalesTimeout()
 {
+    if (!m_panel->isEnabled()) {
+        // A payment runs: its prompts wait for the customer, and discarding the order under
+        // them would lose the sale.
+        m_salesTimer.start(ScaledInterval(kSalesTimeoutMs));
+        return;
+    }
     StopAbortThread();
     m_abort = new TSalesAbortThread(m_parts.mainWindow, [this] {
         if (m_parts.flow->CurrentScreen() == TScreenCode::Sales)

@@ -16,6 +16,7 @@
 #include "sales/payment_types.h"
 #include "sales/sales_state.h"
 #include "sales/tables.h"
+#include "sales/ui/sale_payment.h"
 #include "stock/stock_table.h"
 #include "shell/instance_guard.h"
 #include "shell/message_endpoint.h"

@@ -44,6 +44,7 @@ class TSecurityScreen;
 class TSignInPanel;
 class THistoryScreen;
 class TSaleScreen;
+class TSalePayment;
 class TTableScreen;
 class TUsersScreen;
 class TTables;
@@ -121,6 +122,8 @@ public:
     TReceiptSettingsScreen& ReceiptSettingsScreen() const { return *m_receiptSettingsScreen; }
     TSaleScreen& SaleScreen() const { return *m_saleScreen; }
     THistoryScreen& HistoryScreen() const { return *m_historyScreen; }
+    // The discount and the payment of the sale screen.
+    TSalePayment& Payment() const { return *m_payment; }
 
     // The terminal's business state, one object per subsystem.
     TSettings& Settings() const { return *m_settings; }
@@ -170,6 +173,7 @@ private:
     void CreateSalesObjects();
     void PlugSalesLoaders();
     void RegisterSalesScreens();
+    void RegisterPayment();
     void RegisterUserScreens();
     void PlugPrinters();
     void RegisterPrinterScreens();
@@ -254,6 +258,7 @@ private:
     std::unique_ptr<TPrinters> m_printers;
     TPrintersScreen* m_printersScreen = nullptr;
     TDocumentPrinter* m_documentPrinter = nullptr;
+    std::unique_ptr<TSalePayment> m_payment;
 };
 
 } // namespace zentova

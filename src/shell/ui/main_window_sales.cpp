@@ -157,6 +157,7 @@ void Tmfrm::RegisterSalesScreens()
 
     m_host->SetSalesScreen([this](bool enabled) { m_saleScreen->SetSalesMenuEnabled(enabled); },
                            m_saleScreen->MessageArea());
+    RegisterPayment();
 }
 
 } // namespace zentova

@@ -1,0 +1,263 @@
+// The discount, the two cash-up ways and the payment run of the sale screen.
+#include "sales/ui/sale_payment.h"
+
+#include "common/ui/alert_window.h"
+#include "printing/receipt_printing.h"
+#include "sales/discount.h"
+#include "sales/menu_versions.h"
+#include "sales/payment_types.h"
+#include "sales/ui/payment_panel.h"
+#include "sales/ui/payment_prompts.h"
+#include "sales/ui/sale_menu_buttons.h"
+#include "sales/ui/sale_screen.h"
+#include "stock/sale_dispatch.h"
+#include "stock/stock_table.h"
+#include "store/settings.h"
+#include "store/users.h"
+
+#include <QWidget>
+
+namespace zentova {
+
+// The run in progress for the order list, and the payment marked over however the run ends.
+class TSalePayment::TRunScope {
+public:
+    explicit TRunScope(TSalePayment& payment) : m_payment(payment) { m_payment.m_running = true; }
+    ~TRunScope()
+    {
+        m_payment.m_run = nullptr;
+        m_payment.m_running = false;
+    }
+    TRunScope(const TRunScope&) = delete;
+    TRunScope& operator=(const TRunScope&) = delete;
+
+private:
+    TSalePayment& m_payment;
+};
+
+TSalePayment::TSalePayment(TSalePaymentParts parts)
+    : m_parts(std::move(parts)), m_panel(new TPaymentPanel(m_parts.mainWindow))
+{
+}
+
+TSalePayment::~TSalePayment() = default;
+
+void TSalePayment::Install()
+{
+    TSaleScreenHooks& hooks = m_parts.saleScreen->Hooks();
+    hooks.discount = [this] { Discount(); };
+    hooks.cashUpLater = [this] { CashUpLater(); };
+    hooks.cashUpNow = [this] { CashUpNow(); };
+    hooks.payPendingRun = [this](const std::function<void()>& continuation) { PayPending(continuation); };
+    hooks.orderTransInput = [this](TOrderTransInput plain) { return OrderTransInput(std::move(plain)); };
+}
+
+ordlisttype& TSalePayment::Order() const { return m_parts.tables->EditCurrentOrder(); }
+
+void TSalePayment::Discount()
+{
+    if (m_running)
+        return;
+    TSaleScreen& screen = *m_parts.saleScreen;
+    screen.SetSalesMenuEnabled(false);
+    TDiscountHooks hooks;
+    hooks.managerCheck = m_parts.managerCheck;
+    hooks.askAmount = [&screen] { return AskDiscountAmount(screen.Panel()); };
+    hooks.salesAlert = [](const std::string& text) { SMenAlert(text); };
+    hooks.selectLine = [this](std::size_t line) { Order().selectedLine = OrderListRow(Order().lines, line); };
+    hooks.redrawOrderList = [&screen] { screen.RefreshList(TScrollToEnd::Yes); };
+    if (AddDiscount(Order(), hooks) == TDiscountOutcome::AlreadyDiscounted)
+        screen.RefreshList(TScrollToEnd::No);
+    // A sales alert keeps the menu off until it goes.
+    if (SalesAlertText().empty())
+        screen.SetSalesMenuEnabled(true);
+}
+
+bool TSalePayment::ServesNewLines()
+{
+    TSaleScreen& screen = *m_parts.saleScreen;
+    return CheckStockGood(*m_parts.stock, Order(), screen.ReversedItems(), TStockCheck::Trial, [&screen] {
+        screen.SetSalesMenuEnabled(false);
+        screen.RefreshList(TScrollToEnd::No);
+    });
+}
+
+void TSalePayment::CashUpLater()
+{
+    if (m_running || !ServesNewLines())
+        return;
+    const std::size_t table = m_parts.tables->CurrentIndex();
+    Order().payPending = true;
+    m_parts.saleScreen->ConfirmChanges();
+    if (m_parts.flow->CurrentScreen() == TScreenCode::Sales) {
+        m_parts.tables->EditOrder(table).payPending = false;
+        return;
+    }
+    // The table stays its owner's; its next opening starts the payment.
+    PrintBill();
+}
+
+void TSalePayment::CashUpNow()
+{
+    if (m_running || !ServesNewLines())
+        return;
+    Order().payPending = true;
+    // A paid sale has left the sale screen by the time the run ends.
+    Start(TPayWay::CashUpNow, {});
+}
+
+void TSalePayment::PayPending(const std::function<void()>& continuation)
+{
+    if (m_running) {
+        continuation();
+        return;
+    }
+    Start(TPayWay::CashUpLater, [continuation](bool) { continuation(); });
+}
+
+void TSalePayment::Start(TPayWay way, std::function<void(bool)> after)
+{
+    m_running = true;
+    QWidget* screen = m_parts.saleScreen->Panel();
+    screen->setEnabled(false);
+    auto* thread = new TPayShowThread(
+        way, m_parts.writeGrant, [this](TPayWay started) { return Pay(started); },
+        [screen, after = std::move(after)](bool paid) {
+            // Not paid: the order is open again on the sale screen.
+            if (!paid)
+                screen->setEnabled(true);
+            if (after)
+                after(paid);
+        });
+    thread->Resume();
+}
+
+bool TSalePayment::Pay(TPayWay way)
+{
+    const TRunScope scope(*this);
+    // Raises "ShowGratuity ExecuteAfter Identification Failed." for a run of unknown origin.
+    const bool promptGratuity = TPaymentRun::PromptsGratuity(m_parts.settings->Record(), way);
+    m_parts.paymentTypes->ClearSelection();
+    bool saved = false;
+    TPaymentRun run(*m_parts.tables, m_parts.paymentTypes->Names(), promptGratuity, PaymentHooks(saved));
+    m_run = &run;
+    const bool confirmed = run.Run();
+    // The panel was hidden with the fields the sale was saved with; the next payment starts empty.
+    m_panel->ShowFields({}, {});
+    m_parts.paymentTypes->ClearSelection();
+    return confirmed && saved;
+}
+
+TPaymentHooks TSalePayment::PaymentHooks(bool& saved)
+{
+    TSaleScreen& screen = *m_parts.saleScreen;
+    TPaymentPanel& panel = *m_panel;
+    TPaymentHooks hooks;
+    hooks.choosePaymentType = [this, &panel](const std::vector<std::string>& names) {
+        const std::optional<std::size_t> chosen = panel.TypePrompt()->Choose(names);
+        m_parts.paymentTypes->Select(chosen ? static_cast<int>(*chosen) : TPaymentTypes::kNoSelection);
+        return chosen;
+    };
+    hooks.ask = [&panel](TKeypadPicture picture, const TPaymentFields&) {
+        const TKeypadAnswer answer = AskPaymentKeypad(picture, nullptr, panel.Keypad());
+        panel.ShowSummary(false);
+        return answer;
+    };
+    hooks.showSummary = [&panel](const TPaymentFields& fields, const std::string& paymentType) {
+        panel.ShowFields(fields, paymentType);
+        panel.ShowSummary(true);
+    };
+    hooks.showPaymentPanel = [&panel](bool shown) {
+        if (shown)
+            panel.Start();
+        else
+            panel.hide();
+    };
+    hooks.redrawOrderList = [this, &panel, &screen](const TPaymentFields& fields) {
+        panel.ShowFields(fields, m_run ? m_run->PaymentType() : std::string());
+        screen.RefreshList(TScrollToEnd::Yes);
+    };
+    hooks.receiptTotal = [&screen] { return screen.OrderTotal(); };
+    hooks.releaseWriteGrant = m_parts.writeGrant.release;
+    hooks.dispatchGo = [this, &saved](const TPaymentFields& fields, const std::string& paymentType) {
+        saved = SaveSale(fields, paymentType);
+    };
+    return hooks;
+}
+
+bool TSalePayment::SaveSale(const TPaymentFields& fields, const std::string& paymentType)
+{
+    TSaleScreen& screen = *m_parts.saleScreen;
+    TOrderTransInput input;
+    input.now = Now();
+    input.userName = OwnerName();
+    input.paymentType = paymentType;
+    input.gratuity = fields.gratuity;
+    input.tendered = fields.tendered;
+
+    TSaleDispatchHooks hooks;
+    hooks.removeCaptionBreaks = [&screen] { screen.Buttons().DeArrangeButtons(); };
+    hooks.disableSalesMenu = [&screen] { screen.SetSalesMenuEnabled(false); };
+    hooks.redrawOrderList = [&screen] { screen.RefreshList(TScrollToEnd::No); };
+    hooks.saveStock = [this] { m_parts.stock->SaveStock("SCN"); };
+    hooks.markSaved = [&screen] { screen.SetSaleSaved(); };
+    // The stock of this visit is settled by now; leaving only prints the kitchen tickets and
+    // frees the table.
+    hooks.leaveSaleScreen = [this] { m_parts.flow->ChangeScreen(TScreenCode::Login); };
+    hooks.printReceipt = [this](const transrec& record, const std::string& /*title*/) {
+        // The receipt's document title is "Receipt " + number + 1, as the title given.
+        if (TDocumentPrinter* printer = m_parts.printer ? m_parts.printer() : nullptr)
+            PrintReceipt(record, m_parts.renderer(), m_parts.receiptContext(), *printer);
+    };
+    hooks.restoreButtons = [&screen] {
+        screen.Panel()->setEnabled(true);
+        screen.SetSalesMenuEnabled(true);
+    };
+    hooks.loadDefaultMenu = [this] {
+        m_parts.menuVersions->CheckLoadUpdate(m_parts.menuVersions->DefaultVersion(), TMakeDefault::No);
+    };
+    const bool saved = DispatchGo(*m_parts.tables, *m_parts.stock, m_parts.settings->Record(), std::move(input),
+                                  screen.ReversedItems(), hooks);
+    if (!saved)
+        screen.Buttons().ArrangeButtons(TArrangeMode::KeepPositions);
+    return saved;
+}
+
+void TSalePayment::PrintBill()
+{
+    TDocumentPrinter* printer = m_parts.printer ? m_parts.printer() : nullptr;
+    if (!printer)
+        return;
+    TOrderTransInput input;
+    input.now = Now();
+    input.userName = OwnerName();
+    const std::unique_ptr<transrec> bill = m_parts.tables->CurrentTrans(m_parts.settings->Record(), input);
+    PrintReceipt(*bill, m_parts.renderer(), m_parts.receiptContext(), *printer);
+}
+
+TOrderTransInput TSalePayment::OrderTransInput(TOrderTransInput plain) const
+{
+    if (!m_run)
+        return plain;
+    plain.paymentInProgress = true;
+    plain.gratuity = m_run->Fields().gratuity;
+    plain.tendered = m_run->Fields().tendered;
+    plain.paymentType = m_run->PaymentType();
+    return plain;
+}
+
+std::string TSalePayment::OwnerName() const
+{
+    const std::int16_t owner = m_parts.tables->CurrentOrder().owner;
+    const TUserList& users = m_parts.users->Users();
+    if (owner < 0 || static_cast<std::size_t>(owner) >= users.size())
+        return {};
+    return users[static_cast<std::size_t>(owner)].name;
+}
+
+TDateTime TSalePayment::Now() const
+{
+    return m_parts.now ? m_parts.now() : zentova::Now();
+}
+
+} // namespace zentova

@@ -1,0 +1,485 @@
+// Paying from the sale screen in the running terminal: the discount, "Cash Up Now" and "Cash Up
+// Later" with their payment type, gratuity, tendered and confirmation prompts, the rounded total,
+// and what a paid sale leaves behind: the sales file, the stock and the receipt.
+#include "recording_printer.h"
+#include "sales_road.h"
+#include "step_driver.h"
+
+#include "common/ui/alert_window.h"
+#include "common/ui/click_area.h"
+#include "common/ui/touch_keypad.h"
+#include "printing/receipt_cells.h"
+#include "printing/receipt_renderer.h"
+#include "sales/category_printers.h"
+#include "sales/discount.h"
+#include "sales/payment_types.h"
+#include "sales/sale_button_threads.h"
+#include "sales/sales_state.h"
+#include "sales/tables.h"
+#include "sales/transaction_file.h"
+#include "sales/ui/payment_panel.h"
+#include "sales/ui/payment_prompts.h"
+#include "sales/ui/sale_payment.h"
+#include "sales/ui/sale_screen.h"
+#include "stock/materials.h"
+#include "stock/stock_table.h"
+#include "store/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QPushButton>
+
+#include <cfenv>
+
+namespace zentova {
+namespace {
+
+using testing::SignInToTables;
+using testing::TRecordingPrinter;
+using testing::TStepDriver;
+using testing::TTerminalFixture;
+using testing::TTerminalSetup;
+using testing::UsersFile;
+using enum TKeypadPicture;
+
+using TStep = std::function<bool()>;
+
+// The currency key, whatever the symbol on it.
+const std::string kCurrencyKey = "currency";
+
+// Answers the next prompt of the keypad that shows `picture` with the keys of these captions.
+TStep Keypad(TKeypadPicture picture, std::vector<std::string> keys)
+{
+    return [picture, keys] {
+        TTouchKeypadPanel* keypad = ActiveTouchKeypad();
+        if (!keypad || keypad->State().Options().picture != picture ||
+            keypad->State().Outcome() != TTouchOutcome::Pending)
+            return false;
+        for (const std::string& key : keys) {
+            const bool pressed = key == kCurrencyKey ? keypad->Press(TKeypadKey::Currency) : keypad->PressCaption(key);
+            EXPECT_TRUE(pressed) << KeypadPictureName(picture) << " key " << key;
+        }
+        return true;
+    };
+}
+
+// A terminal whose menu sells a burger (one bun from the stock of five), a steak and three
+// items priced for the rounding; the receipt printer is "Till".
+class TSalePaymentTest : public ::testing::Test {
+protected:
+    explicit TSalePaymentTest(double timerScale = 1.0)
+        : terminal(TTerminalSetup().WithData("USR", UsersFile({{"Ann", 111}})).WithTimerScale(timerScale))
+    {
+        Tmfrm& main = terminal.Main();
+        main.CategoryPrinters().Rebuild({{"Kitchen A", "Cooker"},
+                                         {"Kitchen B", "Grill"},
+                                         {"Bar A", "Counter"},
+                                         {"Bar B", "Terrace"},
+                                         {"Order", "No Printing"},
+                                         {"Receipt", "Till"}});
+        main.Settings().ApplyNumberOfTables(6);
+        tsmen& sales = main.Sales();
+        sales.AddMenu("Mains", TCategoryKind::Normal, 0);
+        sales.AddItem(0, {9.5, "Burger", {InventoryMaterial("Bun", 0, 1, 6)}, "None"});
+        sales.AddItem(0, {25, "Steak", {}, "None"});
+        sales.AddItem(0, {12.34, "Soup", {}, "None"});
+        sales.AddItem(0, {12.39, "Salad", {}, "None"});
+        sales.AddItem(0, {12.5, "Fish", {}, "None"});
+        sales.currentCategory = 0;
+        stockrec bun;
+        bun.Name = "Bun";
+        bun.UnitIndex = 6;
+        bun.Batches = {{5, 0.4, 1}};
+        main.Stock().MutableItems() = {bun};
+        main.Stock().RefreshStock();
+        main.Tables().SetTransactionCounter(41);
+        Settings().gratuityPromptCashUpNow = false;
+        Settings().gratuityPromptCashUpLater = false;
+        main.SetDocumentPrinter(&printer);
+    }
+    ~TSalePaymentTest() override { terminal.Main().SetDocumentPrinter(nullptr); }
+
+    TSettingsRecord& Settings() { return terminal.Main().Settings().Record(); }
+    TSalePayment& Payment() { return terminal.Main().Payment(); }
+    TSaleScreen& Screen() { return terminal.Main().SaleScreen(); }
+    TTables& Tables() { return terminal.Main().Tables(); }
+    ordlisttype& Order() { return Tables().EditCurrentOrder(); }
+    double Buns() { return terminal.Main().Stock().Item(0).Batches.at(0).Quantity; }
+
+    // Opens the table and touches the items; true when the sale screen shows them.
+    bool Sell(const std::vector<const char*>& items, int table = 1)
+    {
+        if (!SignInToTables(terminal, 0))
+            return false;
+        terminal.Press(QString("tabtable%1btn").arg(table));
+        for (const char* item : items)
+            terminal.Press(item);
+        return terminal.Screen() == TScreenCode::Sales;
+    }
+
+    // Runs `start` with the steps answering what it asks, until every step has run and no
+    // payment is left running. A script that went astray is unwound by cancelling whatever
+    // prompt is up, so that a failing test ends.
+    bool Drive(std::vector<TStep> steps, const std::function<void()>& start)
+    {
+        TStepDriver driver(std::move(steps));
+        QElapsedTimer clock;
+        clock.start();
+        QTimer watchdog;
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            if (clock.elapsed() < 15000)
+                return;
+            if (TTouchKeypadPanel* keypad = ActiveTouchKeypad())
+                keypad->Press(TKeypadKey::No);
+            Payment().Panel().TypePrompt()->hide();
+        });
+        watchdog.start(50);
+        start();
+        const bool finished = terminal.WaitUntil([&] { return driver.Done() && !Payment().Running(); }, 20000);
+        EXPECT_TRUE(driver.Done()) << "stopped before step " << driver.Passed();
+        return finished && driver.Done();
+    }
+    bool Press(const char* button, std::vector<TStep> steps)
+    {
+        return Drive(std::move(steps), [&] { terminal.Press(button); });
+    }
+
+    // A step that reads the payment panel's summary while the confirmation is asked.
+    TStep ReadSummary(std::vector<std::string>& texts)
+    {
+        return [this, &texts] {
+            if (!Payment().Panel().Summary()->isVisible())
+                return false;
+            for (const char* caption : {"Total", "Gratuity", "Tot + Grat", "Tendered", "Change", "Type"})
+                texts.push_back(Payment().Panel().SummaryText(caption));
+            return true;
+        };
+    }
+
+    TTransArray SalesFile() const { return ReadTransArray("DAT"); }
+
+    // The cells of the receipt of `sale` as it prints.
+    TGetReceiptHandler ReceiptCells(const transrec& sale, QImage* picture = nullptr)
+    {
+        TGetReceiptHandler cells;
+        TReceiptOptions options = TReceiptOptions::PrintedReceipt();
+        options.cells = &cells;
+        const QImage drawn = terminal.Main().ReceiptRenderer().GetReceipt(sale, terminal.Main().ReceiptContext(), options);
+        if (picture)
+            *picture = drawn;
+        return cells;
+    }
+
+    TRecordingPrinter printer;
+    TTerminalFixture terminal;
+};
+
+TEST_F(TSalePaymentTest, CashUpNowTakesGratuityAsksAgainForTooLittleAndSavesTheSale)
+{
+    Settings().gratuityPromptCashUpNow = true;
+    ASSERT_TRUE(Sell({"Burger"}));
+    std::vector<std::string> summary;
+    bool askedAgain = false;
+    ASSERT_TRUE(Press("salcashnowbtn",
+                      {Keypad(Gratuity, {"1", "Y"}), Keypad(AmountTendered, {"1", "0", "Y"}),
+                       [&] {
+                           // 10.00 does not cover 10.50: the same prompt again, empty.
+                           TTouchKeypadPanel* keypad = ActiveTouchKeypad();
+                           askedAgain = keypad && keypad->State().Options().picture == AmountTendered &&
+                                        keypad->State().Outcome() == TTouchOutcome::Pending && keypad->State().Text().empty();
+                           return askedAgain;
+                       },
+                       Keypad(AmountTendered, {"2", "0", "Y"}), ReadSummary(summary), Keypad(ConfirmCashup, {"Y"})}));
+    EXPECT_TRUE(askedAgain);
+    EXPECT_EQ(summary, (std::vector<std::string>{"9.50", "1.00", "10.50", "20.00", "9.50", "Cash"}));
+
+    // Saved: the sales file holds the sale numbered by the raised counter, the bun is gone from
+    // the stock and its file, the table is free and the receipt followed the kitchen ticket.
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Login);
+    EXPECT_EQ(Tables().TransactionCounter(), 42u);
+    const TTransArray file = SalesFile();
+    ASSERT_EQ(file.size(), 1u);
+    const transrec& sale = file[0];
+    EXPECT_EQ(sale.number, 42u);
+    EXPECT_EQ(sale.table, 0);
+    EXPECT_EQ(sale.user, "Ann");
+    EXPECT_DOUBLE_EQ(sale.gratuity, 1.0);
+    EXPECT_DOUBLE_EQ(sale.tendered, 20.0);
+    EXPECT_EQ(sale.paymentType, "Cash");
+    ASSERT_EQ(sale.order.lines.size(), 1u);
+    EXPECT_EQ(sale.order.lines[0].details, (DetItemArray{{1.0}}));
+    EXPECT_DOUBLE_EQ(Buns(), 4);
+    TStockTable reloaded{TStockHooks{}};
+    reloaded.LoadStock("SCN");
+    ASSERT_EQ(reloaded.Items().size(), 1u);
+    EXPECT_DOUBLE_EQ(reloaded.Item(0).Batches.at(0).Quantity, 4);
+    EXPECT_TRUE(Tables().Order(0).lines.empty());
+    EXPECT_EQ(Tables().Order(0).owner, kNoOwner);
+    EXPECT_FALSE(Tables().Order(0).payPending);
+    EXPECT_EQ(printer.Titles(), (std::vector<std::string>{"Order 1/1 on Cooker", "Receipt 43 on Till"}));
+    QImage expected;
+    const TGetReceiptHandler cells = ReceiptCells(sale, &expected);
+    EXPECT_EQ(printer.prints.back().picture, expected);
+    // The panel is gone and its fields are empty again for the next payment.
+    EXPECT_FALSE(Payment().Panel().isVisible());
+    EXPECT_EQ(Payment().Panel().SummaryText("Tendered"), "-1.00");
+}
+
+TEST_F(TSalePaymentTest, CancelledPaymentsLeaveTheOrderOpenAndTheCounterAsItWas)
+{
+    struct TCase {
+        const char* name;
+        std::vector<std::string> paymentTypes;
+        std::vector<std::string> offered;
+    };
+    const TCase cases[] = {
+        // One payment type is taken without a question; with no gratuity prompt, Cancel at the
+        // amount tendered cancels the whole payment.
+        {"one type", {"Cash"}, {}},
+        // Two types: the prompt offers both and "Don't Pay", which cancels.
+        {"two types", {"Cash", "Card"}, {"Cash", "Card", "Don't Pay"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPaymentTypes& types = terminal.Main().PaymentTypes();
+        while (types.Count() < c.paymentTypes.size())
+            types.Add(c.paymentTypes[types.Count()]);
+        ASSERT_TRUE(Sell({"Burger"}));
+        std::vector<std::string> offered;
+        std::vector<TStep> steps;
+        if (c.offered.empty()) {
+            steps.push_back(Keypad(AmountTendered, {"N"}));
+        } else {
+            steps.push_back([&] {
+                TPaymentTypePrompt* prompt = Payment().Panel().TypePrompt();
+                if (!prompt->isVisible())
+                    return false;
+                for (TClickArea* label : prompt->Labels())
+                    offered.push_back(label->text().toStdString());
+                prompt->Labels().back()->Click();
+                return true;
+            });
+        }
+        ASSERT_TRUE(Press("salcashnowbtn", std::move(steps)));
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(terminal.Screen(), TScreenCode::Sales);
+        EXPECT_EQ(Tables().TransactionCounter(), 41u);
+        EXPECT_FALSE(Order().payPending);
+        EXPECT_EQ(Order().lines.size(), 2u);
+        EXPECT_FALSE(Payment().Panel().isVisible());
+        EXPECT_TRUE(terminal.Find<QPushButton>("salconfirmbtn")->isEnabled());
+        EXPECT_FALSE(terminal.DataExists("DAT"));
+        EXPECT_TRUE(printer.prints.empty());
+        EXPECT_DOUBLE_EQ(Buns(), 5);
+        terminal.Press("saldiscardbtn");
+    }
+}
+
+TEST_F(TSalePaymentTest, CashUpLaterPrintsTheBillAndPaysOnTheNextOpening)
+{
+    ASSERT_TRUE(Sell({"Steak", "Steak"}, 3));
+    ASSERT_TRUE(Press("saldiscountbtn", {Keypad(DiscountAmount, {"%", "1", "0", "Y"})}));
+    ASSERT_EQ(Order().lines.size(), 4u);
+    EXPECT_EQ(Order().lines.back(), (tordlistitem{kDiscountCategory, 0, -10, {}}));
+
+    terminal.Press("salcashlaterbtn");
+    // Confirmed and left: the table stays Ann's, waiting for payment, and the bill is printed.
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Login);
+    EXPECT_EQ(Tables().Order(2).owner, 0);
+    EXPECT_TRUE(Tables().Order(2).payPending);
+    EXPECT_EQ(printer.Titles(), (std::vector<std::string>{"Order 1/1 on Cooker", "Order 1/2 on Cooker", "Receipt 0 on Till"}));
+    EXPECT_EQ(Tables().TransactionCounter(), 41u);
+    EXPECT_FALSE(terminal.DataExists("DAT"));
+
+    std::vector<std::string> summary;
+    ASSERT_TRUE(Drive({Keypad(AmountTendered, {"5", "0", "Y"}), ReadSummary(summary), Keypad(ConfirmCashup, {"Y"})},
+                      [&] { ASSERT_TRUE(Sell({}, 3)); }));
+    EXPECT_EQ(summary, (std::vector<std::string>{"45.00", "0.00", "45.00", "50.00", "5.00", "Cash"}));
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Login);
+    const TTransArray file = SalesFile();
+    ASSERT_EQ(file.size(), 1u);
+    EXPECT_EQ(file[0].number, 42u);
+    EXPECT_EQ(file[0].table, 2);
+    EXPECT_EQ(Tables().Order(2).owner, kNoOwner);
+    // The bill's kitchen tickets are not printed again; the receipt shows the percentage.
+    ASSERT_EQ(printer.prints.size(), 4u);
+    EXPECT_EQ(printer.Titles().back(), "Receipt 43 on Till");
+    QImage expected;
+    const TGetReceiptHandler cells = ReceiptCells(file[0], &expected);
+    EXPECT_EQ(printer.prints.back().picture, expected);
+    bool discountRow = false;
+    for (int row = 0; row < cells.RowCount(); ++row) {
+        if (cells.GetCell(0, row) == "Discount at 10%") {
+            discountRow = true;
+            EXPECT_EQ(cells.GetCell(2, row), "-5.00");
+        }
+    }
+    EXPECT_TRUE(discountRow);
+}
+
+TEST_F(TSalePaymentTest, DiscountNeedsTheManagerAndComesOncePerBill)
+{
+    struct TCase {
+        const char* name;
+        std::string managers;
+        TOrderLines lines;
+        std::vector<TStep> steps;
+        const char* alert;
+        // The discount line the order ends with, if any.
+        std::optional<tordlistitem> discount;
+        std::uint16_t selected;
+    };
+    const tordlistitem oneOff{kDiscountCategory, kAmountDiscount, -1, {}};
+    const TCase cases[] = {
+        {"amount", "", {}, {Keypad(DiscountAmount, {"2", ".", "5", "Y"})}, "",
+         tordlistitem{kDiscountCategory, kAmountDiscount, -2.5, {}}, 1},
+        {"percent chosen, then amount again", "", {},
+         {Keypad(DiscountAmount, {"%", "5", kCurrencyKey, "Y"})}, "",
+         tordlistitem{kDiscountCategory, kAmountDiscount, -5, {}}, 1},
+        {"cancel takes the line away", "", {}, {Keypad(DiscountAmount, {"5", "N"})}, "", std::nullopt, 1},
+        {"the manager's password", UsersFile({{"Owner", 4321}}),
+         {},
+         {Keypad(ManagerPassword, {"4", "3", "2", "1", "Y"}), Keypad(DiscountAmount, {"3", "Y"})},
+         "",
+         tordlistitem{kDiscountCategory, kAmountDiscount, -3, {}},
+         1},
+        {"a wrong password", UsersFile({{"Owner", 4321}}), {}, {Keypad(ManagerPassword, {"1", "Y"})},
+         "Invalid Manager Password", std::nullopt, 1},
+        // The existing discount is selected: the row after the confirmed burger and the marker.
+        {"a second discount", "", {{0, 0, 0, {{1.0}}}, oneOff}, {}, "Only one discount per bill is allowed.", oneOff,
+         2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        terminal.WriteData("MSR", c.managers);
+        terminal.Main().Users().LoadMUsers();
+        Tables().EditOrder(0).lines = c.lines;
+        ASSERT_TRUE(Sell({"Burger"}));
+        ASSERT_TRUE(Press("saldiscountbtn", c.steps));
+        EXPECT_EQ(SalesAlertText(), c.alert);
+        const std::optional<std::size_t> discount = DiscountLineIndex(Order().lines);
+        ASSERT_EQ(discount.has_value(), c.discount.has_value());
+        if (discount) {
+            EXPECT_EQ(Order().lines[*discount], *c.discount);
+        }
+        EXPECT_EQ(Order().selectedLine, c.selected);
+        // The menu comes back at once, or when the alert goes.
+        EXPECT_TRUE(terminal.WaitUntil([&] { return terminal.Find<QPushButton>("saldiscountbtn")->isEnabled(); }));
+        terminal.Press("saldiscardbtn");
+        Tables().EditOrder(0) = {};
+    }
+}
+
+TEST_F(TSalePaymentTest, TotalsAreRoundedAndPaymentsNumberedOneAfterAnother)
+{
+    struct TCase {
+        const char* item;
+        TRounding rounding;
+        bool down;
+        std::vector<std::string> tendered;
+        const char* total;
+    };
+    const TCase cases[] = {
+        {"Soup", TRounding::Nearest10Cents, false, {"1", "2", ".", "3", "Y"}, "12.30"},
+        {"Salad", TRounding::Nearest10Cents, true, {"1", "2", ".", "3", "Y"}, "12.30"},
+        // A tie goes to the even neighbour.
+        {"Fish", TRounding::Nearest100Cents, false, {"1", "2", "Y"}, "12.00"},
+        {"Salad", TRounding::DontRound, true, {"1", "2", ".", "3", "9", "Y"}, "12.39"},
+    };
+    std::uint32_t number = 42;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.item);
+        Settings().rounding = c.rounding;
+        Settings().alwaysRoundDown = c.down;
+        ASSERT_TRUE(Sell({c.item}));
+        std::vector<std::string> summary;
+        // Exactly the rounded total is enough.
+        ASSERT_TRUE(Press("salcashnowbtn",
+                          {Keypad(AmountTendered, c.tendered), ReadSummary(summary), Keypad(ConfirmCashup, {"Y"})}));
+        ASSERT_EQ(summary.size(), 6u);
+        EXPECT_EQ(summary[0], c.total);
+        EXPECT_EQ(summary[4], "0.00");
+        EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+        const TTransArray file = SalesFile();
+        ASSERT_FALSE(file.empty());
+        EXPECT_EQ(file[file.size() - 1].number, number++);
+        EXPECT_EQ(file[file.size() - 1].rounding, static_cast<std::uint8_t>(c.rounding));
+    }
+    EXPECT_EQ(printer.Titles().back(), "Receipt 46 on Till");
+}
+
+TEST_F(TSalePaymentTest, MissingStockRefusesThePaymentOrSavesNothing)
+{
+    const std::string outOfStock = InventoryMaterial("Bun", 0, 1, 6).text + " Out Of Stock";
+    // Before the payment: the check refuses and selects the line.
+    terminal.Main().Stock().MutableItems()[0].Batches[0].Quantity = 0;
+    ASSERT_TRUE(Sell({"Steak", "Burger"}));
+    terminal.Press("salcashnowbtn");
+    EXPECT_FALSE(Payment().Running());
+    EXPECT_EQ(SalesAlertText(), outOfStock);
+    EXPECT_EQ(Order().selectedLine, 2);
+    EXPECT_EQ(Tables().TransactionCounter(), 41u);
+    ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.Find<QPushButton>("salcashnowbtn")->isEnabled(); }));
+
+    // While saving: the last bun went elsewhere during the payment.
+    terminal.Main().Stock().MutableItems()[0].Batches[0].Quantity = 1;
+    Order().selectedLine = 2;
+    ASSERT_TRUE(Press("salcashnowbtn", {Keypad(AmountTendered, {"5", "0", "Y"}), [&] {
+                                            terminal.Main().Stock().MutableItems()[0].Batches[0].Quantity = 0;
+                                            return true;
+                                        },
+                                        Keypad(ConfirmCashup, {"Y"})}));
+    EXPECT_EQ(SalesAlertText(), outOfStock);
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Sales);
+    EXPECT_EQ(Order().selectedLine, 0);
+    EXPECT_FALSE(Order().payPending);
+    EXPECT_EQ(Tables().TransactionCounter(), 41u);
+    EXPECT_FALSE(terminal.DataExists("DAT"));
+    EXPECT_FALSE(terminal.DataExists("SCN"));
+    EXPECT_TRUE(printer.prints.empty());
+    EXPECT_EQ(Order().lines.size(), 3u);
+    ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.Find<QPushButton>("salcashnowbtn")->isEnabled(); }));
+}
+
+TEST_F(TSalePaymentTest, HandheldWorkersPressDiscountAndCashUpNow)
+{
+    ASSERT_TRUE(Sell({"Burger"}));
+    const auto enableMenu = [this](bool enabled) { Screen().SetSalesMenuEnabled(enabled); };
+    bool menuOffWhileAsked = false;
+    ASSERT_TRUE(Drive({[&] {
+                           menuOffWhileAsked = !terminal.Find<QPushButton>("salconfirmbtn")->isEnabled();
+                           return Keypad(DiscountAmount, {"1", "Y"})();
+                       }},
+                      [&] { StartThread<TDiscountThread>([this] { Screen().Hooks().discount(); }, enableMenu); }));
+    EXPECT_TRUE(menuOffWhileAsked);
+    EXPECT_EQ(Order().lines.back(), (tordlistitem{kDiscountCategory, kAmountDiscount, -1, {}}));
+    EXPECT_TRUE(terminal.Find<QPushButton>("salconfirmbtn")->isEnabled());
+
+    Screen().SetSalesMenuEnabled(false);
+    ASSERT_TRUE(Drive({Keypad(AmountTendered, {"N"})},
+                      [&] { StartThread<TCashUpNowThread>([this] { Screen().Hooks().cashUpNow(); }, enableMenu); }));
+    EXPECT_EQ(Tables().TransactionCounter(), 41u);
+    EXPECT_TRUE(terminal.Find<QPushButton>("salconfirmbtn")->isEnabled());
+}
+
+class TSalePaymentTimerTest : public TSalePaymentTest {
+protected:
+    TSalePaymentTimerTest() : TSalePaymentTest(0.001) {}
+};
+
+TEST_F(TSalePaymentTimerTest, TheSalesTimerWaitsForAPaymentToEnd)
+{
+    ASSERT_TRUE(Sell({"Burger"}));
+    // Five minutes (300 ms here) pass at the amount tendered; the order must survive them.
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(Press("salcashnowbtn", {[&] { return clock.elapsed() > 1000; }, Keypad(AmountTendered, {"N"})}));
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Sales);
+    EXPECT_EQ(Order().lines.size(), 2u);
+    // Once the payment is over the timer runs again.
+    ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.Screen() == TScreenCode::Login; }));
+}
+
+} // namespace
+} // namespace zentova
