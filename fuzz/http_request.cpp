@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes, cut into arbitrary pieces at arbitrary times, to the web server's
 // request reader, and checks what it hands on: bounded lines, a target taken from the request
 // line, a head that always ends, and a 404 text without markup of the client's.
+#include "common/text_utils.h"
 #include "net/http_request_reader.h"
 #include "net/http_server.h"
 
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(target.find(' ') == std::string::npos);
     Check(reader.IsGet() == (line.find("GET ") != std::string::npos));
 
-    const std::string escaped = THTTPServer::HTMLEscape(target);
+    const std::string escaped = HTMLEscape(target);
     Check(escaped.find_first_of("<>\"'") == std::string::npos);
     return 0;
 }

@@ -138,4 +138,30 @@ bool IsNumeric(char character)
     return character >= '0' && character <= '9';
 }
 
+std::string RemoveSpecialCharacters(const std::string& text)
+{
+    std::string kept;
+    for (char c : text)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsNumeric(c) || c == ' ')
+            kept.push_back(c);
+    return kept;
+}
+
+std::string HTMLEscape(const std::string& text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        case '\'': escaped += "&#39;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
 } // namespace zentova

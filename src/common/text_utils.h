@@ -42,4 +42,10 @@ bool EqualStrings(const std::string& a, const std::string& b, TMatch match = TMa
 // "0".."9" only.
 bool IsNumeric(char character);
 
+// The ASCII letters, digits and spaces of the text; everything else is a special character.
+std::string RemoveSpecialCharacters(const std::string& text);
+
+// Text made safe to place inside HTML: & < > " ' as character references.
+std::string HTMLEscape(const std::string& text);
+
 } // namespace zentova

@@ -1,6 +1,8 @@
 // The request head reader: one line at a time, each line ended by a line feed or by its time.
 #include "net/http_request_reader.h"
 
+#include "common/text_utils.h"
+
 namespace zentova {
 
 THTTPRequestReader::THTTPRequestReader(TClock::time_point now)
@@ -65,15 +67,6 @@ std::string THTTPRequestReader::ReadLine(std::string line)
             line.pop_back();
     }
     return line;
-}
-
-std::string THTTPRequestReader::RemoveSpecialCharacters(const std::string& text)
-{
-    std::string kept;
-    for (char c : text)
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ')
-            kept.push_back(c);
-    return kept;
 }
 
 void THTTPRequestReader::EndLine(TClock::time_point now)

@@ -46,8 +46,6 @@ public:
     // The line as it is handed on: a final line feed and then a carriage return before it are
     // dropped, but only from lines of at least 2 characters.
     static std::string ReadLine(std::string line);
-    // Letters, digits and spaces of the text; everything else is a special character.
-    static std::string RemoveSpecialCharacters(const std::string& text);
 
 private:
     void EndLine(TClock::time_point now);

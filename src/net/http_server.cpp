@@ -5,6 +5,7 @@
 
 #include "common/exception.h"
 #include "common/implicit_sync.h"
+#include "common/text_utils.h"
 #include "net/http_connection_pool.h"
 #include "net/socket_group.h"
 
@@ -241,26 +242,9 @@ std::string THTTPServer::ProgramServerName()
 {
     std::error_code error;
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    std::string name = THTTPRequestReader::RemoveSpecialCharacters(program.stem().string());
+    std::string name = RemoveSpecialCharacters(program.stem().string());
     std::string version = QCoreApplication::applicationVersion().toStdString();
     return name + "/" + (version.empty() ? "1.0" : version);
-}
-
-std::string THTTPServer::HTMLEscape(const std::string& text)
-{
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        case '\'': escaped += "&#39;"; break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
 }
 
 } // namespace zentova

@@ -66,8 +66,6 @@ public:
     // "Server: " value of this program: its file name without extension and special
     // characters, "/", and its version ("1.0" when it has none).
     static std::string ProgramServerName();
-    // Text made safe to place inside HTML.
-    static std::string HTMLEscape(const std::string& text);
 
 protected:
     // Accepts connections and reads their requests until asked to stop, then stops listening.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "sales/sales_menu.h"
+#include "sales/table_layout.h"
 
 #include <cstddef>
 #include <string>
@@ -31,8 +32,6 @@ inline constexpr int kColumnBottom = 478;
 inline constexpr int kColumnPitch = kCategoryButtonHeight + kColumnGap;
 inline constexpr int kColumnPageButtons = (kColumnBottom - kColumnTop) / kColumnPitch;
 inline constexpr int kColumnPage = kColumnPageButtons * kColumnPitch;
-// Where a button that does not fit the column waits, out of sight.
-inline constexpr int kParkedTop = -256;
 
 // Item buttons: 22 px margins and gaps, filling a column of the panel before the next.
 inline constexpr int kItemGap = 22;

@@ -19,7 +19,8 @@ struct TRect {
 };
 
 inline constexpr int kTableButtonSize = 49;
-// Buttons not on the page are parked this far up, out of sight.
+// Buttons not on the page (or, on the sale screen, not in the category column) wait this far
+// up, out of sight.
 inline constexpr int kParkedTop = -256;
 inline constexpr const char* kPreviousPageCaption = "Previous Page";
 inline constexpr const char* kNextPageCaption = "Next Page";

@@ -1,6 +1,8 @@
 // Command-line run modes.
 #include "shell/run_mode.h"
 
+#include "common/text_utils.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -19,12 +21,7 @@ bool EqualsIgnoringCase(const std::string& text, const std::string& lowerWord)
 
 bool IsHTMLArgument(const std::string& text)
 {
-    std::string kept;
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (std::isalnum(u) || c == ' ')
-            kept += c;
-    }
+    const std::string kept = RemoveSpecialCharacters(text);
     const auto first = kept.find_first_not_of(' ');
     if (first == std::string::npos)
         return false;

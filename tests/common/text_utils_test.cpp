@@ -72,6 +72,19 @@ TEST(TextUtilsTest, IsNumericOnlyAsciiDigits)
         EXPECT_FALSE(IsNumeric(c));
 }
 
+TEST(TextUtilsTest, RemoveSpecialCharactersKeepsAsciiLettersDigitsAndSpaces)
+{
+    const struct {
+        const char* text;
+        const char* kept;
+    } cases[] = {
+        {"Zentova-v2.1 beta", "Zentovav21 beta"}, {"h-t-m-l", "html"}, {"Caf\xE9\t\r\n!", "Caf"},
+        {"\xC0\xFF", ""},                         {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RemoveSpecialCharacters(c.text), c.kept) << c.text;
+}
+
 TEST(ClampingTest, CapAndBoundLoopWithPriorities)
 {
     const struct {
