@@ -1,7 +1,9 @@
 // kelvarappconfig: the configuration program of an installation. It writes the module profile
 // (BLD) beside the terminal program, from check boxes or, for scripts, from the command line:
 //   kelvarappconfig --modules sales,inventory,... | --all   [--update-server HOST[:PORT]]
+//                   [--power-off-command "COMMAND"]
 #include "shell/module_profile.h"
+#include "shell/power_off.h"
 #include "store/data_store.h"
 
 #include <QApplication>
@@ -94,6 +96,9 @@ int main(int argc, char** argv)
     parser.addOption({"modules", "Enables exactly these modules (comma-separated: " + words.join(", ") + ").", "list"});
     parser.addOption({"all", "Enables every module."});
     parser.addOption({"update-server", "Asks this server for updates (host or host:port; empty: none).", "address"});
+    parser.addOption({"power-off-command",
+                      QString("How a client shell turns the computer off (empty: \"") + kDefaultPowerOffCommand + "\").",
+                      "command"});
     parser.process(application);
 
     std::unique_ptr<TDataStore> store = TDataStore::ForRunningProgram();
@@ -104,6 +109,8 @@ int main(int argc, char** argv)
         if (!address.empty())
             file << "server " << address << "\n";
     }
+    if (parser.isSet("power-off-command"))
+        SavePowerOffCommand(DynCompat(kPowerOffSettingsFile), parser.value("power-off-command").toStdString());
     if (parser.isSet("all") || parser.isSet("modules")) {
         TModuleProfile profile;
         profile.Enabled.fill(true);
@@ -116,7 +123,7 @@ int main(int argc, char** argv)
         WriteModuleProfile(DynCompat("BLD"), profile);
         return 0;
     }
-    if (parser.isSet("update-server"))
+    if (parser.isSet("update-server") || parser.isSet("power-off-command"))
         return 0;
     return RunWindow();
 }

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -141,17 +142,23 @@ TEST(HistoryScreenTest, MoreThan4000TransactionsAskAndNoEndsThePeriodEarlier)
     EXPECT_EQ(screen.List()->topLevelItemCount(), 4004);
 }
 
+// A sale of Ann's appended to the sales file.
+void AddSale(std::uint32_t number, TDateTime when)
+{
+    transrec sale;
+    sale.dateTime = when;
+    sale.number = number;
+    sale.user = "Ann";
+    AddTransDirect(sale, "DAT", number);
+}
+
 TEST(HistoryScreenTest, ReversalsReachTheFileOnlyWithSave)
 {
     TTerminalFixture terminal(TTerminalSetup().WithData("USR", UsersFile({{"Ann", 111}})));
     // Two sales of today and one of long ago, beyond the listed day.
-    for (std::uint32_t number : {1u, 2u, 3u}) {
-        transrec sale;
-        sale.dateTime = number == 1 ? Now() - 400 : Now();
-        sale.number = number;
-        sale.user = "Ann";
-        AddTransDirect(sale, "DAT", number);
-    }
+    AddSale(1, Now() - 400);
+    AddSale(2, Now());
+    AddSale(3, Now());
     THistoryScreen& screen = terminal.Main().HistoryScreen();
     screen.Open("DAT", kSalesHistoryCaption);
     ASSERT_TRUE(terminal.Main().ChangeScreen(TScreenCode::View));
@@ -187,6 +194,28 @@ TEST(HistoryScreenTest, ReversalsReachTheFileOnlyWithSave)
     EXPECT_EQ(terminal.Screen(), TScreenCode::Main);
     // The sale of long ago is outside the listed day but stays in the file.
     EXPECT_EQ(StoredNumbers(), (std::vector<std::uint32_t>{1, 2}));
+}
+
+TEST(HistoryScreenTest, DeleteOnTheListReversesTheSelectedSale)
+{
+    TTerminalFixture terminal(TTerminalSetup().WithData("USR", UsersFile({{"Ann", 111}})));
+    AddSale(1, Now());
+    AddSale(2, Now());
+    THistoryScreen& screen = terminal.Main().HistoryScreen();
+    screen.Open("DAT", kSalesHistoryCaption);
+    ASSERT_TRUE(terminal.Main().ChangeScreen(TScreenCode::View));
+    screen.List()->setCurrentItem(screen.List()->topLevelItem(0));
+    screen.List()->setFocus();
+    QTest::keyClick(screen.List(), Qt::Key_Delete);
+    EXPECT_EQ(ListedIds(screen), (std::vector<std::string>{"3"}));
+    EXPECT_TRUE(screen.Modified());
+    // Elsewhere on the screen the key is not a reversal.
+    auto* startDate = terminal.Find("vstartbox");
+    startDate->setFocus();
+    screen.List()->setCurrentItem(screen.List()->topLevelItem(0));
+    QTest::keyClick(startDate, Qt::Key_Delete);
+    EXPECT_EQ(ListedIds(screen), (std::vector<std::string>{"3"}));
+    terminal.Press("vdontsavearea");
 }
 
 // A terminal whose menu has a pie made with half a unit of flour, saved as a version of its

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -231,6 +233,48 @@ TEST_F(TSaleScreenTest, ALongOrderStartsAtItsEndAndTheUpArrowStopsAtTheTop)
     EXPECT_EQ(Screen().Scroll().Offset(), 0);
     // The selection is left alone by the arrows.
     EXPECT_EQ(Order().selectedLine, ListedLines().size() - 1);
+}
+
+// Sends a key press as the keyboard would: to the control with the focus, else to the window.
+void PressKey(QWidget& window, int key, quint32 nativeKey = 0)
+{
+    QWidget* focus = QApplication::focusWidget();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, 0, nativeKey, 0);
+    QCoreApplication::sendEvent(focus ? focus : &window, &press);
+}
+
+TEST_F(TSaleScreenTest, ShortcutKeysDoWhatTheirButtonsDo)
+{
+    ASSERT_TRUE(OpenTable());
+    int cashUps = 0;
+    Screen().Hooks().cashUpNow = [&] { ++cashUps; };
+    const tsmen& sales = terminal.Main().Sales();
+    // "`" walks the categories of the column, which has no extras categories, the first after
+    // the last.
+    PressKey(terminal.Main(), Qt::Key_QuoteLeft);
+    EXPECT_EQ(sales.currentCategory, 1);
+    PressKey(terminal.Main(), Qt::Key_QuoteLeft);
+    EXPECT_EQ(sales.currentCategory, 0);
+    PressKey(terminal.Main(), Qt::Key_QuoteLeft);
+    // Insert adds the category's highlighted item (none until one is touched); Delete removes
+    // the selected line.
+    PressKey(terminal.Main(), Qt::Key_Insert);
+    EXPECT_EQ(ListedLines(), (std::vector<std::string>{""}));
+    terminal.Press("Cola");
+    PressKey(terminal.Main(), Qt::Key_Insert);
+    ASSERT_EQ(Order().lines.size(), 3u);
+    EXPECT_EQ(Order().lines[2], Order().lines[1]);
+    PressKey(terminal.Main(), Qt::Key_Delete);
+    EXPECT_EQ(Order().lines.size(), 2u);
+    PressKey(terminal.Main(), Qt::Key_End);
+    EXPECT_EQ(cashUps, 1);
+    // Key code 7 asks for the orderly exit, which the open table may refuse.
+    terminal.Answer("Don't Close");
+    PressKey(terminal.Main(), 0, 7);
+    ASSERT_FALSE(terminal.Dialogs().empty());
+    EXPECT_EQ(terminal.Dialogs().back().Title, "All tables must be closed.");
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Sales);
+    EXPECT_FALSE(terminal.Ended());
 }
 
 class TSalesTimerTest : public TSaleScreenTest {

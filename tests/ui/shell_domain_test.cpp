@@ -7,6 +7,7 @@
 #include "shell/main_menu_layout.h"
 #include "shell/message_endpoint.h"
 #include "shell/module_profile.h"
+#include "shell/power_off.h"
 #include "shell/programs.h"
 #include "shell/run_mode.h"
 #include "shell/update_check.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -246,6 +248,20 @@ TEST(FadeSpeedTest, LoadsDefaultsShortFilesAndWhatWasSaved)
     EXPECT_EQ(LoadFadeSpeed(path).Choice, TFadeChoice::Instantaneous);
     std::ofstream(path, std::ios::binary) << "abc";
     EXPECT_THROW(LoadFadeSpeed(path), EInOutError);
+}
+
+TEST(PowerOffTest, TheCommandIsTheSettingsFirstLineElseTheDefault)
+{
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("poweroff.cfg").toStdString();
+    const std::vector<std::string> fallback{"systemctl", "poweroff"};
+    EXPECT_EQ(LoadPowerOffCommand(path), fallback);
+    SavePowerOffCommand(path, "\"/opt/power tools/off\" --now");
+    EXPECT_EQ(LoadPowerOffCommand(path), (std::vector<std::string>{"/opt/power tools/off", "--now"}));
+    std::ofstream(path) << "# nothing but a comment\n   \n";
+    EXPECT_EQ(LoadPowerOffCommand(path), fallback);
+    SavePowerOffCommand(path, "");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "shell/module_profile.h"
 #include "shell/run_mode.h"
 #include "shell/screen_flow.h"
+#include "shell/server_link.h"
 #include "shell/ui/frame_window.h"
 #include "shell/ui/main_window.h"
 #include "store/data_store.h"
@@ -62,6 +63,7 @@ TTerminalFixture::TTerminalFixture(TSetup setup) : m_folder(std::make_unique<QTe
             throw std::runtime_error("cannot write the test's static file " + name);
     }
 
+    m_answers.assign(setup.Answers.begin(), setup.Answers.end());
     m_answerTimer = std::make_unique<QTimer>();
     QObject::connect(m_answerTimer.get(), &QTimer::timeout, [this] { AnswerOpenDialog(); });
     m_answerTimer->start(kAnswerPollMs);
@@ -73,10 +75,19 @@ TTerminalFixture::TTerminalFixture(TSetup setup) : m_folder(std::make_unique<QTe
     TTerminalHooks hooks;
     hooks.InstallErrorHandling = false;
     hooks.EndProgram = [this] { m_ended = true; };
+    hooks.Terminate = [this] { m_ended = true; };
+    hooks.Restart = [this] { m_restarted = true; };
+    hooks.PowerOff = [this](const std::vector<std::string>& command) { m_powerOffs.push_back(command); };
+    hooks.ServerLink = std::move(setup.ServerLink);
     const TRunMode mode = ParseRunMode(setup.Arguments);
     m_main = std::make_unique<Tmfrm>(mode, *profile, *m_log, std::move(hooks));
-    if (!m_main->Create())
+    if (!m_main->Create()) {
+        if (m_ended || m_restarted)
+            return;
         throw std::runtime_error("the terminal did not start");
+    }
+    if (setup.BeforeFirstScreen)
+        setup.BeforeFirstScreen(*m_main);
     m_main->StartAfterCreation();
     if (!mode.IsHTML)
         m_main->show();

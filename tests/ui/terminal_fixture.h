@@ -28,6 +28,7 @@ namespace zentova {
 
 class TDataStore;
 class TScreenFlow;
+class TServerLink;
 class TUserActivityLog;
 class Tmfrm;
 
@@ -44,6 +45,13 @@ struct TTerminalSetup {
     std::map<std::string, std::string> StaticFiles;
     // The scale of the screen timers: 0.001 makes five minutes 300 ms.
     double TimerScale = 1.0;
+    // Answers for dialogs that come up while the terminal starts (see Answer).
+    std::vector<std::string> Answers;
+    // A client's link to its server (none: the client starts without one).
+    std::function<std::unique_ptr<TServerLink>()> ServerLink;
+    // Runs once the main window is created, before the first screen (to plug hooks in that the
+    // first screen already uses).
+    std::function<void(Tmfrm&)> BeforeFirstScreen;
 
     TTerminalSetup& WithArguments(std::vector<std::string> arguments)
     {
@@ -70,13 +78,29 @@ struct TTerminalSetup {
         TimerScale = scale;
         return *this;
     }
+    TTerminalSetup& WithAnswer(std::string button)
+    {
+        Answers.push_back(std::move(button));
+        return *this;
+    }
+    TTerminalSetup& WithBeforeFirstScreen(std::function<void(Tmfrm&)> step)
+    {
+        BeforeFirstScreen = std::move(step);
+        return *this;
+    }
+    TTerminalSetup& WithServerLink(std::function<std::unique_ptr<TServerLink>()> link)
+    {
+        ServerLink = std::move(link);
+        return *this;
+    }
 };
 
 class TTerminalFixture {
 public:
     using TSetup = TTerminalSetup;
 
-    // Starts the terminal and waits until its first screen is shown.
+    // Starts the terminal and waits until its first screen is shown, unless the start ends the
+    // program (then only Ended() or Restarted() and the dialogs tell what happened).
     explicit TTerminalFixture(TSetup setup = {});
     ~TTerminalFixture();
     TTerminalFixture(const TTerminalFixture&) = delete;
@@ -120,8 +144,12 @@ public:
     void WriteData(const std::string& code, const std::string& bytes) const;
     bool DataExists(const std::string& code) const;
 
-    // The program asked to end (the orderly exit or message 1027).
+    // The program asked to end (the orderly exit, message 1027, or killing itself after repairing
+    // its settings) or to start again.
     bool Ended() const { return m_ended; }
+    bool Restarted() const { return m_restarted; }
+    // The power-off commands handed over (they are never run).
+    const std::vector<std::vector<std::string>>& PowerOffs() const { return m_powerOffs; }
     std::vector<std::string> ActivityLog() const;
 
 private:
@@ -135,6 +163,8 @@ private:
     std::deque<std::string> m_answers;
     std::vector<TSeenDialog> m_dialogs;
     bool m_ended = false;
+    bool m_restarted = false;
+    std::vector<std::vector<std::string>> m_powerOffs;
     QByteArray m_previousRuntimeFolder;
 };
 

@@ -1,12 +1,15 @@
 // The screen flow in the running terminal: the main menu built from BLD, the set-up links, the
 // guards with their dialogs, the return from the sales screens, the orderly exit through the
 // "Void" screen with the edit rule of the master files, fades and the per-terminal timers.
-#include "terminal_fixture.h"
+#include "sales_road.h"
 
 #include "common/implicit_sync.h"
 #include "common/soft_error.h"
 #include "common/ui/alert_window.h"
+#include "common/ui/dialog_stack.h"
 #include "common/ui/shell_windows.h"
+#include "sales/sales_state.h"
+#include "sales/ui/history_screen.h"
 #include "shell/fade_speed.h"
 #include "shell/message_endpoint.h"
 #include "shell/screen_flow.h"
@@ -30,9 +33,11 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -43,6 +48,7 @@ namespace {
 
 using testing::TTerminalFixture;
 using testing::TTerminalSetup;
+using testing::UsersFile;
 
 std::string PerBytes(double speed, TFadeChoice choice)
 {
@@ -379,6 +385,30 @@ TEST(TerminalScreensTest, SecondaryWindowClosesThroughItsCancelArea)
     EXPECT_TRUE(terminal.Main().FrameWindow()->isEnabled());
 }
 
+TEST(TerminalScreensTest, ClosingTheSecondaryWindowMayFreeItThroughItsCancelArea)
+{
+    TTerminalFixture terminal;
+    QWidget owner;
+    auto* panel = new QWidget(&owner);
+    panel->resize(300, 200);
+    auto* cancel = new TClickArea("vdccancelarea", "Cancel", panel);
+    // As the screens do: their cancel area frees the window.
+    QObject::connect(cancel, &TClickArea::clicked, [&] { terminal.Main().FreeSecWindow(); });
+    terminal.Main().CreateSecWindow("Flour Re-Count", cancel);
+    QPointer<QWidget> window = panel->window();
+    ASSERT_NE(window.data(), &owner);
+
+    window->close();
+    EXPECT_EQ(panel->parentWidget(), &owner);
+    EXPECT_TRUE(terminal.Main().FrameWindow()->isEnabled());
+    EXPECT_TRUE(DialogWindows().IsEmpty());
+    // The window outlives its own close event and goes afterwards.
+    ASSERT_FALSE(window.isNull());
+    EXPECT_FALSE(window->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+}
+
 TEST(TerminalScreensTest, PanelOverTheOrderScreenShowsInTheBorderlessFrame)
 {
     TTerminalFixture terminal;
@@ -434,6 +464,109 @@ TEST(TerminalScreensTest, KeysGoToTheCurrentScreenOnce)
     QTest::keyClick(box, Qt::Key_A);
     EXPECT_EQ(keys, (std::vector<int>{Qt::Key_Delete, Qt::Key_A}));
     EXPECT_EQ(box->text(), "a");
+}
+
+TEST(TerminalScreensTest, TheMenuBackupStartsAtTheFirstMainMenuOfTheRunAndStopsWhenItIsLeft)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        int starts;
+    } cases[] = {{{}, 1}, {{"client"}, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "standalone" : "client");
+        int starts = 0;
+        int stops = 0;
+        TTerminalFixture terminal(TTerminalSetup().WithArguments(c.arguments).WithTimerScale(0.001).WithBeforeFirstScreen(
+            [&](Tmfrm& main) {
+                main.MainScreen().Hooks().StartMenuBackup = [&] { ++starts; };
+                main.MainScreen().Hooks().StopMenuBackup = [&] { ++stops; };
+            }));
+        for (int visit = 0; visit < 2; ++visit) {
+            ASSERT_TRUE(terminal.WaitUntil([&] { return !terminal.Flow().ChangeLocked(); }));
+            ASSERT_TRUE(terminal.Screen() == TScreenCode::Main || terminal.Main().ChangeScreen(TScreenCode::Main));
+            EXPECT_EQ(starts, c.starts);
+            ASSERT_TRUE(terminal.WaitUntil([&] { return !terminal.Flow().ChangeLocked(); }));
+            ASSERT_TRUE(terminal.Main().ChangeScreen(TScreenCode::Config));
+            EXPECT_EQ(stops, visit + 1);
+        }
+    }
+}
+
+TEST(TerminalScreensTest, MakeASaleChecksTheSalesModuleThenGoesThroughTheMainMenuToSignIn)
+{
+    const std::string salesAndSetUp("\0\1\0\0\0\0\1", 7);
+    const struct {
+        const char* name;
+        bool users;
+        bool categories;
+        TScreenCode screen;
+        const char* alert;
+    } cases[] = {
+        {"ready", true, true, TScreenCode::Login, nullptr},
+        {"no users", false, true, TScreenCode::View, "There are no users,\r\n please create one in the Users Master File."},
+        {"no categories", true, false, TScreenCode::View,
+         "There are no Sales Item Categories,\r\n please create one in the Sales Items Master File."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTerminalSetup setup = TTerminalSetup().WithModules(salesAndSetUp);
+        if (c.users)
+            setup.WithData("USR", UsersFile({{"Ann", 111}}));
+        TTerminalFixture terminal(setup);
+        if (c.categories)
+            terminal.Main().Sales().AddMenu("Mains", TCategoryKind::Normal, 0);
+        THistoryScreen& history = terminal.Main().HistoryScreen();
+        history.Open("DAT", kSalesHistoryCaption);
+        ASSERT_TRUE(terminal.Main().ChangeScreen(TScreenCode::View));
+        terminal.Press("vmakesalexpt");
+        EXPECT_EQ(terminal.Screen(), c.screen);
+        if (c.alert) {
+            ASSERT_EQ(terminal.Dialogs().size(), 1u);
+            EXPECT_EQ(terminal.Dialogs()[0].Title, "Cannot Load Sales Module");
+            EXPECT_EQ(terminal.Dialogs()[0].Text, c.alert);
+        } else {
+            const std::vector<std::string> log = terminal.ActivityLog();
+            ASSERT_GE(log.size(), 2u);
+            EXPECT_EQ(log[log.size() - 2], "ChangeScreen(Main)");
+            EXPECT_EQ(log.back(), "ChangeScreen(Login)");
+        }
+    }
+
+    // The purchase histories show no such link; a network server has none at all.
+    {
+        TTerminalFixture terminal(TTerminalSetup().WithModules(salesAndSetUp));
+        terminal.Main().HistoryScreen().Open("PHF", kPurchaseHistoryCaption);
+        ASSERT_TRUE(terminal.Main().ChangeScreen(TScreenCode::View));
+        QWidget* link = terminal.Find("vmakesalexpt");
+        ASSERT_NE(link, nullptr);
+        EXPECT_FALSE(link->isVisible());
+    }
+    TTerminalFixture server;
+    EXPECT_EQ(server.Find("vmakesalexpt"), nullptr);
+    EXPECT_EQ(server.Find("vrelxpr"), nullptr);
+}
+
+TEST(TerminalScreensTest, F1OpensHelpWithTheActiveWindowsCaption)
+{
+    TTerminalFixture terminal;
+    // A help viewer that writes down what it was given.
+    const QString helpers = QString::fromStdString(terminal.ProgramDir()) + "subroutines/";
+    QDir().mkpath(helpers);
+    QFile viewer(helpers + "h_load");
+    ASSERT_TRUE(viewer.open(QIODevice::WriteOnly));
+    viewer.write(("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + helpers + "asked.tmp'\nmv '" + helpers + "asked.tmp' '" + helpers +
+                  "asked'\n")
+                     .toUtf8());
+    viewer.close();
+    viewer.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QWidget* frame = terminal.Main().FrameWindow();
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == frame ? focus : frame, Qt::Key_F1);
+    ASSERT_TRUE(terminal.WaitUntil([&] { return QFile::exists(helpers + "asked"); }));
+    QFile asked(helpers + "asked");
+    ASSERT_TRUE(asked.open(QIODevice::ReadOnly));
+    EXPECT_EQ(asked.readAll(), "Main Menu\n");
 }
 
 } // namespace

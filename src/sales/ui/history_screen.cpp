@@ -83,6 +83,8 @@ THistoryScreen::THistoryScreen(THistoryScreenParts parts)
     m_dontSave = new TClickArea("vdontsavearea", "Don't Save", m_panel);
     m_dontSave->setText("Don't Save");
     m_dontSave->setGeometry(372, 372, 130, 32);
+    if (m_parts.makeASale)
+        AddRelatedTasks();
 
     QObject::connect(m_start, &QDateEdit::dateChanged, m_panel, [this] { RefreshView(); });
     QObject::connect(m_end, &QDateEdit::dateChanged, m_panel, [this] { RefreshView(); });
@@ -101,6 +103,24 @@ THistoryScreen::THistoryScreen(THistoryScreenParts parts)
 }
 
 THistoryScreen::~THistoryScreen() { delete m_panel; }
+
+void THistoryScreen::AddRelatedTasks()
+{
+    m_relatedTasks = new QWidget(m_panel);
+    m_relatedTasks->setObjectName("vrelpanel");
+    m_relatedTasks->setGeometry(366, 236, 142, 84);
+    // The heading is drawn into the group's background picture by the back-office look.
+    auto* background = new QLabel(m_relatedTasks);
+    background->setObjectName("vrelbkxpb");
+    background->setGeometry(m_relatedTasks->rect());
+    auto* heading = new QLabel("Related Tasks", m_relatedTasks);
+    heading->setObjectName("vrelxpr");
+    heading->setGeometry(2, 2, 138, 78);
+    auto* makeASale = new TClickArea("vmakesalexpt", "Make A Sale", m_relatedTasks);
+    makeASale->setText("Make A Sale");
+    makeASale->setGeometry(14, 30, 120, 22);
+    QObject::connect(makeASale, &TClickArea::clicked, m_panel, [this] { m_parts.makeASale(); });
+}
 
 void THistoryScreen::Open(const std::string& fileCode, const std::string& caption)
 {
@@ -125,6 +145,8 @@ void THistoryScreen::Enter(TScreenCode /*previous*/)
     m_save->setVisible(sales);
     m_dontSave->setVisible(sales);
     m_purchaseOrders->setVisible(!sales);
+    if (m_relatedTasks)
+        m_relatedTasks->setVisible(sales);
     RefreshView();
     ShellWindows().Interchange(m_panel, m_caption);
 }

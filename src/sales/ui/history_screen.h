@@ -46,6 +46,9 @@ struct THistoryScreenParts {
     std::function<void(const QImage& picture, const std::string& caption)> preview;
     // "Load Purchase Orders Module" of the purchase histories.
     std::function<void()> loadPurchaseOrders;
+    // The "Make A Sale" link of the sales history; without it (a network server) the link and
+    // its "Related Tasks" heading are not there.
+    std::function<void()> makeASale;
 };
 
 class THistoryScreen : public TScreen {
@@ -73,6 +76,7 @@ public:
 
 private:
     bool IsSales() const { return m_fileCode == "DAT"; }
+    void AddRelatedTasks();
     // The transaction of the selected row; none when nothing is selected.
     std::optional<std::size_t> Selected() const;
     QImage Receipt(const transrec& transaction) const;
@@ -91,6 +95,7 @@ private:
     QPushButton* m_reverse;
     QPushButton* m_finish;
     QPushButton* m_purchaseOrders;
+    QWidget* m_relatedTasks = nullptr;
     TClickArea* m_save;
     TClickArea* m_dontSave;
     TTransArray m_transactions;

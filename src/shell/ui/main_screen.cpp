@@ -4,6 +4,7 @@
 #include "common/timer_scale.h"
 #include "common/ui/alert_window.h"
 #include "common/ui/click_area.h"
+#include "shell/module_profile.h"
 #include "shell/screen_flow.h"
 #include "shell/ui/frame_window.h"
 #include "shell/ui/main_menu.h"
@@ -75,6 +76,15 @@ bool TMainScreen::CheckSalesInit(const std::string& title)
         return true;
     alertuser(problem, title);
     return false;
+}
+
+void TMainScreen::MakeASale()
+{
+    m_host.Defocus();
+    if (!CheckSalesInit(ModuleAction(static_cast<int>(TModule::Sales)).Title))
+        return;
+    if (m_flow.ChangeScreen(TScreenCode::Main))
+        m_flow.ChangeScreen(TScreenCode::Login);
 }
 
 void TMainScreen::ModuleClicked(int module)

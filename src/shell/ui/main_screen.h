@@ -45,6 +45,9 @@ public:
     void ModuleClicked(int module);
     // Shows the module's message when it cannot open; false then.
     bool CheckSalesInit(const std::string& title);
+    // The "Make A Sale" links of the back office: the sales module's check, then through the
+    // main menu to the sign-in screen.
+    void MakeASale();
 
 private:
     void ReleaseChangeLock();

@@ -20,12 +20,15 @@
 #include "stock/stock_table.h"
 #include "shell/instance_guard.h"
 #include "shell/message_endpoint.h"
+#include "shell/power_off.h"
 #include "shell/programs.h"
 #include "shell/screen_flow.h"
+#include "shell/server_link.h"
 #include "shell/ui/frame_window.h"
 #include "shell/ui/loading_window.h"
 #include "shell/ui/main_menu.h"
 #include "shell/ui/shell_host.h"
+#include "store/data_store.h"
 #include "store/settings.h"
 #include "store/user_activity_log.h"
 #include "store/users.h"
@@ -46,6 +49,12 @@ Tmfrm::Tmfrm(TRunMode mode, TModuleProfile profile, TUserActivityLog& activityLo
     setWindowTitle("Zentova");
     if (!m_hooks.EndProgram)
         m_hooks.EndProgram = [] { endprogram(); };
+    if (!m_hooks.Terminate)
+        m_hooks.Terminate = [] { FullTerminate(); };
+    if (!m_hooks.Restart)
+        m_hooks.Restart = [] { RestartApp(); };
+    if (!m_hooks.PowerOff)
+        m_hooks.PowerOff = [](const std::vector<std::string>& command) { RunPowerOffCommand(command); };
     connect(m_endpoint.get(), &TMessageEndpoint::MessageReceived, this, &Tmfrm::OnMessage);
 }
 
@@ -129,8 +138,7 @@ void Tmfrm::OnFirstTimer()
 
 void Tmfrm::OnSecondTimer()
 {
-    // FIXME: a client terminal also waits for its server connection here.
-    while (!m_frameWindow) {
+    while (!m_frameWindow || (m_serverLink && !m_serverLink->Connected())) {
         QThread::msleep(1);
         QCoreApplication::processEvents();
     }
@@ -177,11 +185,22 @@ void Tmfrm::MDIExitProc()
         m_exitInProgress = false;
 }
 
+void Tmfrm::TurnOff()
+{
+    m_powerOffRequested = true;
+    MDIExitProc();
+    // Still here: the exit was refused or ignored, so the computer stays on.
+    m_powerOffRequested = false;
+}
+
 void Tmfrm::FinishExit()
 {
-    // FIXME: stop the network reader and drop the server connection once the terminal network
-    // is part of the program.
+    if (m_serverLink)
+        m_serverLink->Stop();
+    m_serverLink.reset();
     qInfo("zentova: orderly exit");
+    if (m_powerOffRequested)
+        m_hooks.PowerOff(LoadPowerOffCommand(DynCompat(kPowerOffSettingsFile)));
     m_hooks.EndProgram();
 }
 

@@ -17,11 +17,11 @@
 #include <QWidget>
 
 #include <functional>
-
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace zentova {
 
@@ -54,6 +54,7 @@ class TLoadingWindow;
 class TLoginScreen;
 class TMainScreen;
 class TScreenFlow;
+class TServerLink;
 class TShellHost;
 class TVoidScreen;
 class TMainMenuPanel;
@@ -80,6 +81,16 @@ struct TTerminalHooks {
     bool InstallErrorHandling = true;
     // The last step of the orderly exit and of message 1027; endprogram() when not set.
     std::function<void()> EndProgram;
+    // Kills the process after the damaged settings file was put aside; FullTerminate() when not set.
+    std::function<void()> Terminate;
+    // Starts the program again with the same arguments; RestartApp() when not set.
+    std::function<void()> Restart;
+    // Runs the power-off command; RunPowerOffCommand when not set.
+    std::function<void(const std::vector<std::string>& command)> PowerOff;
+    // A client's link to its server.
+    // FIXME: the terminal network makes the real link once it is part of the program; until
+    // then a client starts without a server unless this gives one.
+    std::function<std::unique_ptr<TServerLink>()> ServerLink;
 };
 
 class Tmfrm : public QWidget {
@@ -95,6 +106,8 @@ public:
 
     // The orderly exit; ignored while a modal dialog is open or an exit is already running.
     void MDIExitProc();
+    // The orderly exit of a client shell, which powers the computer off once it is accepted.
+    void TurnOff();
     // Restores the application and brings it to the front.
     void ActivateApplication();
 
@@ -180,6 +193,7 @@ private:
     void LoadData();
     void ShowVersion();
     void StartUpdateCheck();
+    bool ConnectToServer();
     void CreateScreenFlow();
     void RegisterScreens();
     // Registers a screen made of the arguments; any main-window file may add its screens.
@@ -222,6 +236,8 @@ private:
     TScreenCode m_firstScreen = TScreenCode::Main;
     std::string m_updateAddress;
     bool m_exitInProgress = false;
+    bool m_powerOffRequested = false;
+    std::unique_ptr<TServerLink> m_serverLink;
 
     TLoadingWindow* m_loadingWindow = nullptr;
     Tpvsfrm* m_frameWindow = nullptr;

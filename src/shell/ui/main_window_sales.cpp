@@ -36,8 +36,9 @@ namespace zentova {
 
 void Tmfrm::CreateSalesObjects()
 {
-    // FIXME: the network server's role comes with the terminal network.
-    const TTerminalRole role = m_mode.IsClient ? TTerminalRole::Client : TTerminalRole::Standalone;
+    const TTerminalRole role = m_mode.IsClient          ? TTerminalRole::Client
+                               : m_profile.IsServer() ? TTerminalRole::NetworkServer
+                                                      : TTerminalRole::Standalone;
     m_settings = std::make_unique<TSettings>(role, GetLocalComputerName());
     m_sales = std::make_unique<tsmen>();
     m_categoryPrinters = std::make_unique<TCategoryPrinters>();
@@ -148,6 +149,8 @@ void Tmfrm::RegisterSalesScreens()
     historyParts.renderer = [this]() -> const TReceiptRenderer& { return ReceiptRenderer(); };
     historyParts.printer = [this] { return m_documentPrinter; };
     historyParts.preview = [](const QImage& picture, const std::string& caption) { ShowDocument(picture, caption); };
+    if (!m_profile.IsServer())
+        historyParts.makeASale = [this] { m_mainScreen->MakeASale(); };
     auto historyScreen = std::make_unique<THistoryScreen>(std::move(historyParts));
     m_historyScreen = historyScreen.get();
     StyleBackOffice(m_historyScreen->Panel());

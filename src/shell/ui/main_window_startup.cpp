@@ -6,6 +6,7 @@
 #include "shell/instance_guard.h"
 #include "shell/message_endpoint.h"
 #include "shell/programs.h"
+#include "shell/server_link.h"
 #include "shell/unhandled_errors.h"
 #include "shell/update_check.h"
 #include "shell/version_info.h"
@@ -15,6 +16,7 @@
 #include "shell/ui/main_menu.h"
 #include "store/data_store.h"
 #include "store/file_channel.h"
+#include "store/settings.h"
 #include "store/user_activity_log.h"
 
 #include <QLabel>
@@ -59,6 +61,13 @@ bool Tmfrm::Create()
         m_firstScreen = m_mode.IsHTML ? TScreenCode::CDisp : m_mode.IsClient ? TScreenCode::Login : TScreenCode::Main;
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
+    } catch (const ESettingsRepaired& repaired) {
+        // The damaged file is already put aside: the next start begins from the defaults.
+        MBoxS(repaired.Message(), "", TBoxButtons::Ok);
+        if (m_mode.IsVerify)
+            MySendMessage(m_mode.VerifyEndpoint, kVerifyReportMessage, 0, "0");
+        m_hooks.Terminate();
+        return false;
     } catch (...) {
         if (!m_mode.IsVerify)
             throw;
@@ -69,8 +78,33 @@ bool Tmfrm::Create()
         MySendMessage(m_mode.VerifyEndpoint, kVerifyReportMessage, 1, "0");
         endprogram();
     }
+    if (m_mode.IsClient && !ConnectToServer())
+        return false;
     m_pictures.ReleaseBuffers();
     return true;
+}
+
+bool Tmfrm::ConnectToServer()
+{
+    if (m_hooks.ServerLink)
+        m_serverLink = m_hooks.ServerLink();
+    if (!m_serverLink)
+        return true;
+    const std::string host = m_settings->Record().serverHostName;
+    if (m_serverLink->Connect(host)) {
+        m_serverLink->Start();
+        return true;
+    }
+    m_serverLink.reset();
+    if (m_mode.IsHTML) {
+        m_hooks.EndProgram();
+        return false;
+    }
+    if (MBoxS(kFailedToConnect + host, "", TBoxButtons::RetryCancel) == TBoxAnswer::Retry)
+        m_hooks.Restart();
+    else
+        m_hooks.EndProgram();
+    return false;
 }
 
 void Tmfrm::InstallErrorHandling()

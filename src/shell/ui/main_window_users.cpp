@@ -37,14 +37,14 @@ void Tmfrm::RegisterUserScreens()
     m_signInPanel = new TSignInPanel(*m_users, m_loginScreen->Panel());
     m_loginScreen->ClockLabel()->raise();
     const TSignInButtons buttons = m_settings->SignInButtons();
-    m_signInPanel->ShowButtons(!buttons.hideAdmin, buttons.showExit,
-                               m_settings->Record().clientShell ? "Turn\r\nOff" : "Exit");
+    const bool turnOff = m_settings->Record().clientShell;
+    m_signInPanel->ShowButtons(!buttons.hideAdmin, buttons.showExit, turnOff ? "Turn\r\nOff" : "Exit");
     m_signInPanel->SetSignedInHandler([this](int) { ChangeScreen(TScreenCode::Table); });
     m_signInPanel->SetAdminHandler([this] {
         Defocus();
         ChangeScreen(TScreenCode::Main);
     });
-    m_signInPanel->SetExitHandler([this] { MDIExitProc(); });
+    m_signInPanel->SetExitHandler([this, turnOff] { turnOff ? TurnOff() : MDIExitProc(); });
 
     m_loginScreen->Hooks().ManagerPrompt = [this] { return GetManPass(*m_users, m_signInPanel); };
     m_loginScreen->Hooks().ResetPanels = [this] { m_signInPanel->Reset(); };

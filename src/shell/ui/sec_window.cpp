@@ -24,9 +24,11 @@ TSecWindow::TSecWindow(const std::string& title, QWidget* cancelArea)
     setFixedSize(m_panel->size());
 }
 
-TSecWindow::~TSecWindow()
+TSecWindow::~TSecWindow() { ReleasePanel(); }
+
+void TSecWindow::ReleasePanel()
 {
-    if (!m_panel)
+    if (!m_panel || m_panel->parentWidget() != this)
         return;
     m_panel->hide();
     m_panel->setParent(m_owner);

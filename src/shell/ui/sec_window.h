@@ -16,6 +16,8 @@ public:
     ~TSecWindow() override;
 
     QWidget* Panel() const { return m_panel; }
+    // Puts the panel back where it came from.
+    void ReleasePanel();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -4,6 +4,7 @@
 #include "common/implicit_sync.h"
 #include "common/ui/dialog_stack.h"
 #include "shell/fade.h"
+#include "shell/programs.h"
 #include "shell/screen_flow.h"
 #include "shell/ui/frame_window.h"
 #include "shell/ui/sec_window.h"
@@ -120,7 +121,10 @@ void TShellHost::FreeSecWindow()
         m_secFrameDisabled->setEnabled(true);
     m_secFrameDisabled = nullptr;
     DialogWindows().Pop(m_secWindow.get());
-    m_secWindow.reset();
+    m_secWindow->ReleasePanel();
+    // Closing the window clicks its cancel area, which may free the window from inside the
+    // window's own close event: it is deleted once that event is over.
+    m_secWindow.release()->deleteLater();
 }
 
 void TShellHost::Defocus()
@@ -202,6 +206,11 @@ void TShellHost::SetSalesMenuEnabled(bool enabled)
 {
     if (m_enableSalesMenu)
         m_enableSalesMenu(enabled);
+}
+
+void TShellHost::StartHelp(const std::string& caption)
+{
+    RunProgram(SubRoutineDir() + "h_load", CreateParamString({caption}), "", TStartErrors::Quiet);
 }
 
 QWidget* TShellHost::SalesAlertArea() const

@@ -51,6 +51,8 @@ public:
     void SetSalesMenuEnabled(bool enabled) override;
     QWidget* SalesAlertArea() const override;
     void SetSalesScreen(std::function<void(bool enabled)> enableMenu, QWidget* alertArea);
+    // "h_load" of the program's helper folder, given the caption.
+    void StartHelp(const std::string& caption) override;
 
     // Screens.
     void Interchange(QWidget* panel, const std::string& title) override;
