@@ -1,12 +1,15 @@
 // Paying an order: the discount line, the rounding of the receipt total, and the payment run
 // with its prompts answered from a script.
 #include "sales/discount.h"
+#include "sales/pay_show_thread.h"
 #include "sales/payment.h"
 
+#include "common/implicit_sync.h"
 #include "common/rounding.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 
 namespace zentova {
@@ -263,6 +266,33 @@ TEST_F(PaymentRunTest, TwoPaymentsGiveConsecutiveNumbers)
     EXPECT_EQ(m_saved[0].type, "Card");
     EXPECT_EQ(m_saved[1].counter, 43u);
     EXPECT_EQ(m_saved[1].type, "Cash");
+}
+
+TEST(PayShowThreadTest, TheRunWaitsForTheWriteGrantAndRunsOnTheMainThread)
+{
+    std::atomic<bool> granted{false};
+    bool requested = false;
+    TThreadId ranOn = 0;
+    std::optional<bool> ended;
+    TWriteGrant grant;
+    grant.request = [&] { requested = true; };
+    grant.granted = [&] { return granted.load(); };
+    auto* thread = new TPayShowThread(
+        TPayWay::CashUpLater, grant,
+        [&](TPayWay way) {
+            ranOn = CurrentThread();
+            return way == TPayWay::CashUpLater;
+        },
+        [&](bool paid) { ended = paid; });
+    thread->Resume();
+    ModalWaitUntil([&] { return requested; });
+    for (int step = 0; step < 20; ++step)
+        ModalWaitStep();
+    EXPECT_FALSE(ended.has_value());
+    granted = true;
+    ModalWaitUntil([&] { return ended.has_value(); });
+    EXPECT_TRUE(*ended);
+    EXPECT_TRUE(EqualThreads(ranOn, MainThread()));
 }
 
 } // namespace
