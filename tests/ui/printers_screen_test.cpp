@@ -4,6 +4,7 @@
 #include "../store/scratch_folder.h"
 #include "dialog_test_host.h"
 #include "modal_script.h"
+#include "settings_file.h"
 #include "terminal_fixture.h"
 #include "printing/printers.h"
 #include "printing/ui/printers_screen.h"
@@ -258,17 +259,10 @@ namespace {
 // The settings file of a terminal whose Kitchen A printer is not installed.
 std::string CfgWithMissingKitchenPrinter()
 {
-    TScratchFolder scratch;
-    TDataStore scratchStore(scratch.Path() + "program/", scratch.Path() + "tmp/");
-    TDataStore::SetCurrent(&scratchStore);
-    std::filesystem::create_directories(scratchStore.DynamicDir());
-    TSettings settings;
-    settings.Record().Printer(TPrinterRole::KitchenA).printerName = "ZentovaMissingQueue";
-    settings.Record().Printer(TPrinterRole::BarB).printerName = "no printing";
-    settings.SaveCfg();
-    const std::string bytes = ReadFileBytes(scratchStore.DynCompat("CFG"));
-    TDataStore::SetCurrent(nullptr);
-    return bytes;
+    return testing::SettingsFile([](TSettingsRecord& r) {
+        r.Printer(TPrinterRole::KitchenA).printerName = "ZentovaMissingQueue";
+        r.Printer(TPrinterRole::BarB).printerName = "no printing";
+    });
 }
 
 TEST(PrintersTerminalTest, MissingPrintersAreReportedOnceAndTheScreenIsReachedFromSetUp)

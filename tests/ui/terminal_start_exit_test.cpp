@@ -1,43 +1,27 @@
 // How a terminal's run begins and ends in the running terminal: a damaged settings file put
 // aside with the repair message, a client's link to its server, and the client shell's power-off
 // after the orderly exit.
-#include "../store/scratch_folder.h"
+#include "settings_file.h"
 #include "terminal_fixture.h"
 
 #include "shell/power_off.h"
 #include "shell/screen_flow.h"
 #include "shell/server_link.h"
 #include "shell/ui/main_window.h"
-#include "store/data_store.h"
 #include "store/settings.h"
 
 #include <gtest/gtest.h>
 
 #include <QPushButton>
 
-#include <functional>
 #include <memory>
 
 namespace zentova {
 namespace {
 
+using testing::SettingsFile;
 using testing::TTerminalFixture;
 using testing::TTerminalSetup;
-
-// A settings file as the program writes it, after `edit`.
-std::string SettingsFile(const std::function<void(TSettingsRecord&)>& edit = {})
-{
-    testing::TScratchFolder scratch;
-    TDataStore store(scratch.Path() + "program/", scratch.Path() + "tmp/");
-    TDataStore::SetCurrent(&store);
-    TSettings settings;
-    if (edit)
-        edit(settings.Record());
-    settings.SaveCfg();
-    const std::string bytes = testing::ReadFileBytes(store.DynCompat("CFG"));
-    TDataStore::SetCurrent(nullptr);
-    return bytes;
-}
 
 // The file cut inside its printer options: behind the six 6-byte option blocks come only the
 // two check boxes, the 68-byte font block and the VAT name "Vat" (4 bytes).

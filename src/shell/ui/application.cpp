@@ -35,6 +35,9 @@ TBoxAnswer ShowBox(const QString& text, const QString& title, TBoxButtons button
     case TBoxButtons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
         break;
+    case TBoxButtons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
     case TBoxButtons::YesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         break;

@@ -19,7 +19,7 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-enum class TBoxButtons { Ok, YesNo, RetryCancel };
+enum class TBoxButtons { Ok, OkCancel, YesNo, RetryCancel };
 enum class TBoxAnswer { Ok, Yes, No, Retry, Cancel };
 
 // The system message box. An empty title is the application title on the main thread and the

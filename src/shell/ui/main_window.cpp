@@ -24,6 +24,7 @@
 #include "shell/programs.h"
 #include "shell/screen_flow.h"
 #include "shell/server_link.h"
+#include "shell/ui/admin_background.h"
 #include "shell/ui/frame_window.h"
 #include "shell/ui/loading_window.h"
 #include "shell/ui/main_menu.h"

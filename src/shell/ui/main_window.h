@@ -25,6 +25,7 @@
 
 namespace zentova {
 
+class TAdminBackground;
 class TCategoryPrinters;
 class TConfigScreen;
 class TDocumentPrinter;
@@ -135,6 +136,7 @@ public:
     TReceiptSettingsScreen& ReceiptSettingsScreen() const { return *m_receiptSettingsScreen; }
     TSaleScreen& SaleScreen() const { return *m_saleScreen; }
     THistoryScreen& HistoryScreen() const { return *m_historyScreen; }
+    TAdminBackground& AdminBackground() const { return *m_background; }
     // The discount and the payment of the sale screen.
     TSalePayment& Payment() const { return *m_payment; }
 
@@ -190,6 +192,7 @@ private:
     void RegisterUserScreens();
     void PlugPrinters();
     void RegisterPrinterScreens();
+    void CreateAdminBackground();
     void LoadData();
     void ShowVersion();
     void StartUpdateCheck();
@@ -248,6 +251,7 @@ private:
 
     std::unique_ptr<TScreenFlow> m_flow;
     std::unique_ptr<TShellHost> m_host;
+    std::unique_ptr<TAdminBackground> m_background;
     TMainScreen* m_mainScreen = nullptr;
     TConfigScreen* m_configScreen = nullptr;
     TLoginScreen* m_loginScreen = nullptr;

@@ -65,6 +65,7 @@ void Tmfrm::RegisterScreens()
     RegisterSalesScreens();
     RegisterUserScreens();
     RegisterPrinterScreens();
+    CreateAdminBackground();
 }
 
 bool Tmfrm::eventFilter(QObject* watched, QEvent* event)

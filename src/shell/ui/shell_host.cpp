@@ -162,10 +162,23 @@ void TShellHost::ShowBackOffice(bool background)
     main->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     if (m_frame)
         m_frame->setWindowFlag(Qt::FramelessWindowHint, false);
+    SetFrameCaptionButtons(!background);
     if (background && !m_parts.IsHTML)
         main->showMaximized();
     else
         main->hide();
+}
+
+void TShellHost::SetFrameCaptionButtons(bool shown)
+{
+    if (!m_frame)
+        return;
+    const bool visible = m_frame->isVisible();
+    // A title without the customising hint gets the window system's usual buttons.
+    m_frame->setWindowFlag(Qt::CustomizeWindowHint, !shown);
+    m_frame->setWindowFlag(Qt::WindowTitleHint, !shown);
+    if (visible)
+        m_frame->show();
 }
 
 void TShellHost::EnterSalesDisplayMode()

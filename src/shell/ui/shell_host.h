@@ -69,6 +69,8 @@ public:
     // Back to the back office: both windows get their normal border; the main window is
     // maximised behind the frame when the background is on, else hidden.
     void ShowBackOffice(bool background);
+    // The frame's system menu and help button; it has none while the admin background shows.
+    void SetFrameCaptionButtons(bool shown);
     // Centres the frame on the main window, or on the work area when that is hidden.
     void CentreFrame();
     // The duration of the last fade, in milliseconds.
