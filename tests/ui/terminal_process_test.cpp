@@ -108,17 +108,18 @@ private:
     QTemporaryDir m_folder;
 };
 
-// Reads the process's output until it holds `text`; the output read so far is kept in `seen`.
-bool WaitForOutput(QProcess& process, const QString& text, QString& seen, int timeoutMs = kWaitMs)
+// Reads the process's output until it holds `text` (`times` times); the output read so far is
+// kept in `seen`.
+bool WaitForOutput(QProcess& process, const QString& text, QString& seen, int timeoutMs = kWaitMs, int times = 1)
 {
     QDeadlineTimer deadline(timeoutMs);
-    while (!seen.contains(text) && !deadline.hasExpired()) {
+    while (seen.count(text) < times && !deadline.hasExpired()) {
         process.waitForReadyRead(50);
         seen += QString::fromUtf8(process.readAll());
         if (process.state() == QProcess::NotRunning && !process.bytesAvailable())
             break;
     }
-    return seen.contains(text);
+    return seen.count(text) >= times;
 }
 
 void Stop(QProcess& process)
@@ -152,7 +153,7 @@ TEST(TerminalProcessTest, ProfileProblemsStartTheConfigurationProgramOrTheRemote
     }
 }
 
-TEST(TerminalProcessTest, SecondStandaloneActivatesTheFirstWhileClientsStartSideBySide)
+TEST(TerminalProcessTest, SecondStandaloneOrVerificationRunActivatesTheFirstWhileClientsStartSideBySide)
 {
     TProgramFolder folder;
     folder.WriteData("BLD.dynamic", kSalesOnly);
@@ -160,20 +161,29 @@ TEST(TerminalProcessTest, SecondStandaloneActivatesTheFirstWhileClientsStartSide
     QString firstOutput;
     ASSERT_TRUE(WaitForOutput(*first, "first screen Main shown", firstOutput)) << firstOutput.toStdString();
 
-    auto second = folder.Start({});
-    ASSERT_TRUE(second->waitForFinished(kWaitMs));
-    const QString secondOutput = QString::fromUtf8(second->readAll());
-    EXPECT_EQ(second->exitCode(), 0);
-    EXPECT_TRUE(secondOutput.contains("another instance runs")) << secondOutput.toStdString();
-    EXPECT_FALSE(secondOutput.contains("first screen"));
-    EXPECT_TRUE(WaitForOutput(*first, "activated by another start", firstOutput)) << firstOutput.toStdString();
+    QLocalServer caller;
+    ASSERT_TRUE(caller.listen(folder.Path("run/caller")));
+    const QStringList secondStarts[] = {{}, {"verify", folder.Path("run/caller")}};
+    int activations = 0;
+    for (const QStringList& arguments : secondStarts) {
+        auto second = folder.Start(arguments);
+        ASSERT_TRUE(second->waitForFinished(kWaitMs));
+        const QString secondOutput = QString::fromUtf8(second->readAll());
+        EXPECT_EQ(second->exitCode(), 0);
+        EXPECT_TRUE(secondOutput.contains("another instance runs")) << secondOutput.toStdString();
+        EXPECT_FALSE(secondOutput.contains("first screen"));
+        EXPECT_TRUE(WaitForOutput(*first, "activated by another start", firstOutput, kWaitMs, ++activations))
+            << firstOutput.toStdString();
+    }
+    // The verification run reports nothing when it only activated the first.
+    EXPECT_FALSE(caller.waitForNewConnection(300));
 
     auto clientA = folder.Start({"client"});
     auto clientB = folder.Start({"client"});
     QString outputA, outputB;
     EXPECT_TRUE(WaitForOutput(*clientA, "first screen Login shown", outputA)) << outputA.toStdString();
     EXPECT_TRUE(WaitForOutput(*clientB, "first screen Login shown", outputB)) << outputB.toStdString();
-    EXPECT_FALSE(WaitForOutput(*first, "activated by another start\nzentova: activated", firstOutput, 200));
+    EXPECT_FALSE(WaitForOutput(*first, "activated by another start", firstOutput, 200, activations + 1));
     for (QProcess* process : {first.get(), clientA.get(), clientB.get()})
         Stop(*process);
 }

@@ -38,6 +38,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -407,6 +408,17 @@ TEST(TerminalScreensTest, ClosingTheSecondaryWindowMayFreeItThroughItsCancelArea
     EXPECT_FALSE(window->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
+}
+
+TEST(TerminalScreensTest, ADisplayChangePutsTheFrameBackInTheMiddle)
+{
+    TTerminalFixture terminal;
+    QWidget* frame = terminal.Main().FrameWindow();
+    const QPoint centred = frame->pos();
+    frame->move(centred + QPoint(37, 21));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    emit screen->geometryChanged(screen->geometry());
+    EXPECT_EQ(frame->pos(), centred);
 }
 
 TEST(TerminalScreensTest, PanelOverTheOrderScreenShowsInTheBorderlessFrame)

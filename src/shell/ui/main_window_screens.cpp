@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScreen>
 
 namespace zentova {
 
@@ -40,6 +41,9 @@ void Tmfrm::CreateScreenFlow()
     SetShellWindows(m_host.get());
     SetSoftErrorAlert([](const std::string& text) { alertuser(text, "Warning"); });
     qApp->installEventFilter(this);
+    // A change of the display puts the frame back in the middle.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        connect(screen, &QScreen::geometryChanged, this, [this] { m_host->CentreFrame(); });
 }
 
 void Tmfrm::AddScreen(std::unique_ptr<TScreen> screen)
