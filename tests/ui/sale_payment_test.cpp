@@ -1,9 +1,9 @@
 // Paying from the sale screen in the running terminal: the discount, "Cash Up Now" and "Cash Up
 // Later" with their payment type, gratuity, tendered and confirmation prompts, the rounded total,
 // and what a paid sale leaves behind: the sales file, the stock and the receipt.
+#include "payment_steps.h"
 #include "recording_printer.h"
 #include "sales_road.h"
-#include "step_driver.h"
 
 #include "common/ui/alert_window.h"
 #include "common/ui/click_area.h"
@@ -35,34 +35,17 @@
 namespace zentova {
 namespace {
 
+using testing::DrivePayment;
+using testing::Keypad;
+using testing::kCurrencyKey;
 using testing::SignInToTables;
 using testing::TRecordingPrinter;
-using testing::TStepDriver;
 using testing::TTerminalFixture;
 using testing::TTerminalSetup;
 using testing::UsersFile;
 using enum TKeypadPicture;
 
-using TStep = std::function<bool()>;
-
-// The currency key, whatever the symbol on it.
-const std::string kCurrencyKey = "currency";
-
-// Answers the next prompt of the keypad that shows `picture` with the keys of these captions.
-TStep Keypad(TKeypadPicture picture, std::vector<std::string> keys)
-{
-    return [picture, keys] {
-        TTouchKeypadPanel* keypad = ActiveTouchKeypad();
-        if (!keypad || keypad->State().Options().picture != picture ||
-            keypad->State().Outcome() != TTouchOutcome::Pending)
-            return false;
-        for (const std::string& key : keys) {
-            const bool pressed = key == kCurrencyKey ? keypad->Press(TKeypadKey::Currency) : keypad->PressCaption(key);
-            EXPECT_TRUE(pressed) << KeypadPictureName(picture) << " key " << key;
-        }
-        return true;
-    };
-}
+using testing::TStep;
 
 // A terminal whose menu sells a burger (one bun from the stock of five), a steak and three
 // items priced for the rounding; the receipt printer is "Till".
@@ -118,27 +101,9 @@ protected:
         return terminal.Screen() == TScreenCode::Sales;
     }
 
-    // Runs `start` with the steps answering what it asks, until every step has run and no
-    // payment is left running. A script that went astray is unwound by cancelling whatever
-    // prompt is up, so that a failing test ends.
     bool Drive(std::vector<TStep> steps, const std::function<void()>& start)
     {
-        TStepDriver driver(std::move(steps));
-        QElapsedTimer clock;
-        clock.start();
-        QTimer watchdog;
-        QObject::connect(&watchdog, &QTimer::timeout, [&] {
-            if (clock.elapsed() < 15000)
-                return;
-            if (TTouchKeypadPanel* keypad = ActiveTouchKeypad())
-                keypad->Press(TKeypadKey::No);
-            Payment().Panel().TypePrompt()->hide();
-        });
-        watchdog.start(50);
-        start();
-        const bool finished = terminal.WaitUntil([&] { return driver.Done() && !Payment().Running(); }, 20000);
-        EXPECT_TRUE(driver.Done()) << "stopped before step " << driver.Passed();
-        return finished && driver.Done();
+        return DrivePayment(terminal, Payment(), std::move(steps), start);
     }
     bool Press(const char* button, std::vector<TStep> steps)
     {

@@ -72,7 +72,8 @@ inline std::vector<TQueuedJob> QueueJobs(const char* queue)
     return list;
 }
 
-// Marks where a queue's jobs stand, and later tells which jobs came after the mark.
+// Marks where a queue's jobs stand, and later tells which jobs came after the mark. Other tests
+// print on the same queues, so the jobs are told apart by their titles.
 class TQueueWatch {
 public:
     explicit TQueueWatch(const char* queue) : m_queue(queue)
@@ -80,14 +81,19 @@ public:
         const auto jobs = QueueJobs(queue);
         m_lastId = jobs.empty() ? 0 : jobs.back().id;
     }
-    // The titles of the jobs after the mark once `count` of them are there and CUPS has finished
-    // them all (printed, or given up on), waiting while `wait` runs the terminal's events.
-    std::vector<std::string> FinishedTitles(std::size_t count, const TTerminalFixture& terminal) const
+    // The titles of the jobs after the mark that start with `titlePrefix`, once `count` of them are
+    // there and CUPS has finished them all (printed, or given up on), waiting while the terminal's
+    // events run; a title gets " (not completed)" when CUPS did not print it.
+    std::vector<std::string> FinishedTitles(const std::string& titlePrefix, std::size_t count,
+                                            const TTerminalFixture& terminal) const
     {
         std::vector<TQueuedJob> jobs;
         terminal.WaitUntil(
             [&] {
-                jobs = New();
+                jobs = QueueJobs(m_queue);
+                std::erase_if(jobs, [&](const TQueuedJob& job) {
+                    return job.id <= m_lastId || job.title.rfind(titlePrefix, 0) != 0;
+                });
                 return jobs.size() >= count && std::all_of(jobs.begin(), jobs.end(), [](const TQueuedJob& job) {
                            return job.state >= IPP_JSTATE_STOPPED;
                        });
@@ -100,34 +106,33 @@ public:
     }
 
 private:
-    std::vector<TQueuedJob> New() const
-    {
-        std::vector<TQueuedJob> jobs = QueueJobs(m_queue);
-        std::erase_if(jobs, [this](const TQueuedJob& job) { return job.id <= m_lastId; });
-        return jobs;
-    }
-
     const char* m_queue;
     int m_lastId = 0;
 };
 
-// Removes what CUPS-PDF wrote for these titles during the test: it names the file after the title
-// with everything but letters, digits and "-" as "_".
-inline void RemoveQueuedPdfs(const std::vector<std::string>& titles, std::filesystem::file_time_type since)
+// Removes what CUPS-PDF wrote for these titles during the test and returns the titles it found:
+// it names the file after the title with everything but letters, digits and "-" as "_".
+inline std::vector<std::string> RemoveQueuedPdfs(const std::vector<std::string>& titles,
+                                                 std::filesystem::file_time_type since)
 {
+    std::vector<std::string> found;
     const passwd* user = ::getpwuid(::geteuid());
     const std::filesystem::path folder = std::filesystem::path(user && user->pw_dir ? user->pw_dir : "/root") / "PDF";
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
-        for (std::string prefix : titles) {
+        for (const std::string& title : titles) {
+            std::string prefix = title;
             for (char& character : prefix)
                 if (!std::isalnum(static_cast<unsigned char>(character)) && character != '-')
                     character = '_';
-            if (name.rfind(prefix + "_", 0) == 0 && entry.last_write_time(error) >= since)
+            if (name.rfind(prefix + "_", 0) == 0 && entry.last_write_time(error) >= since) {
                 std::filesystem::remove(entry.path(), error);
+                found.push_back(title);
+            }
         }
     }
+    return found;
 }
 
 } // namespace zentova::testing
