@@ -3,14 +3,13 @@
 // line, a head that always ends, and a 404 text without markup of the client's.
 #include "common/text_utils.h"
 #include "net/http_request_reader.h"
-#include "net/http_server.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 using zentova::THTTPRequestReader;
-using zentova::THTTPServer;
+using zentova::HTMLEscape;
 
 namespace {
 
