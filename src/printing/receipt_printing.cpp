@@ -1,13 +1,9 @@
 // Printing a receipt through the document printer.
 #include "printing/receipt_printing.h"
 
-namespace zentova {
+#include "stock/sale_dispatch.h"
 
-std::string ReceiptDocumentTitle(const transrec& transaction)
-{
-    // Numbers print as number + 1; "no number" (all bits set) wraps round to 0.
-    return "Receipt " + std::to_string(static_cast<std::uint32_t>(transaction.number + 1u));
-}
+namespace zentova {
 
 void PrintReceipt(const transrec& transaction, const TReceiptRenderer& renderer, const TReceiptContext& context,
                   TDocumentPrinter& printer)
@@ -16,7 +12,7 @@ void PrintReceipt(const transrec& transaction, const TReceiptRenderer& renderer,
     TPrinterOptionData options;
     std::string printerName;
     printer.GetReceiptPrinter(options, printerName);
-    printer.PrintDocument(picture, ReceiptDocumentTitle(transaction), printerName, options);
+    printer.PrintDocument(picture, ReceiptTitle(transaction.number), printerName, options);
 }
 
 } // namespace zentova

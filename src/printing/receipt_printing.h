@@ -9,9 +9,6 @@
 
 namespace zentova {
 
-// "Receipt " followed by the transaction's number + 1 (a bill, without a number, is "Receipt 0").
-std::string ReceiptDocumentTitle(const transrec& transaction);
-
 // Renders the transaction as a printed receipt (merged lines) and prints it on the receipt
 // printer with the default width and placement.
 void PrintReceipt(const transrec& transaction, const TReceiptRenderer& renderer, const TReceiptContext& context,

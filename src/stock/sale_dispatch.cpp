@@ -17,7 +17,8 @@ void Call(const std::function<void()>& hook)
 
 std::string ReceiptTitle(std::uint32_t number)
 {
-    return "Receipt " + std::to_string(std::uint64_t(number) + 1);
+    // Numbers print as number + 1; "no number" (all bits set, a bill) wraps round to 0.
+    return "Receipt " + std::to_string(static_cast<std::uint32_t>(number + 1u));
 }
 
 bool DispatchGo(TTables& tables, TStockTable& stock, const TSettingsRecord& settings, TOrderTransInput input,

@@ -33,7 +33,8 @@ struct TSaleDispatchHooks {
     std::function<void()> loadDefaultMenu;
 };
 
-// "Receipt " followed by the transaction's number as printed (number + 1).
+// "Receipt " followed by the transaction's number as printed (number + 1); a bill, without a
+// number, is "Receipt 0".
 std::string ReceiptTitle(std::uint32_t number);
 
 // Saves the current order of `tables` as a paid sale numbered by the transaction counter. When

@@ -3,6 +3,7 @@
 #include "printing/receipt_printing.h"
 #include "printing/receipt_renderer.h"
 #include "receipt_fixture.h"
+#include "stock/sale_dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -414,7 +415,7 @@ TEST_F(ReceiptRendererTest, PrintReceiptSendsTheMergedPictureToTheReceiptPrinter
     EXPECT_EQ(printer.printed, picture);
 
     transaction.number = kNoTransactionNumber;
-    EXPECT_EQ(ReceiptDocumentTitle(transaction), "Receipt 0");
+    EXPECT_EQ(ReceiptTitle(transaction.number), "Receipt 0");
 }
 
 } // namespace

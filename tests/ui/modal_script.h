@@ -3,8 +3,12 @@
 #pragma once
 
 #include <QApplication>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -49,6 +53,15 @@ template <typename T>
 T* Find(QWidget* window, const char* name)
 {
     return window ? window->findChild<T*>(name) : nullptr;
+}
+
+// Clicks the window's button of that name, which must be there and enabled.
+inline void ClickEnabled(QWidget* window, const char* name)
+{
+    auto* button = Find<QPushButton>(window, name);
+    ASSERT_NE(button, nullptr) << name;
+    ASSERT_TRUE(button->isEnabled()) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 } // namespace zentova::testing

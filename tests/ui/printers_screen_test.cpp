@@ -28,20 +28,13 @@
 namespace zentova {
 namespace {
 
+using testing::ClickEnabled;
 using testing::Find;
 using testing::ModalScript;
 using testing::ReadFileBytes;
 using testing::RecordingDialogHost;
 using testing::TFakePrintSystem;
 using testing::TScratchFolder;
-
-void Click(QWidget* window, const char* name)
-{
-    auto* button = Find<QPushButton>(window, name);
-    ASSERT_NE(button, nullptr) << name;
-    ASSERT_TRUE(button->isEnabled()) << name;
-    QTest::mouseClick(button, Qt::LeftButton);
-}
 
 // Chooses in the field dialog's choice fields (-1: none) and confirms.
 ModalScript::Step Choose(std::vector<int> choices)
@@ -53,7 +46,7 @@ ModalScript::Step Choose(std::vector<int> choices)
             ASSERT_NE(box, nullptr);
             box->setCurrentIndex(choices[i]);
         }
-        Click(dialog, "frmconfirmbtn");
+        ClickEnabled(dialog, "frmconfirmbtn");
     };
 }
 
@@ -65,7 +58,7 @@ ModalScript::Step Type(const QString& text)
         ASSERT_NE(box, nullptr);
         box->clear();
         QTest::keyClicks(box, text);
-        Click(dialog, "frmconfirmbtn");
+        ClickEnabled(dialog, "frmconfirmbtn");
     };
 }
 
@@ -152,7 +145,7 @@ TEST_F(PrintersScreenTest, ChangeAsksForBothChoicesAndReplacesTheRolesPrinter)
         .Then(Alert("Please enter a value for field 'Paper Size Control'.\r\nZentova is recommended."))
         .Then(Choose({1, 1}));
     script.Start();
-    Click(panel, "prnchangebtn");
+    ClickEnabled(panel, "prnchangebtn");
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(ListTexts()[3], "Bar B (Kitchen)");
     EXPECT_EQ(List()->currentRow(), 3);
@@ -177,7 +170,7 @@ TEST_F(PrintersScreenTest, NetworkReceiptPrintersAreAddedCheckedAndDeleted)
                     "asterisks (*)."))
         .Then(Type("TILL-*"));
     script.Start();
-    Click(panel, "prnnewbtn");
+    ClickEnabled(panel, "prnnewbtn");
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(ListTexts().back(), "TILL-*'s Receipt (No Printing)");
     EXPECT_EQ(ListTexts()[5], "Default Receipt (Receipt)");
@@ -186,7 +179,7 @@ TEST_F(PrintersScreenTest, NetworkReceiptPrintersAreAddedCheckedAndDeleted)
     List()->setCurrentRow(5);
     EXPECT_FALSE(Find<QPushButton>(panel, "prndelbtn")->isEnabled());
     List()->setCurrentRow(6);
-    Click(panel, "prndelbtn");
+    ClickEnabled(panel, "prndelbtn");
     EXPECT_EQ(ListTexts().size(), 6u);
     EXPECT_EQ(List()->currentRow(), 5);
 }
@@ -198,7 +191,7 @@ TEST_F(PrintersScreenTest, DontSavePutsBackTheSettingsOfEntry)
     ModalScript script;
     script.Then(Type("PDA*"));
     script.Start();
-    Click(panel, "prnnewbtn");
+    ClickEnabled(panel, "prnnewbtn");
     ASSERT_TRUE(ReadFileBytes(DynCompat("CFG")) != before);
 
     ASSERT_TRUE(flow.MarkAndGoBack(TEditMark::DontSave));
@@ -212,7 +205,7 @@ TEST_F(PrintersScreenTest, DontSavePutsBackTheSettingsOfEntry)
     script = ModalScript();
     script.Then(Type("PDA*"));
     script.Start();
-    Click(panel, "prnnewbtn");
+    ClickEnabled(panel, "prnnewbtn");
     ASSERT_TRUE(flow.MarkAndGoBack(TEditMark::Save));
     TSettings saved(TTerminalRole::NetworkServer);
     saved.LoadCfg();

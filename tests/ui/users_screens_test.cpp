@@ -25,19 +25,12 @@
 namespace zentova {
 namespace {
 
+using testing::ClickEnabled;
 using testing::Find;
 using testing::ModalScript;
 using testing::ReadFileBytes;
 using testing::RecordingDialogHost;
 using testing::TScratchFolder;
-
-void Click(QWidget* window, const char* name)
-{
-    auto* button = Find<QPushButton>(window, name);
-    ASSERT_NE(button, nullptr) << name;
-    ASSERT_TRUE(button->isEnabled()) << name;
-    QTest::mouseClick(button, Qt::LeftButton);
-}
 
 // Types into the field dialog's fields in order and confirms.
 ModalScript::Step Fill(std::vector<QString> values)
@@ -50,7 +43,7 @@ ModalScript::Step Fill(std::vector<QString> values)
             box->clear();
             QTest::keyClicks(box, values[i]);
         }
-        Click(dialog, "frmconfirmbtn");
+        ClickEnabled(dialog, "frmconfirmbtn");
     };
 }
 
@@ -240,7 +233,7 @@ TEST_F(UsersScreensTest, DeleteMovesTheSelectionAndDontSaveRestoresTheFile)
     TUsersPanel panel(users, host.frame.get());
     panel.Enter();
     Find<QListWidget>(&panel, "usrlistbox")->setCurrentRow(1);
-    Click(&panel, "usrdelbtn");
+    ClickEnabled(&panel, "usrdelbtn");
     EXPECT_EQ(ListTexts(&panel), (std::vector<std::string>{"Anna (###)"}));
     EXPECT_EQ(users.SelectedUser(), 0);
     EXPECT_EQ(Find<QLineEdit>(&panel, "usrnamebox")->text(), "Anna");
@@ -255,7 +248,7 @@ TEST_F(UsersScreensTest, DeleteMovesTheSelectionAndDontSaveRestoresTheFile)
     // Leaving with the changes keeps them.
     panel.Enter();
     Find<QListWidget>(&panel, "usrlistbox")->setCurrentRow(0);
-    Click(&panel, "usrdelbtn");
+    ClickEnabled(&panel, "usrdelbtn");
     panel.Leave(TLeaveChoice::Keep);
     TUsers reread;
     reread.LoadUsers();
@@ -414,7 +407,7 @@ TEST_F(ManagerAccessTest, RestrictedAreaAsksOncePerRun)
         EXPECT_EQ(Find<QPushButton>(dialog, "frmcancelbtn")->text(), "Cancel");
         QTest::keyClicks(Find<QLineEdit>(dialog, "frmfield1box"), "4321");
         EXPECT_EQ(Find<QLineEdit>(dialog, "frmfield1box")->displayText(), "####");
-        Click(dialog, "frmcancelbtn");
+        ClickEnabled(dialog, "frmcancelbtn");
     });
     cancel.Start();
     EXPECT_FALSE(CanLeaveMainMenu(users, settings, TScreenCode::Config));
@@ -463,7 +456,7 @@ protected:
                 script.Then(Alert("Form Error", refusal));
         }
         script.Start();
-        Click(panel.get(), "secmanpassbtn");
+        ClickEnabled(panel.get(), "secmanpassbtn");
         EXPECT_TRUE(script.Finished());
     }
 
