@@ -3,6 +3,7 @@
 
 #include "common/date_time.h"
 #include "common/exception.h"
+#include "common/user_temp_folder.h"
 #include "store/file_channel.h"
 
 #include <algorithm>
@@ -26,8 +27,6 @@ namespace zentova {
 namespace fs = std::filesystem;
 
 namespace {
-
-const char kTempFailure[] = "Failed to allocate tempory directory. :/";
 
 TDataStore* g_current = nullptr;
 
@@ -56,40 +55,6 @@ std::string ToLower(std::string text)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return text;
-}
-
-// The login name with everything but ASCII letters and digits removed.
-std::string UserNamePart()
-{
-    std::string name;
-    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name)
-        name = entry->pw_name;
-    else if (const char* user = std::getenv("USER"))
-        name = user;
-    std::string kept;
-    for (char c : name)
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-            kept += c;
-    return kept;
-}
-
-// Makes `folder` (and its parents) and accepts it only as a real folder of this user, so that
-// another account cannot plant a folder or a link there in a shared temporary path.
-bool MakePrivateFolder(const std::string& folder)
-{
-    std::error_code error;
-    fs::create_directories(fs::path(folder).parent_path(), error);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat info {};
-    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
-}
-
-std::string SystemTempBase()
-{
-    std::error_code error;
-    const auto base = fs::temp_directory_path(error);
-    return error ? std::string("/tmp/") : WithSeparator(base.string());
 }
 
 // 32 upper-case hex digits laid out like a printed identifier with its punctuation removed: the
@@ -124,14 +89,7 @@ std::string TempIdentifier()
 TDataStore::TDataStore(const std::string& programDir, const std::string& tempBase)
     : m_programDir(WithSeparator(fs::absolute(programDir).lexically_normal().string()))
 {
-    const std::string userPart = "ZENTOVACC" + UserNamePart();
-    const std::string base = tempBase.empty() ? SystemTempBase() : WithSeparator(tempBase);
-    if (MakePrivateFolder(base + userPart))
-        m_tempFolder = base + userPart + "/";
-    else if (MakePrivateFolder(m_programDir + "temp/" + userPart))
-        m_tempFolder = m_programDir + "temp/" + userPart + "/";
-    else
-        throw EInOutError(kTempFailure);
+    m_tempFolder = PerUserTempFolder(m_programDir, tempBase);
     m_runTempDir = GenerateUnusedTempDir();
 }
 
@@ -166,14 +124,7 @@ void TDataStore::SetCurrent(TDataStore* store)
 
 std::string TDataStore::GenerateUnusedTempDir() const
 {
-    // mkdir itself decides "unused", so two runs drawing at once cannot share a folder.
-    for (;;) {
-        const std::string folder = m_tempFolder + TempIdentifier();
-        if (::mkdir(folder.c_str(), 0700) == 0)
-            return folder + "/";
-        if (errno != EEXIST)
-            throw EInOutError(kTempFailure);
-    }
+    return MakeUnusedFolder(m_tempFolder, TempIdentifier);
 }
 
 std::string TDataStore::DynCompat(const std::string& name) const

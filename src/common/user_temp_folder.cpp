@@ -1,0 +1,86 @@
+// The per-user temporary folder and fresh folders inside it.
+#include "common/user_temp_folder.h"
+
+#include "common/exception.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zentova {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string WithSeparator(std::string folder)
+{
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+// The login name with everything but ASCII letters and digits removed.
+std::string UserNamePart()
+{
+    std::string name;
+    if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name)
+        name = entry->pw_name;
+    else if (const char* user = std::getenv("USER"))
+        name = user;
+    std::string kept;
+    for (char c : name)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            kept += c;
+    return kept;
+}
+
+// Makes `folder` (and its parents) and accepts it only as a real folder of this user, so that
+// another account cannot plant a folder or a link there in a shared temporary path.
+bool MakePrivateFolder(const std::string& folder)
+{
+    std::error_code error;
+    fs::create_directories(fs::path(folder).parent_path(), error);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info {};
+    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+std::string SystemTempBase()
+{
+    std::error_code error;
+    const auto base = fs::temp_directory_path(error);
+    return error ? std::string("/tmp/") : WithSeparator(base.string());
+}
+
+} // namespace
+
+std::string PerUserTempFolder(const std::string& programDir, const std::string& tempBase)
+{
+    const std::string userPart = "ZENTOVACC" + UserNamePart();
+    const std::string base = tempBase.empty() ? SystemTempBase() : WithSeparator(tempBase);
+    if (MakePrivateFolder(base + userPart))
+        return base + userPart + "/";
+    const std::string fallback = WithSeparator(programDir) + "temp/" + userPart;
+    if (MakePrivateFolder(fallback))
+        return fallback + "/";
+    throw EInOutError(kTempFolderFailure);
+}
+
+std::string MakeUnusedFolder(const std::string& parent, const std::function<std::string()>& nameSource)
+{
+    const std::string base = WithSeparator(parent);
+    for (;;) {
+        const std::string folder = base + nameSource();
+        if (::mkdir(folder.c_str(), 0700) == 0)
+            return folder + "/";
+        if (errno != EEXIST)
+            throw EInOutError(kTempFolderFailure);
+    }
+}
+
+} // namespace zentova

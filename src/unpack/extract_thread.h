@@ -1,0 +1,57 @@
+// The self-extractor's work: unpacking the carried files into a new temporary folder, starting
+// the carried program and waiting for it, and removing the folder again, logging every step.
+// Widget-free: progress and the window's part reach the caller through hooks.
+#pragma once
+
+#include "common/thread.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zentova {
+
+struct TExtractOptions {
+    std::string ownPath;  // the self-extracting file, whose checksum has been checked
+    std::string tempBase; // where the per-user temporary folder lies; empty: the system's
+};
+
+// Hooks are called on the extracting thread; the window hands them on to its own thread.
+struct TExtractHooks {
+    std::function<void(int percent)> progress;
+    std::function<void()> hideWindow;                          // before the carried program starts
+    std::function<void(const std::string& message)> failed;    // after the message is logged
+    std::function<void()> finished;                            // last, after success or failure
+};
+
+class TExtractThread : public TThread {
+public:
+    TExtractThread(TExtractOptions options, TExtractHooks hooks);
+    ~TExtractThread() override;
+
+    // The whole run on the calling thread; failures are logged and handed to `failed`, and the
+    // temporary folder goes either way.
+    void Run();
+
+    // Known once the run has made them.
+    const std::string& TempDir() const { return m_tempDir; }
+    const std::string& LogPath() const { return m_logPath; }
+
+protected:
+    void Execute() override { Run(); }
+
+private:
+    void Extract();
+
+    TExtractOptions m_options;
+    TExtractHooks m_hooks;
+    std::string m_tempDir;
+    std::string m_logPath;
+};
+
+// Starts `program` directly (no shell) with `arguments` in `workingFolder`, its output and input
+// those of this process, and waits for it to end. EExtractError when it cannot be started.
+int RunProgramAndWait(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string& workingFolder);
+
+} // namespace zentova
