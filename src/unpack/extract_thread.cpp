@@ -43,26 +43,50 @@ std::string ReadBytes(TStream& stream, int64_t count, int64_t archiveEnd)
 }
 
 // A new file that never follows a link someone placed where it is to go.
-void WriteNewFile(const std::string& path, const std::string& bytes)
-{
-    const int handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (handle < 0)
-        throw EFOpenError("Cannot create file \"" + path + "\". " + std::strerror(errno));
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t step = ::write(handle, bytes.data() + written, bytes.size() - written);
-        if (step < 0 && errno == EINTR)
-            continue;
-        if (step <= 0) {
-            const int error = errno;
-            ::close(handle);
-            throw EWriteError("Cannot write file \"" + path + "\". " + std::strerror(error));
-        }
-        written += static_cast<size_t>(step);
+class TNewFile {
+public:
+    explicit TNewFile(const std::string& path) : m_path(path)
+    {
+        m_handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (m_handle < 0)
+            throw EFOpenError("Cannot create file \"" + path + "\". " + std::strerror(errno));
     }
-    if (::close(handle) != 0)
-        throw EWriteError("Cannot write file \"" + path + "\". " + std::strerror(errno));
-}
+    ~TNewFile()
+    {
+        if (m_handle >= 0)
+            ::close(m_handle);
+    }
+    TNewFile(const TNewFile&) = delete;
+    TNewFile& operator=(const TNewFile&) = delete;
+
+    void Write(const std::string& bytes)
+    {
+        for (size_t written = 0; written < bytes.size();) {
+            const ssize_t step = ::write(m_handle, bytes.data() + written, bytes.size() - written);
+            if (step < 0 && errno == EINTR)
+                continue;
+            if (step <= 0)
+                Fail();
+            written += static_cast<size_t>(step);
+        }
+    }
+    void Close()
+    {
+        const int handle = m_handle;
+        m_handle = -1;
+        if (::close(handle) != 0)
+            Fail();
+    }
+
+private:
+    [[noreturn]] void Fail() const
+    {
+        throw EWriteError("Cannot write file \"" + m_path + "\". " + std::strerror(errno));
+    }
+
+    std::string m_path;
+    int m_handle = -1;
+};
 
 std::string GuidName()
 {
@@ -142,14 +166,16 @@ void TExtractThread::Extract()
             log.Add("Forcing directory: " + targetFolder);
             fs::create_directories(targetFolder);
             log.Add("Opening file stream to: " + target);
+            TNewFile output(target);
             log.Add("File stream opened.");
             log.Add("Currently at position: " + std::to_string(exe.GetPosition()));
             log.Add("Decompressing...");
             const std::string plain = UnpackEntryData(ReadBytes(exe, stored, archiveEnd));
-            WriteNewFile(target, plain);
+            output.Write(plain);
             unpacked.insert(target);
             log.Add("Decompression complete with output file size = " + std::to_string(plain.size()));
             log.Add("Closing stream to " + target);
+            output.Close();
             log.Add("Finished reading file " + std::to_string(i));
             if (m_hooks.progress)
                 m_hooks.progress(static_cast<int>(std::lround((i + 1) * 100.0 / fileCount)));
