@@ -107,7 +107,10 @@ public:
         m_main->StartAfterCreation();
         m_main->show();
         QDeadlineTimer deadline(20000);
-        while (m_main->Flow().CurrentScreen() == TScreenCode::Void && !deadline.hasExpired()) {
+        // The first main menu starts a backup, which holds screen changes until it is done.
+        const auto& backupRunning = m_main->Flow().Hooks().BackupRunning;
+        while ((m_main->Flow().CurrentScreen() == TScreenCode::Void || (backupRunning && backupRunning()))
+               && !deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             QThread::msleep(1);
         }

@@ -93,6 +93,10 @@ TTerminalFixture::TTerminalFixture(TSetup setup) : m_folder(std::make_unique<QTe
         m_main->show();
     if (!WaitUntil([this] { return Screen() != TScreenCode::Void || m_ended; }, 20000))
         ADD_FAILURE() << "the terminal did not reach its first screen";
+    // The first main menu starts a backup, which holds every screen change until it is done.
+    const auto& backupRunning = Flow().Hooks().BackupRunning;
+    if (backupRunning && !WaitUntil([&] { return !backupRunning(); }, 20000))
+        ADD_FAILURE() << "the start-up backup did not finish";
 }
 
 TTerminalFixture::~TTerminalFixture()

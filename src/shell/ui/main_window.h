@@ -189,6 +189,7 @@ private:
     void PlugSalesLoaders();
     void RegisterSalesScreens();
     void RegisterPayment();
+    void RegisterBackup();
     void RegisterUserScreens();
     void PlugPrinters();
     void RegisterPrinterScreens();

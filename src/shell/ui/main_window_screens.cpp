@@ -63,6 +63,7 @@ void Tmfrm::RegisterScreens()
     m_voidScreen = Register<TVoidScreen>([this] { FinishExit(); });
     m_mainScreen = Register<TMainScreen>(*m_flow, *m_host, m_mainMenu, m_mode.IsClient, m_colours.MainWindow);
     StyleBackOffice(m_mainMenu);
+    RegisterBackup();
     m_configScreen = Register<TConfigScreen>(*m_flow, *m_host, this);
     StyleBackOffice(m_configScreen->Panel());
     m_loginScreen = Register<TLoginScreen>(*m_host, this, m_colours.SignInBackground, m_mode.IsHTML);

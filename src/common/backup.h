@@ -1,0 +1,53 @@
+// Rolling backups of the data files: each copy is a folder under the backup root, named after
+// the moment it was taken, that counts only once its empty marker file "BackupCompleted" is
+// there. The copy runs on its own worker. The main menu's picture of it is menu_backup_thread.h.
+#pragma once
+
+#include "common/thread_x.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zentova {
+
+inline constexpr const char* kBackupCompletedFile = "BackupCompleted";
+
+// The backup root of a data folder: its sub-folder "backups/".
+std::string BackupRoot(const std::string& dataFolder);
+
+// Fills the list with the completed backup folders of the root (each ending with "/"), newest
+// first by the moment in their names. Folders without the marker, and folders whose names are
+// not backup names, are left out.
+void GetSortedBackupDirList(const std::string& root, std::vector<std::string>& list);
+
+// One backup of the data folder's "*.dynamic" files (not the second copies "…2.dynamic") into
+// a new folder of its backup root; afterwards only the newest `maxBackups` completed folders
+// stay. Errors leave the new folder without its marker and go to the error reporter.
+class TIncrementalBackupThread : public TThreadX {
+public:
+    TIncrementalBackupThread(int maxBackups, std::string dataFolder);
+
+    // The backup itself; the thread's body, and callable on any thread.
+    void DoBackup();
+    // Whether DoBackup made a complete copy.
+    bool Completed() const { return m_completed; }
+
+protected:
+    void ExecuteX() override;
+
+private:
+    void RemoveOldBackups(const std::string& root, const std::string& kept) const;
+
+    int m_maxBackups;
+    std::string m_dataFolder;
+    bool m_completed = false;
+};
+
+// Runs one backup on a TIncrementalBackupThread and returns when its body has ended, calling
+// `progress` at once and then every 100 ms meanwhile; true when the copy was completed (an error
+// of the copy has gone to the error reporter). MaxBackups of 0 or less raises
+// "MaxBackups must be greater than zero.".
+bool IncrementalBackup(int maxBackups, const std::string& dataFolder, const std::function<void()>& progress = {});
+
+} // namespace zentova

@@ -1,0 +1,303 @@
+// Rolling backups of a data folder: which files are copied, how many completed backups stay,
+// that a copy cut short (by an error or by killing the process) is never taken for a complete
+// one and never costs a good one, and the folder routines underneath.
+#include "common/backup.h"
+#include "common/compact_date_text.h"
+#include "common/date_time.h"
+#include "common/exception.h"
+#include "common/file_routines.h"
+#include "../store/scratch_folder.h"
+#include "worker_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace zentova {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testing::ReadFileBytes;
+using testing::ReportCapture;
+using testing::TScratchFolder;
+using testing::WriteFileBytes;
+
+const TDateTime kNow = EncodeDateTime({2026, 10, 3, 9, 5, 0, 40});
+const std::string kNowName = "Y2026M10D3H9N5S0O40";
+
+// A data folder with two data files, a second copy, a file of another kind and a sub-folder.
+class BackupTest : public ::testing::Test {
+protected:
+    BackupTest()
+    {
+        WriteFileBytes(data + "CFG.dynamic", "settings");
+        WriteFileBytes(data + "USR.dynamic", std::string("users\0\1\2", 8));
+        WriteFileBytes(data + "CFG2.dynamic", "working copy");
+        WriteFileBytes(data + "notes.txt", "not data");
+        fs::create_directories(data + "old.dynamic");
+    }
+
+    // A backup folder as an earlier run left it; its name is the moment's text.
+    std::string AddBackup(TDateTime moment, bool completed)
+    {
+        const std::string folder = root + UniDateTimeToStr(moment) + "/";
+        fs::create_directories(folder);
+        WriteFileBytes(folder + "CFG.dynamic", "older settings");
+        if (completed)
+            WriteFileBytes(folder + kBackupCompletedFile, "");
+        return folder;
+    }
+
+    std::vector<std::string> Completed() const
+    {
+        std::vector<std::string> list;
+        GetSortedBackupDirList(root, list);
+        return list;
+    }
+
+    TScratchFolder scratch;
+    const std::string data = scratch.Path();
+    const std::string root = data + "backups/";
+};
+
+// Days before kNow, around a month end, so that the names' text order is not their time order.
+TDateTime DaysBefore(int days)
+{
+    return kNow - days;
+}
+
+TEST_F(BackupTest, OnlyTheNewestCompletedBackupsStayWithTheNewCopyAmongThem)
+{
+    const struct {
+        const char* name;
+        int existing;
+        int maxBackups;
+        std::vector<int> kept; // existing backups left, newest first, by days before now
+    } cases[] = {
+        {"six present, five kept: the two oldest go", 6, 5, {1, 2, 3, 4}},
+        {"one kept: every earlier backup goes", 3, 1, {}},
+        {"fewer than the count: nothing goes", 2, 5, {1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root);
+        for (int days = 1; days <= c.existing; ++days)
+            AddBackup(DaysBefore(days), true);
+        const std::string unfinished = AddBackup(DaysBefore(c.existing + 1), false);
+        const std::string foreign = root + "kept by hand/";
+        fs::create_directories(foreign);
+        WriteFileBytes(foreign + kBackupCompletedFile, "");
+
+        TFixedClock clock(kNow);
+        ASSERT_TRUE(IncrementalBackup(c.maxBackups, data));
+
+        std::vector<std::string> expected{root + kNowName + "/"};
+        for (int days : c.kept)
+            expected.push_back(root + UniDateTimeToStr(DaysBefore(days)) + "/");
+        EXPECT_EQ(Completed(), expected);
+        // Neither an unfinished copy nor a folder of another name is counted or deleted.
+        EXPECT_TRUE(fs::exists(unfinished + "CFG.dynamic"));
+        EXPECT_TRUE(fs::exists(foreign));
+    }
+}
+
+TEST_F(BackupTest, CopiesTheDataFilesButNotTheSecondCopiesOrOtherFiles)
+{
+    TFixedClock clock(kNow);
+    ASSERT_TRUE(IncrementalBackup(5, data));
+    const std::string folder = root + kNowName + "/";
+    std::vector<std::string> files;
+    WildCardsToFileList(folder + "*", files);
+    EXPECT_EQ(files, (std::vector<std::string>{folder + "BackupCompleted", folder + "CFG.dynamic", folder + "USR.dynamic"}));
+    EXPECT_EQ(ReadFileBytes(folder + "CFG.dynamic"), "settings");
+    EXPECT_EQ(ReadFileBytes(folder + "USR.dynamic"), std::string("users\0\1\2", 8));
+    EXPECT_EQ(ReadFileBytes(folder + "BackupCompleted"), "");
+    // The live files are as they were.
+    EXPECT_EQ(ReadFileBytes(data + "CFG.dynamic"), "settings");
+    EXPECT_EQ(ReadFileBytes(data + "CFG2.dynamic"), "working copy");
+}
+
+TEST_F(BackupTest, ABackupInTheSameMillisecondNeverWritesIntoTheEarlierOne)
+{
+    TFixedClock clock(kNow);
+    ASSERT_TRUE(IncrementalBackup(5, data));
+    WriteFileBytes(data + "CFG.dynamic", "changed settings");
+    ASSERT_TRUE(IncrementalBackup(5, data));
+    const std::string later = root + "Y2026M10D3H9N5S0O41/";
+    EXPECT_EQ(Completed(), (std::vector<std::string>{later, root + kNowName + "/"}));
+    EXPECT_EQ(ReadFileBytes(root + kNowName + "/CFG.dynamic"), "settings");
+    EXPECT_EQ(ReadFileBytes(later + "CFG.dynamic"), "changed settings");
+}
+
+TEST_F(BackupTest, MaxBackupsMustBePositive)
+{
+    for (const int maxBackups : {0, -1}) {
+        try {
+            IncrementalBackup(maxBackups, data);
+            ADD_FAILURE() << "no error for " << maxBackups;
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.Message(), "MaxBackups must be greater than zero.");
+        }
+    }
+    EXPECT_FALSE(fs::exists(root));
+}
+
+TEST_F(BackupTest, AFailedCopyIsReportedLeftUnmarkedAndCostsNoGoodBackup)
+{
+    const std::string good = AddBackup(DaysBefore(1), true);
+    // A data file that cannot be read: a link to a folder.
+    fs::create_directory_symlink(data + "old.dynamic", data + "SCN.dynamic");
+    ReportCapture reports;
+    TFixedClock clock(kNow);
+    EXPECT_FALSE(IncrementalBackup(1, data));
+
+    ASSERT_EQ(reports.Reports().size(), 1u);
+    EXPECT_NE(reports.Reports()[0].find("EInOutError: Cannot read " + data + "SCN.dynamic"), std::string::npos);
+    EXPECT_NE(reports.Reports()[0].find("(TThreadX says: occurred in thread class TIncrementalBackupThread)"),
+              std::string::npos);
+    // What was copied before the failure stays, without the marker, and is not counted.
+    EXPECT_TRUE(fs::exists(root + kNowName + "/CFG.dynamic"));
+    EXPECT_FALSE(fs::exists(root + kNowName + "/BackupCompleted"));
+    EXPECT_EQ(Completed(), std::vector<std::string>{good});
+}
+
+TEST_F(BackupTest, ProgressIsCalledWhileTheCopyRunsAndTheCallReturnsOnlyWhenItIsDone)
+{
+    // A pipe among the data files holds the copy until the test writes its end.
+    const std::string pipe = data + "ZZZ.dynamic";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::atomic<int> calls{0};
+    std::thread writer([&] {
+        while (calls < 3)
+            std::this_thread::sleep_for(1ms);
+        WriteFileBytes(pipe, "last bytes");
+    });
+    TFixedClock clock(kNow);
+    const bool completed = IncrementalBackup(5, data, [&] { ++calls; });
+    writer.join();
+    EXPECT_TRUE(completed);
+    EXPECT_GE(calls, 3);
+    EXPECT_EQ(ReadFileBytes(root + kNowName + "/ZZZ.dynamic"), "last bytes");
+    EXPECT_EQ(Completed(), std::vector<std::string>{root + kNowName + "/"});
+}
+
+// Opens the pipe for writing once its reader is there; -1 when none came in time.
+int OpenPipeWriter(const std::string& pipe)
+{
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0 || errno != ENXIO)
+            return fd;
+        std::this_thread::sleep_for(1ms);
+    }
+    return -1;
+}
+
+TEST_F(BackupTest, ABackupProcessKilledMidCopyLeavesNoBackupThatCounts)
+{
+    const std::string older = AddBackup(DaysBefore(2), true);
+    const std::string newer = AddBackup(DaysBefore(1), true);
+    const std::string pipe = data + "ZZZ.dynamic";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+
+    const std::string killed = root + kNowName + "/";
+    // Whatever happens in the test, the child does not outlive it.
+    struct TChild {
+        pid_t pid = -1;
+        ~TChild()
+        {
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        }
+    } child;
+    {
+        TFixedClock clock(kNow);
+        child.pid = ::fork();
+        ASSERT_NE(child.pid, -1);
+        if (child.pid == 0) {
+            // The child takes the backup on its only thread and is killed while it copies.
+            TIncrementalBackupThread backup(2, data);
+            try {
+                backup.DoBackup();
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(1);
+        }
+    }
+    const int writer = OpenPipeWriter(pipe);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "half", 4), 4);
+    // The child has copied the other files and is inside the pipe's copy.
+    std::error_code error;
+    for (int wait = 0; wait < 10000 && fs::file_size(killed + "ZZZ.dynamic", error) != 4; ++wait)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(fs::file_size(killed + "ZZZ.dynamic", error), 4u);
+    ::kill(child.pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(std::exchange(child.pid, -1), &status, 0) > 0, true);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ::close(writer);
+
+    EXPECT_EQ(ReadFileBytes(killed + "CFG.dynamic"), "settings");
+    EXPECT_FALSE(fs::exists(killed + kBackupCompletedFile));
+    EXPECT_EQ(Completed(), (std::vector<std::string>{newer, older}));
+
+    // The next backup keeps two: the cut-short copy takes no place among them.
+    fs::remove(pipe);
+    WriteFileBytes(pipe, "whole");
+    TFixedClock later(kNow + 1);
+    ASSERT_TRUE(IncrementalBackup(2, data));
+    EXPECT_EQ(Completed(), (std::vector<std::string>{root + UniDateTimeToStr(kNow + 1) + "/", newer}));
+    EXPECT_TRUE(fs::exists(killed + "CFG.dynamic"));
+}
+
+TEST(FileRoutinesTest, ListsFoldersAndFilesInNameOrderAndDeletesATreeWithoutFollowingLinks)
+{
+    TScratchFolder scratch;
+    const std::string base = scratch.Path();
+    fs::create_directories(base + "tree/b/inner");
+    fs::create_directories(base + "tree/a");
+    fs::create_directories(base + "outside");
+    WriteFileBytes(base + "outside/keep.dynamic", "kept");
+    WriteFileBytes(base + "tree/b/inner/x.DYNAMIC", "1");
+    WriteFileBytes(base + "tree/y.dynamic", "2");
+    WriteFileBytes(base + "tree/y.dynamic.tail", "3");
+    fs::create_directory_symlink(base + "outside", base + "tree/link");
+
+    std::vector<std::string> folders;
+    GetDirList(base + "tree", folders, TDescend::Yes, TPaths::Relative);
+    EXPECT_EQ(folders, (std::vector<std::string>{"a/", "b/", "b/inner/"}));
+    folders.clear();
+    GetDirList(base + "tree/", folders);
+    EXPECT_EQ(folders, (std::vector<std::string>{base + "tree/a/", base + "tree/b/"}));
+
+    std::vector<std::string> files;
+    WildCardsToFileList(base + "tree/*.dynamic", files);
+    WildCardsToFileList(base + "tree/b/inner/*.dynamic", files);
+    EXPECT_EQ(files, (std::vector<std::string>{base + "tree/y.dynamic", base + "tree/b/inner/x.DYNAMIC"}));
+    // The link counts as a file of the tree, not as a folder to look into.
+    EXPECT_EQ(GetFileCount(base + "tree"), 4u);
+
+    DeleteDirectory(base + "tree");
+    EXPECT_FALSE(fs::exists(base + "tree"));
+    EXPECT_EQ(ReadFileBytes(base + "outside/keep.dynamic"), "kept");
+}
+
+} // namespace
+} // namespace zentova
