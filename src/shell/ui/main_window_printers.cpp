@@ -23,9 +23,7 @@ void Tmfrm::PlugPrinters()
 void Tmfrm::RegisterPrinterScreens()
 {
     m_voidScreen->CheckPrinters = [this] { CheckPrinters(*m_printers); };
-    auto printersScreen = std::make_unique<TPrintersScreen>(*m_flow, *m_printers, *m_settings, this);
-    m_printersScreen = printersScreen.get();
-    m_flow->Register(std::move(printersScreen));
+    m_printersScreen = Register<TPrintersScreen>(*m_flow, *m_printers, *m_settings, this);
     StyleBackOffice(m_printersScreen->Panel());
 }
 

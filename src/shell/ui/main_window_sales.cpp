@@ -103,13 +103,9 @@ void Tmfrm::RegisterSalesScreens()
     const TSalesRoadParts road{m_flow.get(), m_host.get(), this, m_tables.get(), m_users.get()};
     TTableScreenParts tableParts;
     static_cast<TSalesRoadParts&>(tableParts) = road;
-    auto tableScreen = std::make_unique<TTableScreen>(std::move(tableParts));
-    m_tableScreen = tableScreen.get();
-    m_flow->Register(std::move(tableScreen));
+    m_tableScreen = Register<TTableScreen>(std::move(tableParts));
 
-    auto vatScreen = std::make_unique<TVatScreen>(*m_flow, *m_settings, this);
-    m_vatScreen = vatScreen.get();
-    m_flow->Register(std::move(vatScreen));
+    m_vatScreen = Register<TVatScreen>(*m_flow, *m_settings, this);
     StyleBackOffice(m_vatScreen->Panel());
     TReceiptSettingsParts receiptParts;
     receiptParts.settings = m_settings.get();
@@ -118,9 +114,7 @@ void Tmfrm::RegisterSalesScreens()
     receiptParts.sales = m_sales.get();
     receiptParts.users = m_users.get();
     receiptParts.renderers = m_receiptRenderers.get();
-    auto receiptSettingsScreen = std::make_unique<TReceiptSettingsScreen>(*m_flow, receiptParts, this);
-    m_receiptSettingsScreen = receiptSettingsScreen.get();
-    m_flow->Register(std::move(receiptSettingsScreen));
+    m_receiptSettingsScreen = Register<TReceiptSettingsScreen>(*m_flow, receiptParts, this);
     StyleBackOffice(m_receiptSettingsScreen->Panel());
     StyleBackOffice(m_receiptSettingsScreen->Panel()->PaymentTypesPanel());
 
@@ -136,9 +130,7 @@ void Tmfrm::RegisterSalesScreens()
     saleParts.printerOptions = [this](std::size_t index) { return m_printers->Options(index); };
     saleParts.closeProgram = [this] { MDIExitProc(); };
     saleParts.managerPrompt = [this] { return GetManPass(*m_users, this).has_value(); };
-    auto saleScreen = std::make_unique<TSaleScreen>(std::move(saleParts));
-    m_saleScreen = saleScreen.get();
-    m_flow->Register(std::move(saleScreen));
+    m_saleScreen = Register<TSaleScreen>(std::move(saleParts));
     THistoryScreenParts historyParts;
     historyParts.flow = m_flow.get();
     historyParts.settings = m_settings.get();
@@ -151,10 +143,8 @@ void Tmfrm::RegisterSalesScreens()
     historyParts.preview = [](const QImage& picture, const std::string& caption) { ShowDocument(picture, caption); };
     if (!m_profile.IsServer())
         historyParts.makeASale = [this] { m_mainScreen->MakeASale(); };
-    auto historyScreen = std::make_unique<THistoryScreen>(std::move(historyParts));
-    m_historyScreen = historyScreen.get();
+    m_historyScreen = Register<THistoryScreen>(std::move(historyParts));
     StyleBackOffice(m_historyScreen->Panel());
-    m_flow->Register(std::move(historyScreen));
     // FIXME: the purchase histories open once the purchase orders are part of the program.
     StyleBackOffice(Register<TTransactionListingsScreen>(*m_flow, *m_historyScreen, this)->Panel());
 
