@@ -259,7 +259,12 @@ TEST_F(TSalePaymentTest, CashUpLaterPrintsTheBillAndPaysOnTheNextOpening)
 
     std::vector<std::string> summary;
     ASSERT_TRUE(Drive({Keypad(AmountTendered, {"5", "0", "Y"}), ReadSummary(summary), Keypad(ConfirmCashup, {"Y"})},
-                      [&] { ASSERT_TRUE(Sell({}, 3)); }));
+                      [&] {
+                          // Opening the table starts the payment, which may end and leave the sale
+                          // screen before the press returns: what it did is checked below.
+                          ASSERT_TRUE(SignInToTables(terminal, 0));
+                          terminal.Press("tabtable3btn");
+                      }));
     EXPECT_EQ(summary, (std::vector<std::string>{"45.00", "0.00", "45.00", "50.00", "5.00", "Cash"}));
     EXPECT_EQ(terminal.Screen(), TScreenCode::Login);
     const TTransArray file = SalesFile();

@@ -32,6 +32,9 @@ inline bool SignInToTables(TTerminalFixture& terminal, int user)
 {
     if (terminal.Screen() != TScreenCode::Login && !terminal.Main().ChangeScreen(TScreenCode::Login))
         return false;
+    // Coming back to sign-in locks screen changes for a moment; a waiter signs in after it.
+    if (!terminal.WaitUntil([&] { return !terminal.Flow().ChangeLocked(); }))
+        return false;
     terminal.Main().Users().SignIn(user);
     return terminal.Main().ChangeScreen(TScreenCode::Table);
 }
