@@ -34,6 +34,9 @@ constexpr const char* kSecondCopyEnding = "2.dynamic";
 constexpr int kCopyAttempts = 3;
 constexpr std::size_t kCopyBlock = 64 * 1024;
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+// A name this much after the clock still counts as taken now.
+constexpr TDateTime kClockTolerance = 1000.0 / kMillisecondsPerDay;
+constexpr const char* kBackupFailed = "The backup could not be completed and will be tried again at the next start: ";
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int error)
 {
@@ -161,6 +164,47 @@ bool HasMarker(const std::string& folder)
     return fs::exists(folder + kBackupCompletedFile, ignored);
 }
 
+struct TBackupFolder {
+    std::string path;
+    TDateTime moment;
+    bool complete;
+    // Named after a moment still to come: taken while the clock stood ahead of where it is now.
+    bool datedAhead;
+};
+
+// Every folder of the root with a backup name, complete or not, newest first. A copy dated
+// ahead of the clock was taken before the clock was put back, so it is older than every copy
+// dated up to now and comes after them; otherwise a wrong clock would make each new copy the
+// "oldest" and cost the newest good ones.
+std::vector<TBackupFolder> ListBackupFolders(const std::string& root)
+{
+    const std::string base = root.empty() || root.back() == '/' ? root : root + "/";
+    std::vector<std::string> names;
+    GetDirList(base, names, TDescend::No, TPaths::Relative);
+    const TDateTime now = Now();
+    std::vector<TBackupFolder> backups;
+    for (std::string& name : names) {
+        name.pop_back();
+        TDateTime moment = kNoDateTime;
+        try {
+            moment = StrToUniDateTime(name);
+        } catch (const EConvertError&) {
+            continue;
+        }
+        // Only names this writer gives: a folder of another name is not ours to count or delete.
+        if (moment == kNoDateTime || UniDateTimeToStr(moment) != name)
+            continue;
+        const std::string path = base + name + "/";
+        backups.push_back({path, moment, HasMarker(path), moment > now + kClockTolerance});
+    }
+    std::sort(backups.begin(), backups.end(), [](const TBackupFolder& a, const TBackupFolder& b) {
+        if (a.datedAhead != b.datedAhead)
+            return !a.datedAhead;
+        return a.moment > b.moment;
+    });
+    return backups;
+}
+
 // Makes the folder for a copy taken at `moment`: its name is the moment's text, one
 // millisecond later for every name already taken, so an existing backup is never written into.
 std::string MakeBackupFolder(const std::string& root, TDateTime moment)
@@ -191,26 +235,9 @@ std::string BackupRoot(const std::string& dataFolder)
 
 void GetSortedBackupDirList(const std::string& root, std::vector<std::string>& list)
 {
-    const std::string base = root.empty() || root.back() == '/' ? root : root + "/";
-    std::vector<std::string> names;
-    GetDirList(base, names, TDescend::No, TPaths::Relative);
-    std::vector<std::pair<TDateTime, std::string>> backups;
-    for (std::string& name : names) {
-        name.pop_back();
-        TDateTime moment = kNoDateTime;
-        try {
-            moment = StrToUniDateTime(name);
-        } catch (const EConvertError&) {
-            continue;
-        }
-        // Only names this writer gives: a folder of another name is not ours to count or delete.
-        if (moment == kNoDateTime || UniDateTimeToStr(moment) != name || !HasMarker(base + name + "/"))
-            continue;
-        backups.emplace_back(moment, std::move(name));
-    }
-    std::sort(backups.begin(), backups.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [moment, name] : backups)
-        list.push_back(base + name + "/");
+    for (const TBackupFolder& backup : ListBackupFolders(root))
+        if (backup.complete)
+            list.push_back(backup.path);
 }
 
 TIncrementalBackupThread::TIncrementalBackupThread(int maxBackups, std::string dataFolder)
@@ -229,12 +256,26 @@ void TIncrementalBackupThread::DoBackup()
 {
     m_completed = false;
     const std::string root = BackupRoot(m_dataFolder);
-    std::error_code error;
-    fs::create_directories(root, error);
-    if (error)
-        Fail("Cannot create the backup folder", root, error.value());
-    const std::string folder = MakeBackupFolder(root, Now());
+    std::string folder;
+    try {
+        std::error_code error;
+        fs::create_directories(root, error);
+        if (error)
+            Fail("Cannot create the backup folder", root, error.value());
+        folder = MakeBackupFolder(root, Now());
+        CopyDataFiles(folder);
+    } catch (const Exception& failure) {
+        // A copy cut short (a full disk) only holds on to space the data files need.
+        if (!folder.empty())
+            DeleteDirectory(folder);
+        throw EInOutError(kBackupFailed + failure.Message());
+    }
+    m_completed = true;
+    RemoveOldBackups(root, folder);
+}
 
+void TIncrementalBackupThread::CopyDataFiles(const std::string& folder) const
+{
     std::vector<std::string> files;
     WildCardsToFileList(m_dataFolder + kDataFilePattern, files);
     for (const std::string& file : files) {
@@ -246,25 +287,24 @@ void TIncrementalBackupThread::DoBackup()
     SyncFolder(folder);
     MakeMarker(folder);
     SyncFolder(folder);
-    SyncFolder(root);
-    m_completed = true;
-    RemoveOldBackups(root, folder);
+    SyncFolder(BackupRoot(m_dataFolder));
 }
 
 void TIncrementalBackupThread::RemoveOldBackups(const std::string& root, const std::string& kept) const
 {
-    std::vector<std::string> list;
-    GetSortedBackupDirList(root, list);
-    std::erase(list, kept);
-    // A folder whose marker went away since it was listed is no backup any more.
-    std::erase_if(list, [](const std::string& folder) {
-        if (HasMarker(folder))
-            return false;
-        DeleteDirectory(folder);
-        return true;
-    });
-    for (std::size_t i = static_cast<std::size_t>(m_maxBackups - 1); i < list.size(); ++i)
-        DeleteDirectory(list[i]);
+    std::vector<std::string> complete;
+    for (const TBackupFolder& backup : ListBackupFolders(root)) {
+        if (backup.path == kept)
+            continue;
+        // A folder without its marker is a copy cut short (the program ended while it copied,
+        // or its marker went away since): the copy just completed is newer, so it goes.
+        if (!backup.complete || !HasMarker(backup.path))
+            DeleteDirectory(backup.path);
+        else
+            complete.push_back(backup.path);
+    }
+    for (std::size_t i = static_cast<std::size_t>(m_maxBackups - 1); i < complete.size(); ++i)
+        DeleteDirectory(complete[i]);
 }
 
 bool IncrementalBackup(int maxBackups, const std::string& dataFolder, const std::function<void()>& progress)

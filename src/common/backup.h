@@ -17,13 +17,16 @@ inline constexpr const char* kBackupCompletedFile = "BackupCompleted";
 std::string BackupRoot(const std::string& dataFolder);
 
 // Fills the list with the completed backup folders of the root (each ending with "/"), newest
-// first by the moment in their names. Folders without the marker, and folders whose names are
-// not backup names, are left out.
+// first by the moment in their names; folders named after a moment still to come (taken while
+// the clock stood ahead) come after all others. Folders without the marker, and folders whose
+// names are not backup names, are left out.
 void GetSortedBackupDirList(const std::string& root, std::vector<std::string>& list);
 
 // One backup of the data folder's "*.dynamic" files (not the second copies "…2.dynamic") into
 // a new folder of its backup root; afterwards only the newest `maxBackups` completed folders
-// stay. Errors leave the new folder without its marker and go to the error reporter.
+// stay, and folders of copies cut short are removed. A copy that fails is removed at once and
+// its error ("The backup could not be completed ...") goes to the error reporter; the next
+// start tries again.
 class TIncrementalBackupThread : public TThreadX {
 public:
     TIncrementalBackupThread(int maxBackups, std::string dataFolder);
@@ -37,6 +40,7 @@ protected:
     void ExecuteX() override;
 
 private:
+    void CopyDataFiles(const std::string& folder) const;
     void RemoveOldBackups(const std::string& root, const std::string& kept) const;
 
     int m_maxBackups;

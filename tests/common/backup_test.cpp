@@ -108,8 +108,8 @@ TEST_F(BackupTest, OnlyTheNewestCompletedBackupsStayWithTheNewCopyAmongThem)
         for (int days : c.kept)
             expected.push_back(root + UniDateTimeToStr(DaysBefore(days)) + "/");
         EXPECT_EQ(Completed(), expected);
-        // Neither an unfinished copy nor a folder of another name is counted or deleted.
-        EXPECT_TRUE(fs::exists(unfinished + "CFG.dynamic"));
+        // A copy cut short before the new one goes; a folder of another name is not ours.
+        EXPECT_FALSE(fs::exists(unfinished));
         EXPECT_TRUE(fs::exists(foreign));
     }
 }
@@ -155,7 +155,7 @@ TEST_F(BackupTest, MaxBackupsMustBePositive)
     EXPECT_FALSE(fs::exists(root));
 }
 
-TEST_F(BackupTest, AFailedCopyIsReportedLeftUnmarkedAndCostsNoGoodBackup)
+TEST_F(BackupTest, AFailedCopyIsReportedRemovedAndCostsNoGoodBackup)
 {
     const std::string good = AddBackup(DaysBefore(1), true);
     // A data file that cannot be read: a link to a folder.
@@ -165,12 +165,16 @@ TEST_F(BackupTest, AFailedCopyIsReportedLeftUnmarkedAndCostsNoGoodBackup)
     EXPECT_FALSE(IncrementalBackup(1, data));
 
     ASSERT_EQ(reports.Reports().size(), 1u);
-    EXPECT_NE(reports.Reports()[0].find("EInOutError: Cannot read " + data + "SCN.dynamic"), std::string::npos);
+    EXPECT_EQ(reports.Reports()[0].rfind("EInOutError: The backup could not be completed and will be tried again at "
+                                         "the next start: Cannot read " + data + "SCN.dynamic",
+                                         0),
+              0u)
+        << reports.Reports()[0];
     EXPECT_NE(reports.Reports()[0].find("(TThreadX says: occurred in thread class TIncrementalBackupThread)"),
               std::string::npos);
-    // What was copied before the failure stays, without the marker, and is not counted.
-    EXPECT_TRUE(fs::exists(root + kNowName + "/CFG.dynamic"));
-    EXPECT_FALSE(fs::exists(root + kNowName + "/BackupCompleted"));
+    // What was copied before the failure goes at once (on a full disk it holds the space the
+    // data files need); the good backup stays.
+    EXPECT_FALSE(fs::exists(root + kNowName));
     EXPECT_EQ(Completed(), std::vector<std::string>{good});
 }
 
@@ -264,7 +268,31 @@ TEST_F(BackupTest, ABackupProcessKilledMidCopyLeavesNoBackupThatCounts)
     TFixedClock later(kNow + 1);
     ASSERT_TRUE(IncrementalBackup(2, data));
     EXPECT_EQ(Completed(), (std::vector<std::string>{root + UniDateTimeToStr(kNow + 1) + "/", newer}));
-    EXPECT_TRUE(fs::exists(killed + "CFG.dynamic"));
+    // With a newer complete copy there, the one cut short is removed.
+    EXPECT_FALSE(fs::exists(killed));
+}
+
+TEST_F(BackupTest, CopiesNamedAheadOfAClockPutBackGoFirstAndNeverCostTheNewestRealOnes)
+{
+    // Taken while the clock stood a month ahead; the clock has been put back since.
+    std::vector<std::string> ahead;
+    for (int days = 30; days <= 32; ++days)
+        ahead.push_back(AddBackup(kNow + days, true));
+    std::vector<std::string> taken;
+    for (int start = 0; start < 4; ++start) {
+        TFixedClock clock(kNow + start / 24.0);
+        ASSERT_TRUE(IncrementalBackup(3, data));
+        taken.insert(taken.begin(), root + UniDateTimeToStr(kNow + start / 24.0) + "/");
+    }
+    // Every start kept its own copy and those before it; the copies named ahead went first.
+    EXPECT_EQ(Completed(), (std::vector<std::string>{taken[0], taken[1], taken[2]}));
+    for (const std::string& folder : ahead)
+        EXPECT_FALSE(fs::exists(folder)) << folder;
+
+    // Listed, a copy named ahead comes after every copy dated up to now.
+    AddBackup(kNow + 40, true);
+    TFixedClock clock(kNow + 1);
+    EXPECT_EQ(Completed(), (std::vector<std::string>{taken[0], taken[1], taken[2], root + UniDateTimeToStr(kNow + 40) + "/"}));
 }
 
 TEST(FileRoutinesTest, ListsFoldersAndFilesInNameOrderAndDeletesATreeWithoutFollowingLinks)

@@ -121,7 +121,9 @@ TEST_F(MenuBackupThreadTest, AFailedCopyIsNeverShownAsComplete)
     RunToTheEnd();
     EXPECT_EQ(indicator.events, (std::vector<std::string>{"running", "picture 1", "hide", "not running", "hide"}));
     ASSERT_EQ(reports.Reports().size(), 1u);
-    EXPECT_EQ(reports.Reports()[0].rfind("EInOutError: Cannot create the backup folder " + data + "backups/", 0), 0u);
+    EXPECT_NE(reports.Reports()[0].find("tried again at the next start: Cannot create the backup folder " + data + "backups/"),
+              std::string::npos)
+        << reports.Reports()[0];
 }
 
 TEST_F(MenuBackupThreadTest, AStopWhileCompleteIsShownSkipsTheFadeAndHides)
