@@ -31,7 +31,7 @@ double RetuneFadeSpeed(double speed, double durationMs)
 {
     const double wanted = speed * durationMs / kFadeTargetMs;
     const double tuned = std::clamp(wanted, speed - kMaxSpeedChange, speed + kMaxSpeedChange);
-    return std::clamp(tuned, 1.0, 255.0);
+    return std::clamp(tuned, kMinFadeSpeed, kMaxFadeSpeed);
 }
 
 } // namespace zentova

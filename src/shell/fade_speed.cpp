@@ -3,6 +3,9 @@
 
 #include "store/file_channel.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace zentova {
 
 TFadeSpeed LoadFadeSpeed(const std::string& path)
@@ -15,9 +18,11 @@ TFadeSpeed LoadFadeSpeed(const std::string& path)
     if (!channel.Eof()) {
         std::uint8_t choice = 0;
         channel.Read(&choice, 1);
-        fade.Choice = static_cast<TFadeChoice>(choice);
+        if (choice <= static_cast<std::uint8_t>(TFadeChoice::Instantaneous))
+            fade.Choice = static_cast<TFadeChoice>(choice);
     }
     channel.Close();
+    fade.Speed = std::isnan(fade.Speed) ? kDefaultFadeSpeed : std::clamp(fade.Speed, kMinFadeSpeed, kMaxFadeSpeed);
     return fade;
 }
 

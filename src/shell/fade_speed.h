@@ -9,13 +9,20 @@ namespace zentova {
 
 enum class TFadeChoice : std::uint8_t { Automatic = 0, VeryFast = 1, Instantaneous = 2 };
 
+// The range the speed is kept in, whether it was tuned or read from the file: below about 0.08 a
+// fade's step would round to nothing and the fade would never end.
+inline constexpr double kMinFadeSpeed = 1.0;
+inline constexpr double kMaxFadeSpeed = 255.0;
+inline constexpr double kDefaultFadeSpeed = 6.0;
+
 struct TFadeSpeed {
-    double Speed = 6.0;
+    double Speed = kDefaultFadeSpeed;
     TFadeChoice Choice = TFadeChoice::Automatic;
 };
 
 // A missing file keeps the defaults, a missing choice byte keeps Automatic; a file too short
-// for the speed fails with EInOutError.
+// for the speed fails with EInOutError. A damaged speed is brought into the tuning range (one
+// that is not a number becomes the default) and an unknown choice reads as Automatic.
 TFadeSpeed LoadFadeSpeed(const std::string& path);
 void SaveFadeSpeed(const std::string& path, const TFadeSpeed& fade);
 

@@ -2,6 +2,7 @@
 // parameter text and the error-report texts.
 #include "shell/data_load_order.h"
 #include "shell/error_report_text.h"
+#include "shell/fade.h"
 #include "shell/fade_speed.h"
 #include "shell/instance_guard.h"
 #include "shell/main_menu_layout.h"
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <limits>
 
 namespace zentova {
 namespace {
@@ -248,6 +250,36 @@ TEST(FadeSpeedTest, LoadsDefaultsShortFilesAndWhatWasSaved)
     EXPECT_EQ(LoadFadeSpeed(path).Choice, TFadeChoice::Instantaneous);
     std::ofstream(path, std::ios::binary) << "abc";
     EXPECT_THROW(LoadFadeSpeed(path), EInOutError);
+}
+
+TEST(FadeSpeedTest, ADamagedFileIsReadWithinTheTuningRange)
+{
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("PER.dynamic").toStdString();
+    const struct {
+        double stored;
+        std::uint8_t choice;
+        double speed;
+        TFadeChoice readChoice;
+    } cases[] = {
+        {0.01, 1, 1.0, TFadeChoice::VeryFast},
+        {-6.0, 2, 1.0, TFadeChoice::Instantaneous},
+        {1e300, 0, 255.0, TFadeChoice::Automatic},
+        {std::numeric_limits<double>::quiet_NaN(), 0, 6.0, TFadeChoice::Automatic},
+        {12.5, 9, 12.5, TFadeChoice::Automatic},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(&c.stored), sizeof c.stored);
+        file.put(static_cast<char>(c.choice));
+        file.close();
+        const TFadeSpeed read = LoadFadeSpeed(path);
+        EXPECT_EQ(read.Speed, c.speed);
+        EXPECT_EQ(read.Choice, c.readChoice);
+        // Every fade read so moves the opacity, however small the window.
+        EXPECT_GE(FadeChange(FadeStep(1, 1, read.Choice, false), read.Speed), 1);
+    }
 }
 
 TEST(PowerOffTest, TheCommandIsTheSettingsFirstLineElseTheDefault)
