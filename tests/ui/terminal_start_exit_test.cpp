@@ -14,6 +14,7 @@
 
 #include <QPushButton>
 
+#include <cstring>
 #include <memory>
 
 namespace zentova {
@@ -44,6 +45,25 @@ TEST(TerminalStartTest, ADamagedSettingsFileIsPutAsideAndTheProgramEndsWithTheRe
     // settings file.
     EXPECT_FALSE(terminal.DataExists("CFG"));
     EXPECT_EQ(terminal.ReadData("CFG.dynamic.damaged"), damaged);
+}
+
+TEST(TerminalStartTest, AFadeSpeedTooSmallForAnyStepStillLetsTheFirstFadeEnd)
+{
+    // Stored speeds that would move the opacity by nothing (or backwards) every millisecond.
+    for (const double stored : {0.01, -4.0}) {
+        SCOPED_TRACE(stored);
+        std::string bytes(reinterpret_cast<const char*>(&stored), sizeof stored);
+        bytes += '\0';
+        TTerminalFixture terminal(TTerminalSetup().WithData("PER", bytes));
+        EXPECT_EQ(terminal.Screen(), TScreenCode::Main);
+        // The fade into the main menu ended and tuned a speed within the range.
+        const std::string saved = terminal.ReadData("PER");
+        ASSERT_EQ(saved.size(), sizeof(double) + 1);
+        double speed = 0;
+        std::memcpy(&speed, saved.data(), sizeof speed);
+        EXPECT_GE(speed, 1.0);
+        EXPECT_LE(speed, 1.1);
+    }
 }
 
 TEST(TerminalStartTest, TheNetworkServerStoresItsOwnNameAtTheStart)
