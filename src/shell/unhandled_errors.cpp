@@ -5,8 +5,11 @@
 #include "shell/run_mode.h"
 #include "store/user_activity_log.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -26,6 +29,8 @@ struct THandlerState {
     std::mutex ReportLock;
     std::atomic<std::thread::id> Reporter{};
 };
+
+std::atomic<bool> g_terminalStarted{false};
 
 THandlerState& State()
 {
@@ -55,7 +60,14 @@ void HandleUnhandledError(TErrorDescription error)
         return;
     if (handling.Hook)
         handling.Hook(error);
-    std::lock_guard report(state.ReportLock);
+    // Never blocks outright: the report being shown may need this thread's events.
+    while (!state.ReportLock.try_lock()) {
+        if (handling.WaitForReport)
+            handling.WaitForReport();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::lock_guard report(state.ReportLock, std::adopt_lock);
     state.Reporter = std::this_thread::get_id();
     const std::string text = error.Text();
     std::string program;
@@ -79,11 +91,47 @@ void HandleUnhandledException(const std::exception_ptr& error)
     HandleUnhandledError(DescribeError(error));
 }
 
+namespace {
+
+int FailedStartsSoFar()
+{
+    const char* value = std::getenv(kStartAttemptsVariable);
+    if (!value)
+        return 0;
+    // Anything that is no count reads as none.
+    const long count = std::strtol(value, nullptr, 10);
+    return static_cast<int>(std::clamp<long>(count, 0, kMaxFailedStarts));
+}
+
+} // namespace
+
+std::string GaveUpRestartingText(int failedStarts)
+{
+    return " (this terminal failed to start " + std::to_string(failedStarts)
+        + " times in a row and does not restart again; please have its data files checked)";
+}
+
+void MarkTerminalStarted()
+{
+    g_terminalStarted = true;
+    ::unsetenv(kStartAttemptsVariable);
+}
+
 std::function<void(TErrorDescription&)> ClientErrorHook(const TRunMode& mode)
 {
     // The display needs no restoring here: sales display mode never changes the resolution.
     const bool browserOrdering = mode.IsHTML;
     return [browserOrdering](TErrorDescription& error) {
+        if (!browserOrdering && !g_terminalStarted) {
+            const int failedStarts = FailedStartsSoFar() + 1;
+            if (failedStarts >= kMaxFailedStarts) {
+                error.Message += GaveUpRestartingText(failedStarts);
+                const std::string text = error.Text() + "\n";
+                ::write(STDERR_FILENO, text.c_str(), text.size());
+                return;
+            }
+            ::setenv(kStartAttemptsVariable, std::to_string(failedStarts).c_str(), 1);
+        }
         const std::string text = error.Text() + "\n";
         ::write(STDERR_FILENO, text.c_str(), text.size());
         if (browserOrdering)

@@ -47,6 +47,8 @@ TTerminalFixture::TTerminalFixture(TSetup setup) : m_folder(std::make_unique<QTe
     QDir().mkpath(root + "/program/dynamic");
     QDir().mkpath(root + "/run");
     QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (setup.PrepareFolder)
+        setup.PrepareFolder(root + "/program");
     // Instances of other tests must not see this one.
     m_previousRuntimeFolder = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + "/run"));
@@ -73,7 +75,7 @@ TTerminalFixture::TTerminalFixture(TSetup setup) : m_folder(std::make_unique<QTe
     if (!profile)
         throw std::runtime_error("the test's module profile is too short");
     TTerminalHooks hooks;
-    hooks.InstallErrorHandling = false;
+    hooks.ErrorHandling = setup.ErrorHandling ? TErrorHandlingScope::Reporting : TErrorHandlingScope::None;
     hooks.EndProgram = [this] { m_ended = true; };
     hooks.Terminate = [this] { m_ended = true; };
     hooks.Restart = [this] { m_restarted = true; };

@@ -52,6 +52,12 @@ struct TTerminalSetup {
     // Runs once the main window is created, before the first screen (to plug hooks in that the
     // first screen already uses).
     std::function<void(Tmfrm&)> BeforeFirstScreen;
+    // Runs on the empty program folder, before the data files are written (to put the data
+    // folder on a file system of its own).
+    std::function<void(const QString& programDir)> PrepareFolder;
+    // The program's own error handling and reporter (an unhandled error shows its report and
+    // ends the terminal as Ended()); by default errors only go to standard error.
+    bool ErrorHandling = false;
 
     TTerminalSetup& WithArguments(std::vector<std::string> arguments)
     {
@@ -86,6 +92,16 @@ struct TTerminalSetup {
     TTerminalSetup& WithBeforeFirstScreen(std::function<void(Tmfrm&)> step)
     {
         BeforeFirstScreen = std::move(step);
+        return *this;
+    }
+    TTerminalSetup& WithPreparedFolder(std::function<void(const QString& programDir)> prepare)
+    {
+        PrepareFolder = std::move(prepare);
+        return *this;
+    }
+    TTerminalSetup& WithErrorHandling()
+    {
+        ErrorHandling = true;
         return *this;
     }
     TTerminalSetup& WithServerLink(std::function<std::unique_ptr<TServerLink>()> link)

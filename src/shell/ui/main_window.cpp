@@ -24,6 +24,7 @@
 #include "shell/programs.h"
 #include "shell/screen_flow.h"
 #include "shell/server_link.h"
+#include "shell/unhandled_errors.h"
 #include "shell/ui/admin_background.h"
 #include "shell/ui/frame_window.h"
 #include "shell/ui/loading_window.h"
@@ -68,6 +69,10 @@ Tmfrm::~Tmfrm()
         SetSoftErrorAlert({});
     }
     SetGuardRelease({});
+    if (m_previousReporter) {
+        SetErrorReporter(*m_previousReporter);
+        InstallUnhandledErrorHandling({});
+    }
     delete m_frameWindow;
     delete m_loadingWindow;
 }
@@ -157,6 +162,7 @@ void Tmfrm::ShowFirstScreen()
     if (!ChangeScreen(m_firstScreen))
         ChangeScreen(TScreenCode::Main);
     qInfo("zentova: first screen %s shown", ScreenName(m_flow->CurrentScreen()));
+    MarkTerminalStarted();
 }
 
 bool Tmfrm::ChangeScreen(TScreenCode target) { return m_flow->ChangeScreen(target); }

@@ -3,6 +3,7 @@
 // the domain. Business operations live in the objects it owns.
 #pragma once
 
+#include "common/error_reporter.h"
 #include "common/screen.h"
 #include "common/ui/dialog_host.h"
 #include "shell/data_load_order.h"
@@ -20,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,12 +79,23 @@ struct TFixedColours {
 };
 
 // What a test run changes about the terminal; the program uses the defaults.
+// How much of the program's error handling a terminal installs.
+enum class TErrorHandlingScope {
+    None,
+    // The unhandled-error handling (ending through Terminate) and the error reporter, for a
+    // terminal inside a test process; undone when the main window goes.
+    Reporting,
+    // Reporting, the handlers of fault signals and uncaught exceptions, and the message hooks
+    // of the helpers: the program.
+    Process,
+};
+
 struct TTerminalHooks {
-    // The process-wide handling of unhandled errors and fault signals.
-    bool InstallErrorHandling = true;
+    TErrorHandlingScope ErrorHandling = TErrorHandlingScope::Process;
     // The last step of the orderly exit and of message 1027; endprogram() when not set.
     std::function<void()> EndProgram;
-    // Kills the process after the damaged settings file was put aside; FullTerminate() when not set.
+    // Kills the process after the damaged settings file was put aside, and after an unhandled
+    // error was reported; FullTerminate() when not set.
     std::function<void()> Terminate;
     // Starts the program again with the same arguments; RestartApp() when not set.
     std::function<void()> Restart;
@@ -225,6 +238,8 @@ private:
     TModuleProfile m_profile;
     TUserActivityLog& m_activityLog;
     TTerminalHooks m_hooks;
+    // The reporter that was in place before this terminal installed its own.
+    std::optional<TErrorReporter> m_previousReporter;
     std::unique_ptr<TMessageEndpoint> m_endpoint;
     std::unique_ptr<TInstanceGuard> m_guard;
     // Held while the display size is read or changed.

@@ -11,7 +11,7 @@
 #include "shell/update_check.h"
 #include "shell/version_info.h"
 #include "shell/ui/application.h"
-#include "shell/ui/error_dialog.h"
+#include "shell/ui/error_handling.h"
 #include "shell/ui/loading_window.h"
 #include "shell/ui/main_menu.h"
 #include "store/data_store.h"
@@ -40,7 +40,7 @@ const char* const kScreenPictures[] = {"login copy.bmp", "select option.bmp", "l
 bool Tmfrm::Create()
 {
     try {
-        if (m_hooks.InstallErrorHandling)
+        if (m_hooks.ErrorHandling != TErrorHandlingScope::None)
             InstallErrorHandling();
         if (!m_mode.IsClient && !CheckSingleInstance())
             return false;
@@ -109,14 +109,11 @@ bool Tmfrm::ConnectToServer()
 
 void Tmfrm::InstallErrorHandling()
 {
-    TUnhandledErrorHandling handling;
-    handling.Hook = m_mode.IsClient ? ClientErrorHook(m_mode) : ServerErrorHook(m_activityLog);
-    handling.ShowReport = ErrorShowModal;
-    InstallUnhandledErrorHandling(std::move(handling));
+    InstallUnhandledErrorHandling(ProgramErrorHandling(m_mode, m_activityLog, m_hooks.Terminate));
+    m_previousReporter = SetErrorReporter(ProgramErrorReporter(m_mode, m_activityLog));
+    if (m_hooks.ErrorHandling != TErrorHandlingScope::Process)
+        return;
     InstallProcessFaultHandlers(m_mode.IsClient && !m_mode.IsHTML ? TFaultAction::Restart : TFaultAction::Report);
-    SetErrorReporter([](const std::string& className, const std::string& message) {
-        HandleUnhandledError({className, message});
-    });
     SetExistCompatHook([](const std::string& text) { MBoxS(text, ""); });
     SetProgramMessageHook([](const std::string& text) { MBoxS(text, ""); });
 }
