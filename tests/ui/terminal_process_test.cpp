@@ -2,7 +2,10 @@
 // the client restart after a start-up error, and the verification run. Each test runs the
 // program from a private program folder (a link to the built program) with its own runtime
 // folder (XDG_RUNTIME_DIR), so tests do not see each other's instances.
+#include "settings_file.h"
+
 #include "shell/message_endpoint.h"
+#include "shell/unhandled_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <map>
 #include <memory>
 
 #include <cstdio>
@@ -91,10 +95,12 @@ public:
         return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
     }
 
-    std::unique_ptr<QProcess> Start(const QStringList& arguments)
+    std::unique_ptr<QProcess> Start(const QStringList& arguments, const std::map<QString, QString>& variables = {})
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : variables)
+            environment.insert(name, value);
         environment.insert("XDG_RUNTIME_DIR", Path("run"));
         environment.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + Path("screens.json"));
         process->setProcessEnvironment(environment);
@@ -206,7 +212,55 @@ TEST(TerminalProcessTest, ClientRestartsWithTheSameArgumentsAfterAStartUpError)
     EXPECT_EQ(lines.mid(1), QStringList({"client", "table \"7\""}));
     ASSERT_TRUE(client->waitForFinished(kWaitMs));
     output += QString::fromUtf8(client->readAll());
-    EXPECT_TRUE(output.contains("EInOutError")) << output.toStdString();
+    EXPECT_TRUE(output.contains("EPrinterOptionError: Read beyond end of file")) << output.toStdString();
+}
+
+TEST(TerminalProcessTest, AClientWithADamagedSettingsFileStopsRestartingAfterThreeFailedStartsInARow)
+{
+    // Cut inside its printer options: a client cannot repair it and fails at every start.
+    const std::string whole = testing::SettingsFile();
+    const QByteArray damaged = QByteArray::fromStdString(whole.substr(0, whole.size() - (1 + 1 + 68 + 4) - 6 * 6 + 9));
+    const QString variable = kStartAttemptsVariable;
+    struct TCase {
+        const char* name;
+        QString failedBefore; // empty: a first start
+        QString restartedWith; // the count the restart carries; empty: no restart
+    };
+    const TCase cases[] = {{"first start", "", "1"}, {"second failed start", "1", "2"}, {"third failed start", "2", ""}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TProgramFolder folder;
+        folder.WriteData("BLD.dynamic", kSalesOnly);
+        folder.WriteData("CFG.dynamic", damaged);
+        std::map<QString, QString> variables;
+        if (!c.failedBefore.isEmpty())
+            variables[variable] = c.failedBefore;
+        auto client = folder.Start({"client"}, variables);
+        QString output;
+        ASSERT_TRUE(WaitForOutput(*client, "zentova: started as", output));
+        // From now on the program file records the count its start was given.
+        const QString marker = folder.Path("restarted.txt");
+        QFile script(folder.Path("Zentova.new"));
+        script.open(QIODevice::WriteOnly);
+        script.write(("#!/bin/sh\nprintf '%s\\n' \"${" + variable + ":-none}\" > '" + marker + ".tmp'\nmv '" + marker
+                      + ".tmp' '" + marker + "'\n")
+                         .toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ::rename(QFile::encodeName(folder.Path("Zentova.new")).constData(), QFile::encodeName(folder.Path("Zentova")).constData());
+        if (!c.restartedWith.isEmpty()) {
+            EXPECT_EQ(folder.ReadLines("restarted.txt"), QStringList{c.restartedWith});
+            EXPECT_TRUE(client->waitForFinished(kWaitMs));
+            continue;
+        }
+        // The last attempt shows its report, with the reason it stops, and starts nothing.
+        const QString gaveUp = QString::fromStdString(GaveUpRestartingText(kMaxFailedStarts));
+        EXPECT_TRUE(WaitForOutput(*client, gaveUp, output)) << output.toStdString();
+        EXPECT_TRUE(output.contains("EPrinterOptionError: Read beyond end of file")) << output.toStdString();
+        EXPECT_FALSE(client->waitForFinished(500)) << "the report is shown until the staff close it";
+        EXPECT_FALSE(QFile::exists(marker));
+        Stop(*client);
+    }
 }
 
 // Waits for one message at `server`.
