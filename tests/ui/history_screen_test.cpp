@@ -12,6 +12,8 @@
 #include "sales/ui/history_screen.h"
 #include "sales/ui/transaction_listings_screen.h"
 #include "shell/ui/frame_window.h"
+#include "shell/ui/loading_window.h"
+#include "shell/ui/main_window.h"
 #include "stock/materials.h"
 #include "stock/stock_table.h"
 
@@ -20,6 +22,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -140,6 +143,68 @@ TEST(HistoryScreenTest, MoreThan4000TransactionsAskAndNoEndsThePeriodEarlier)
     terminal.Find<QDateEdit>("vendbox")->setDate(today);
     EXPECT_FALSE(terminal.AnswersLeft());
     EXPECT_EQ(screen.List()->topLevelItemCount(), 4004);
+}
+
+TEST(HistoryScreenTest, ALongFileShowsTheProgressBarAndTheLoadingAnimationWhileItIsReadAndSaved)
+{
+    TTerminalFixture terminal(TTerminalSetup().WithData("USR", UsersFile({{"Ann", 111}})));
+    constexpr int kSales = 3000;
+    TTransArray sales;
+    for (std::uint32_t number = 1; number <= kSales; ++number) {
+        transrec record;
+        record.dateTime = Date() + 0.5;
+        record.number = number;
+        sales.Add(record);
+    }
+    WriteTransArray(sales, "DAT", kSales);
+
+    // What the staff see at every step of the bar.
+    struct TSeen {
+        int value;
+        int maximum;
+        bool barShown;
+        bool loadingShown;
+    };
+    std::vector<TSeen> seen;
+    THistoryScreen& screen = terminal.Main().HistoryScreen();
+    QProgressBar* bar = screen.ProgressBar();
+    const TLoadingWindow* loading = terminal.Main().LoadingWindow();
+    ASSERT_NE(loading, nullptr);
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
+        seen.push_back({value, bar->maximum(), bar->isVisible(), loading->IsLoading()});
+    });
+    const auto allShown = [&](std::size_t from) {
+        return std::all_of(seen.begin() + static_cast<std::ptrdiff_t>(from), seen.end(),
+                           [](const TSeen& step) { return step.barShown && step.loadingShown; });
+    };
+
+    terminal.Press("mptraarea");
+    terminal.Press("reptransarea");
+    ASSERT_EQ(terminal.Screen(), TScreenCode::View);
+    // Reading counts up to the file's records.
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_TRUE(allShown(0));
+    EXPECT_LT(seen.front().value, seen.back().value);
+    EXPECT_EQ(seen.back().value, kSales);
+    EXPECT_EQ(seen.back().maximum, kSales);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(loading->IsLoading());
+    EXPECT_EQ(screen.List()->topLevelItemCount(), kSales);
+
+    // Saving after a reversal counts down to none left.
+    const std::size_t savingFrom = seen.size();
+    screen.List()->setCurrentItem(screen.List()->topLevelItem(0));
+    terminal.Press("vdelbtn");
+    terminal.Answer("Save");
+    terminal.Press("vsavearea");
+    ASSERT_GE(seen.size(), savingFrom + 2);
+    EXPECT_TRUE(allShown(savingFrom));
+    EXPECT_GT(seen[savingFrom].value, seen.back().value);
+    EXPECT_EQ(seen.back().value, 0);
+    EXPECT_EQ(seen.back().maximum, kSales - 1);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(loading->IsLoading());
+    EXPECT_EQ(ReadTransArray("DAT").size(), static_cast<std::size_t>(kSales - 1));
 }
 
 // A sale of Ann's appended to the sales file.

@@ -55,6 +55,13 @@ public:
     virtual void ShowOverOrderScreen(QWidget* panel, QRect place, const std::function<bool()>& done) = 0;
     // The clock of the sign-in, table and order screens.
     virtual TScreenClock& Clock() = 0;
+
+    // The loading window over long work on the main thread (nested requests count); none by
+    // default.
+    virtual void ShowLoadingAnimation() {}
+    virtual void HideLoadingAnimation() {}
+    // During long work on the main thread: pending events run and the loading picture turns.
+    virtual void KeepResponsive() {}
 };
 
 // The windows in use (not owned); asking before any are installed raises an Exception.

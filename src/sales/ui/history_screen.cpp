@@ -20,10 +20,12 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <limits>
 
 namespace zentova {
 
@@ -57,6 +59,31 @@ QDateEdit* AddDateBox(QWidget* panel, const char* name, const char* caption, int
     return box;
 }
 
+// The file's progress on the panel's bar, with the loading window over long files; the window
+// system keeps running at every step.
+class TPanelProgress : public TTransProgress {
+public:
+    explicit TPanelProgress(QProgressBar* bar) : m_bar(bar) {}
+
+    void ShowLoadingAnimation() override { ShellWindows().ShowLoadingAnimation(); }
+    void HideLoadingAnimation() override { ShellWindows().HideLoadingAnimation(); }
+    void ShowProgress(std::uint64_t position, std::uint64_t maximum) override
+    {
+        // The bar counts in ints; a file's records fit, but are kept in range all the same.
+        const auto scale = [](std::uint64_t value) {
+            return static_cast<int>(std::min<std::uint64_t>(value, std::numeric_limits<int>::max()));
+        };
+        m_bar->show();
+        m_bar->setMaximum(scale(maximum));
+        m_bar->setValue(scale(position));
+        ShellWindows().KeepResponsive();
+    }
+    void HideProgress() override { m_bar->hide(); }
+
+private:
+    QProgressBar* m_bar;
+};
+
 } // namespace
 
 THistoryScreen::THistoryScreen(THistoryScreenParts parts)
@@ -83,6 +110,13 @@ THistoryScreen::THistoryScreen(THistoryScreenParts parts)
     m_dontSave = new TClickArea("vdontsavearea", "Don't Save", m_panel);
     m_dontSave->setText("Don't Save");
     m_dontSave->setGeometry(372, 372, 130, 32);
+    m_progressBar = new QProgressBar(m_panel);
+    m_progressBar->setObjectName("vprogressbar");
+    m_progressBar->setAccessibleName("Progress");
+    m_progressBar->setGeometry(16, 448, 340, 8);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->hide();
+    m_progress = std::make_unique<TPanelProgress>(m_progressBar);
     if (m_parts.makeASale)
         AddRelatedTasks();
 
@@ -131,7 +165,11 @@ void THistoryScreen::Open(const std::string& fileCode, const std::string& captio
 void THistoryScreen::Enter(TScreenCode /*previous*/)
 {
     const TSettingsRecord& settings = m_parts.settings->Record();
-    m_transactions = ReadTransArray(m_fileCode, {.lookBackDays = settings.maxLookBackDays});
+    // The panel is up first, so that its progress bar is seen while a long file loads.
+    m_list->clear();
+    ShellWindows().Interchange(m_panel, m_caption);
+    m_transactions =
+        ReadTransArray(m_fileCode, {.lookBackDays = settings.maxLookBackDays, .progress = m_progress.get()});
     m_modified = false;
     const QDate today = ToQDate(Date());
     m_refreshing = true;
@@ -148,7 +186,6 @@ void THistoryScreen::Enter(TScreenCode /*previous*/)
     if (m_relatedTasks)
         m_relatedTasks->setVisible(sales);
     RefreshView();
-    ShellWindows().Interchange(m_panel, m_caption);
 }
 
 bool THistoryScreen::Leave(TScreenCode target)
@@ -159,7 +196,7 @@ bool THistoryScreen::Leave(TScreenCode target)
         m_parts.stock->LoadStock("SCN");
     } else if (IsSales()) {
         WriteTransArray(m_transactions, m_fileCode,
-                        std::max(m_transactions.Counter(), m_parts.tables->TransactionCounter()));
+                        std::max(m_transactions.Counter(), m_parts.tables->TransactionCounter()), m_progress.get());
         m_parts.stock->SaveStock("SCN");
     }
     m_transactions = {};

@@ -15,6 +15,7 @@
 #include <string>
 
 class QDateEdit;
+class QProgressBar;
 class QPushButton;
 class QTreeWidget;
 
@@ -60,6 +61,8 @@ public:
     void Open(const std::string& fileCode, const std::string& caption);
 
     QWidget* Panel() const { return m_panel; }
+    // Shown while the file is read or written (reading counts up, writing down).
+    QProgressBar* ProgressBar() const { return m_progressBar; }
     QTreeWidget* List() const { return m_list; }
     const TTransArray& Transactions() const { return m_transactions; }
     bool Modified() const { return m_modified; }
@@ -98,6 +101,8 @@ private:
     QWidget* m_relatedTasks = nullptr;
     TClickArea* m_save;
     TClickArea* m_dontSave;
+    QProgressBar* m_progressBar;
+    std::unique_ptr<TTransProgress> m_progress;
     TTransArray m_transactions;
     bool m_modified = false;
     bool m_refreshing = false;

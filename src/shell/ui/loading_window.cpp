@@ -90,6 +90,8 @@ void TLoadingWindow::paintEvent(QPaintEvent*)
 
 void SetLawLoadingWindow(TLoadingWindow* window) { g_lawWindow = window; }
 
+TLoadingWindow* LawLoadingWindow() { return g_lawWindow; }
+
 void Law()
 {
     QCoreApplication::processEvents();

@@ -52,6 +52,7 @@ private:
 
 // The loading window that Law animates (installed by the main window).
 void SetLawLoadingWindow(TLoadingWindow* window);
+TLoadingWindow* LawLoadingWindow();
 // Processes pending window events and turns the loading picture when a step is due.
 void Law();
 

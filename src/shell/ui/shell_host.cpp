@@ -7,6 +7,7 @@
 #include "shell/programs.h"
 #include "shell/screen_flow.h"
 #include "shell/ui/frame_window.h"
+#include "shell/ui/loading_window.h"
 #include "shell/ui/sec_window.h"
 #include "store/data_store.h"
 
@@ -84,6 +85,20 @@ void TShellHost::Blend(TBlendDirection direction, QWidget* window)
     if (!m_parts.IsClient)
         SaveFadeSpeed(DynCompat("PER"), fade);
 }
+
+void TShellHost::ShowLoadingAnimation()
+{
+    if (TLoadingWindow* loading = LawLoadingWindow())
+        loading->ShowLoading();
+}
+
+void TShellHost::HideLoadingAnimation()
+{
+    if (TLoadingWindow* loading = LawLoadingWindow())
+        loading->HideLoading();
+}
+
+void TShellHost::KeepResponsive() { Law(); }
 
 void TShellHost::Interchange(QWidget* panel, const std::string& title)
 {

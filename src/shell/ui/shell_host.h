@@ -65,6 +65,9 @@ public:
     bool InSalesDisplayMode() const override { return m_salesDisplayMode; }
     void ShowOverOrderScreen(QWidget* panel, QRect place, const std::function<bool()>& done) override;
     TScreenClock& Clock() override { return m_clock; }
+    void ShowLoadingAnimation() override;
+    void HideLoadingAnimation() override;
+    void KeepResponsive() override;
 
     // Back to the back office: both windows get their normal border; the main window is
     // maximised behind the frame when the background is on, else hidden.
