@@ -1,6 +1,7 @@
 // Soft-error alerts, one at a time.
 #include "common/soft_error.h"
 
+#include "common/exception.h"
 #include "common/implicit_sync.h"
 
 #include <cstdio>
@@ -41,7 +42,13 @@ void TSoftErrorAlertThread::ExecuteX()
         std::fprintf(stderr, "Warning: %s\n", m_text.c_str());
         return;
     }
-    ImplicitSynchronize("", [&] { alert(m_text); }, this);
+    try {
+        ImplicitSynchronize("", [&] { alert(m_text); }, this);
+    } catch (const Exception& error) {
+        // Reported on, it would be one more warning shown the same way (on a full disk, a fade
+        // that cannot save its speed would fail every one of them): it stays on standard error.
+        std::fprintf(stderr, "Warning: %s\n(not shown: %s)\n", m_text.c_str(), error.what());
+    }
 }
 
 void ReportSoftError(const std::string& text)

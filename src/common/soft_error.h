@@ -1,7 +1,7 @@
 // Soft errors: a worker that meets an error it can survive (a failed print job) hands the text
 // to a short-lived TSoftErrorAlertThread and carries on. That thread has the main thread show
 // the text and waits until the user dismissed it; a lock used for nothing else makes the alerts
-// appear one at a time.
+// appear one at a time. A warning that cannot be shown goes to standard error only.
 #pragma once
 
 #include "common/thread_x.h"

@@ -8,6 +8,9 @@
 #include "terminal_fixture.h"
 
 #include "common/error_reporter.h"
+#include "common/exception.h"
+#include "common/soft_error.h"
+#include "common/thread_x.h"
 #include "net/http_server.h"
 #include "sales/transaction_file.h"
 #include "shell/run_mode.h"
@@ -182,6 +185,36 @@ TEST(BackgroundFailureTest, AFailingPageIsReportedToTheStaffAndTheTerminalGoesOn
     ReportError("EInOutError", "Disk read error");
     EXPECT_TRUE(terminal.Ended());
     EXPECT_FALSE(terminal.AnswersLeft());
+}
+
+// Background work that fails as it starts.
+class TFailingWork : public TThreadX {
+public:
+    TFailingWork() { SetFreeOnTerminate(true); }
+
+protected:
+    void ExecuteX() override { throw EInOutError("Cannot write the report"); }
+};
+
+TEST(BackgroundFailureTest, AWarningThatCannotBeShownIsNotReportedAgain)
+{
+    TTerminalFixture terminal(TTerminalSetup().WithErrorHandling());
+    // Showing a warning fails as a fade that cannot save its speed on a full disk would.
+    std::atomic<int> attempts{0};
+    SetSoftErrorAlert([&](const std::string&) {
+        ++attempts;
+        throw EInOutError("Cannot write the file");
+    });
+    StartThread<TFailingWork>();
+    ASSERT_TRUE(terminal.WaitUntil([&] { return attempts > 0; }));
+    // More failures would come within milliseconds, each one more warning.
+    terminal.WaitUntil([&] { return attempts > 1; }, 500);
+    EXPECT_EQ(attempts, 1);
+    const auto entries = terminal.ActivityLog();
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [](const std::string& entry) { return entry.rfind("Background failure: ", 0) == 0; }),
+              1);
+    EXPECT_FALSE(terminal.Ended());
 }
 
 // A small file system of its own for the data folder, unmounted at the end.
