@@ -98,7 +98,7 @@ public:
         });
         m_dismiss.start();
         TTerminalHooks hooks;
-        hooks.InstallErrorHandling = false;
+        hooks.ErrorHandling = TErrorHandlingScope::None;
         hooks.EndProgram = [] {};
         const auto profile = ReadModuleProfile(DynCompat("BLD"));
         m_main = std::make_unique<Tmfrm>(ParseRunMode({}), profile.value_or(TModuleProfile{}), m_log, std::move(hooks));
@@ -457,7 +457,10 @@ int main(int argc, char** argv)
     if (screen.open(QIODevice::WriteOnly | QIODevice::Truncate))
         screen.write(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 1280, "height": 1024}]})");
     screen.close();
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+    // The bare offscreen platform has a screen smaller than the display check asks for, whose
+    // question would wait for ever: it gets the large screen too.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen")
         qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -31,9 +31,20 @@ install_packages() {
 
 jobs_count() { nproc 2>/dev/null || echo 2; }
 
-# configure_build <dir> [cmake args...]: configure once, then build.
-configure_build() {
+# configure <dir> [cmake args...]: configure (or reconfigure) a build folder.
+configure() {
   local dir=$1; shift
   cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
-  cmake --build "$dir" -j "$(jobs_count)"
+}
+
+# configure_build <dir> [cmake args...]: configure once, then build everything.
+configure_build() {
+  configure "$@"
+  cmake --build "$1" -j "$(jobs_count)"
+}
+
+# build_targets <dir> <target>...: builds only the named targets of a configured folder.
+build_targets() {
+  local dir=$1; shift
+  cmake --build "$dir" -j "$(jobs_count)" --target "$@"
 }
