@@ -41,6 +41,11 @@ class TVatScreen;
 struct TReceiptContext;
 class TSettings;
 class TStockTable;
+class TStockPurchases;
+class TInventoryVisit;
+class TInventoryScreen;
+class TMasterFileScreen;
+class TRecountScreen;
 class TSecurityScreen;
 class TSignInPanel;
 class THistoryScreen;
@@ -136,6 +141,9 @@ public:
     TReceiptSettingsScreen& ReceiptSettingsScreen() const { return *m_receiptSettingsScreen; }
     TSaleScreen& SaleScreen() const { return *m_saleScreen; }
     THistoryScreen& HistoryScreen() const { return *m_historyScreen; }
+    TInventoryScreen& InventoryScreen() const { return *m_inventoryScreen; }
+    TMasterFileScreen& MasterFileScreen() const { return *m_masterFileScreen; }
+    TRecountScreen& RecountScreen() const { return *m_recountScreen; }
     TAdminBackground& AdminBackground() const { return *m_background; }
     // The discount and the payment of the sale screen.
     TSalePayment& Payment() const { return *m_payment; }
@@ -148,6 +156,8 @@ public:
     TTables& Tables() const { return *m_tables; }
     TUsers& Users() const { return *m_users; }
     TStockTable& Stock() const { return *m_stock; }
+    // The stock purchase records ("SPT") and their counter.
+    TStockPurchases& Purchases() const { return *m_purchases; }
     TPaymentTypes& PaymentTypes() const { return *m_paymentTypes; }
     // The renderer of receipts, tickets and order lists in the receipt font of the settings.
     const TReceiptRenderer& ReceiptRenderer() const;
@@ -193,6 +203,7 @@ private:
     void RegisterUserScreens();
     void PlugPrinters();
     void RegisterPrinterScreens();
+    void RegisterStockScreens();
     void CreateAdminBackground();
     void LoadData();
     void ShowVersion();
@@ -265,6 +276,9 @@ private:
     TReceiptSettingsScreen* m_receiptSettingsScreen = nullptr;
     TSaleScreen* m_saleScreen = nullptr;
     THistoryScreen* m_historyScreen = nullptr;
+    TInventoryScreen* m_inventoryScreen = nullptr;
+    TMasterFileScreen* m_masterFileScreen = nullptr;
+    TRecountScreen* m_recountScreen = nullptr;
 
     std::unique_ptr<TSettings> m_settings;
     std::unique_ptr<tsmen> m_sales;
@@ -273,6 +287,9 @@ private:
     std::unique_ptr<TTables> m_tables;
     std::unique_ptr<TUsers> m_users;
     std::unique_ptr<TStockTable> m_stock;
+    std::unique_ptr<TStockPurchases> m_purchases;
+    // What the inventory screens share during a visit.
+    std::unique_ptr<TInventoryVisit> m_inventoryVisit;
     std::unique_ptr<TPaymentTypes> m_paymentTypes;
     std::unique_ptr<TReceiptRendererCache> m_receiptRenderers;
     // Refers to the settings and the category printers, so it goes before them.

@@ -25,7 +25,9 @@
 #include "shell/screen_flow.h"
 #include "shell/ui/main_screen.h"
 #include "shell/ui/shell_host.h"
+#include "shell/ui/application.h"
 #include "stock/stock_dispatch.h"
+#include "stock/stock_receiving.h"
 #include "stock/stock_table.h"
 #include "store/settings.h"
 #include "store/ui/manager_access.h"
@@ -54,7 +56,9 @@ void Tmfrm::CreateSalesObjects()
     stockHooks.salesItemMaterials = SalesStateMaterials(*m_sales);
     stockHooks.salesAlert = [](const std::string& text) { SMenAlert(text); };
     stockHooks.alertUser = [](const std::string& text, const std::string& title) { alertuser(text, title); };
+    stockHooks.messageBox = [](const std::string& text, const std::string& caption) { MBoxS(text, caption); };
     m_stock = std::make_unique<TStockTable>(std::move(stockHooks));
+    m_purchases = std::make_unique<TStockPurchases>();
     m_paymentTypes = std::make_unique<TPaymentTypes>();
     m_receiptRenderers = std::make_unique<TReceiptRendererCache>();
 }
