@@ -3,6 +3,7 @@
 // "Re-Count" on an item until its re-count grid is painted (target: under 100 ms median each).
 // Leaving the screens (the stock file saved) is not part of the timings.
 #include "cups_jobs.h"
+#include "offscreen_screen.h"
 
 #include "common/screen_code.h"
 #include "shell/module_profile.h"
@@ -202,20 +203,12 @@ BENCHMARK(BM_OpenInventoryAndRecount)->UseManualTime()->Iterations(30)->Unit(ben
 
 int main(int argc, char** argv)
 {
-    // A screen as large as a terminal's, so that the display check passes.
-    const QString config = QDir::tempPath() + "/zentova-bench-screen-" + QString::number(::getpid()) + ".json";
-    QFile screen(config);
-    if (screen.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        screen.write(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 1280, "height": 1024}]})");
-    screen.close();
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
-        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+    const zentova::bench::TOffscreenScreen screen;
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    QFile::remove(config);
     return 0;
 }
