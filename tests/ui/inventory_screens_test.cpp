@@ -265,6 +265,13 @@ TEST_F(MasterFileTest, AddChecksTheFormAndWithoutSuppliersRefuses)
     EXPECT_EQ(stock.Item(3).Batches.size(), 1u);
     EXPECT_EQ(terminal.Find<QListView>("finlistbox")->currentIndex().row(), 3);
     EXPECT_TRUE(terminal.Flow().Changed(TScreenCode::F));
+
+    // The selected new item goes with the rest of the visit.
+    terminal.Press("findontsavearea");
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Config);
+    EXPECT_EQ(stock.Count(), 3u);
+    EXPECT_EQ(stock.SelectedItem(), std::nullopt);
+    EXPECT_EQ(terminal.ReadData("SCN"), entryFile);
 }
 
 TEST_F(MasterFileTest, DeleteRefusesStockAndPendingOrdersAndDontSaveBringsEverythingBack)
