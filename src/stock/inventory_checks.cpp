@@ -116,6 +116,13 @@ std::size_t AddInventoryItem(TStockTable& stock, const TNewItemForm& form, const
     return commit.item;
 }
 
+std::optional<TRefusal> CheckSuppliersInit(const std::vector<std::string>& suppliers, const std::string& title)
+{
+    if (!suppliers.empty())
+        return std::nullopt;
+    return TRefusal{title, "There are no suppliers, please create one in the Suppliers Master File."};
+}
+
 std::optional<TRefusal> DeleteRefusal(const TStockTable& stock, std::size_t index,
                                       std::optional<std::uint32_t> pendingOrder)
 {

@@ -57,6 +57,9 @@ struct TRefusal {
     bool operator==(const TRefusal&) const = default;
 };
 
+// Items are bought from suppliers: without any, a refusal under `title`.
+std::optional<TRefusal> CheckSuppliersInit(const std::vector<std::string>& suppliers, const std::string& title);
+
 // Whether the item at `index` may be deleted: not while its total (as the screen shows it)
 // holds stock, nor while the pending purchase order numbered `pendingOrder` names it.
 std::optional<TRefusal> DeleteRefusal(const TStockTable& stock, std::size_t index,

@@ -285,9 +285,8 @@ void TMasterFilePanel::AddClicked()
         alertuser(error.what(), title);
         return;
     }
-    // CheckSuppliersInit
-    if (suppliers.empty()) {
-        alertuser("There are no suppliers, please create one in the Suppliers Master File.", title);
+    if (const auto refusal = CheckSuppliersInit(suppliers, title)) {
+        alertuser(refusal->text, refusal->title);
         return;
     }
     std::vector<std::string> units(kMeasureUnits.begin(), kMeasureUnits.end());
