@@ -107,8 +107,9 @@ TEST_F(InventoryFormsTest, NewItemFormIsCheckedFieldByFieldInOrder)
         const TFormCheck check = addfc(m_stock, c.suppliers, c.form);
         EXPECT_EQ(check.field, c.field);
         EXPECT_EQ(check.text, c.text);
-        if (c.field >= 0)
+        if (c.field >= 0) {
             EXPECT_EQ(check.title, "Form Error");
+        }
     }
 }
 
