@@ -175,7 +175,6 @@ public:
     TDataLoadOrder& LoadOrder() { return m_loadOrder; }
     const TFixedColours& Colours() const { return m_colours; }
     const QFont& ReceiptFont() const { return m_receiptFont; }
-    QChar CurrencySymbol() const { return m_currencySymbol; }
     const TFadeSpeed& FadeSpeed() const { return m_fadeSpeed; }
     TLoadingWindow* LoadingWindow() const { return m_loadingWindow; }
     Tpvsfrm* FrameWindow() const { return m_frameWindow; }
@@ -197,6 +196,8 @@ private:
     void PlugLoaders();
     void CreateSalesObjects();
     void PlugSalesLoaders();
+    // Takes up the store's currency symbol and shows it on every keypad.
+    void ApplyCurrencySymbol();
     void RegisterSalesScreens();
     void RegisterPayment();
     void RegisterBackup();
@@ -231,6 +232,8 @@ private:
     void FinishExit();
     void HideAllWindows();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing the sales window is the orderly exit, as closing the back-office frame is.
+    void closeEvent(QCloseEvent* event) override;
 
     TRunMode m_mode;
     TModuleProfile m_profile;
@@ -246,7 +249,6 @@ private:
     TFadeSpeed m_fadeSpeed;
     TFixedColours m_colours;
     QFont m_receiptFont;
-    QChar m_currencySymbol;
     std::string m_reportTemplatePath;
     TScreenCode m_firstScreen = TScreenCode::Main;
     std::string m_updateAddress;

@@ -3,6 +3,7 @@
 #include "shell/ui/main_window.h"
 
 #include "common/ui/alert_window.h"
+#include "common/ui/touch_keypad.h"
 #include "net/host_names.h"
 #include "printing/receipt_preview.h"
 #include "printing/printers.h"
@@ -63,6 +64,12 @@ void Tmfrm::CreateSalesObjects()
     m_receiptRenderers = std::make_unique<TReceiptRendererCache>();
 }
 
+void Tmfrm::ApplyCurrencySymbol()
+{
+    m_settings->SetupLocale();
+    TTouchKeypadPanel::SetCurrencySymbol(std::string(1, m_settings->CurrencySymbol()));
+}
+
 const TReceiptRenderer& Tmfrm::ReceiptRenderer() const
 {
     return m_receiptRenderers->For(m_settings->Record().receiptFont.Description());
@@ -76,7 +83,10 @@ TReceiptContext Tmfrm::ReceiptContext() const
 void Tmfrm::PlugSalesLoaders()
 {
     CreateSalesObjects();
-    m_loadOrder.Plug(TLoadStep::Settings, "CFG", [this] { m_settings->LoadCfg(); });
+    m_loadOrder.Plug(TLoadStep::Settings, "CFG", [this] {
+        m_settings->LoadCfg();
+        ApplyCurrencySymbol();
+    });
     m_loadOrder.Plug(TLoadStep::SalesMenus, "SET", [this] {
         TDateTime savedAt = 0;
         m_menuVersions->LoadMenus(savedAt, "SET", kLatestVersion, TMakeDefault::Yes, TListVersions::Yes);
