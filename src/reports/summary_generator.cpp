@@ -66,6 +66,16 @@ bool DateInclude(TDateTime date, TDateTime start, TDateTime end)
     return start <= date && date <= end;
 }
 
+TSummaryPeriod SummaryPeriod(TDateTime firstDate, TDateTime startTime, TDateTime lastDate, TDateTime endTime)
+{
+    TSummaryPeriod period{DateOf(firstDate) + TimeOf(startTime), DateOf(lastDate) + TimeOf(endTime)};
+    // Times are compared to the millisecond, as the pickers give them.
+    const auto milliseconds = std::llround(TimeOf(endTime) * 86400000.0);
+    if (milliseconds >= (24 * 60 - 1) * 60000LL)
+        period.end = DateOf(lastDate) + 1 - kOneMillisecond;
+    return period;
+}
+
 TSummaryGen::TSummaryGen(const TSummaryHistory& history, const TStockTable& live, TWorksheetWriter& writer,
                          TVatSettings vat)
     : m_history(history), m_live(live), m_writer(writer), m_vat(vat)

@@ -26,6 +26,15 @@ const char* SummaryKindText(TSummaryKind kind);
 // The name reports print for a date-time window check: start <= date <= end.
 bool DateInclude(TDateTime date, TDateTime start, TDateTime end);
 
+// A report's period from the summary screen: the first date at the start time to the last date
+// at the end time; an end time in the last minute before midnight (23:59 or later) reaches to
+// the day's last millisecond.
+struct TSummaryPeriod {
+    TDateTime start = 0;
+    TDateTime end = 0;
+};
+TSummaryPeriod SummaryPeriod(TDateTime firstDate, TDateTime startTime, TDateTime lastDate, TDateTime endTime);
+
 // One payment total of a cash-up window.
 struct TPaymentTotal {
     std::string name;

@@ -143,14 +143,16 @@ std::string FreeFileName(const std::string& folder, const std::string& name, con
 std::string TWorksheetWriter::SaveAndClose(const std::string& kindText)
 {
     std::string saved;
+    m_saveError.clear();
     if (m_open && m_options.saveAndClose) {
         const std::string path = FreeFileName(SumPath(kindText), m_open->caption, ".xlsx");
         try {
             SaveWorkbook(*m_open, path, DecimalSeparator());
             saved = path;
             m_open.reset();
-        } catch (const EWorkbookError&) {
+        } catch (const EWorkbookError& error) {
             // The report is not lost: the workbook stays open and is shown below.
+            m_saveError = error.what();
         }
     }
     m_shownPath.clear();

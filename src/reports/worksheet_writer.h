@@ -71,13 +71,15 @@ public:
     // Finishes a report of the kind `kindText`: with "Save And Close" the workbook is saved as
     // SumPath + caption + ".xlsx" (a free name with "_2", "_3" ...) and closed; an open
     // workbook is then written to the show folder and shown. Returns the saved file's path,
-    // empty when nothing was saved. A failed save is ignored, as the workbook stays open.
+    // empty when nothing was saved. A failed save is ignored, as the workbook stays open (SaveError tells why).
     std::string SaveAndClose(const std::string& kindText);
     // "Close Excel": the open workbook is closed without saving.
     void CloseWorkbook() { m_open.reset(); }
 
     const TWorkbook* OpenWorkbook() const { return m_open ? &*m_open : nullptr; }
     TWorkbook* EditOpenWorkbook() { return m_open ? &*m_open : nullptr; }
+    // Why the last SaveAndClose could not save; empty when it saved or was not asked to.
+    const std::string& SaveError() const { return m_saveError; }
     // Where the open workbook was last written to be shown; empty when it was not.
     const std::string& ShownPath() const { return m_shownPath; }
 
@@ -98,6 +100,7 @@ private:
     std::array<int, kLogicalColumns> m_counters{};
     std::optional<TWorkbook> m_open;
     std::string m_shownPath;
+    std::string m_saveError;
 };
 
 // The file name `folder` + `name` + `extension`, or with "_2", "_3" ... before the extension

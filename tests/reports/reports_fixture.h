@@ -78,8 +78,10 @@ struct TReadWorkbook {
 inline TReadWorkbook ReadXlsx(const std::string& path)
 {
     TReadWorkbook book;
-    const std::string command =
-        "/usr/bin/python3 '" ZENTOVA_TEST_DATA_DIR "/dump_xlsx.py' '" + path + "' 2>&1";
+    // The reader lies with the report tests' data, also for the screen tests.
+    const std::filesystem::path script =
+        std::filesystem::path(ZENTOVA_TEST_DATA_DIR).parent_path().parent_path() / "reports" / "data" / "dump_xlsx.py";
+    const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + path + "' 2>&1";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
     std::string output;
     char buffer[4096];

@@ -195,5 +195,23 @@ TEST_F(SummaryGeneratorTest, SalesNeedTheirMenuVersion)
     EXPECT_EQ(book.Row(10), "3/5/26 - 3/6/26|Total Cost Of Sales|||0.63");
 }
 
+// An end time in the last minute of the day covers the day up to its last millisecond.
+TEST(SummaryPeriodTest, EndTimesNearMidnightReachTheDaysEnd)
+{
+    struct TCase {
+        int hour, minute, second;
+        TDateTime end;
+    };
+    const TDateTime lastMoment = kDay1 + 2 - 1.0 / 86400000.0;
+    for (const TCase& c : {TCase{23, 59, 0, lastMoment}, TCase{23, 59, 59, lastMoment},
+                           TCase{23, 58, 59, kDay1 + 1 + EncodeTime(23, 58, 59, 0)},
+                           TCase{12, 0, 0, kDay1 + 1 + EncodeTime(12, 0, 0, 0)}}) {
+        const TSummaryPeriod period =
+            SummaryPeriod(kDay1 + 0.7, EncodeTime(8, 30, 0, 0), kDay1 + 1, EncodeTime(c.hour, c.minute, c.second, 0));
+        EXPECT_DOUBLE_EQ(period.start, At(kDay1, 8, 30)) << c.hour << ":" << c.minute;
+        EXPECT_DOUBLE_EQ(period.end, c.end) << c.hour << ":" << c.minute << ":" << c.second;
+    }
+}
+
 } // namespace
 } // namespace zentova::testing
