@@ -174,6 +174,20 @@ TEST_F(WorksheetWriterTest, SameSheetClearsTheOpenWorkbook)
     EXPECT_EQ(book.Value("B7"), "");
 }
 
+// A workbook that cannot be saved is not lost: it stays open, is shown, and the reason is kept.
+TEST_F(WorksheetWriterTest, FailedSaveKeepsTheWorkbookOpen)
+{
+    std::filesystem::create_directories(m_store.Documents());
+    WriteFileBytes(m_store.Documents() + "/Cost Of Sales Reports", "a file, not a folder");
+    TWorksheetWriter writer = Writer(true);
+    writer.HeaderBlock(CostHeading(), kDay, kEndOfDay);
+    writer.AddCell(kNameColumn, "Flour");
+    EXPECT_EQ(writer.SaveAndClose("Cost Of Sales"), "");
+    EXPECT_NE(writer.SaveError(), "");
+    ASSERT_NE(writer.OpenWorkbook(), nullptr);
+    EXPECT_EQ(ReadXlsx(writer.ShownPath()).Value("B7"), "Flour");
+}
+
 TEST_F(WorksheetWriterTest, AccountingFormatUsesTheCurrencySymbol)
 {
     TWorksheetWriter writer = Writer(true);

@@ -24,6 +24,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <climits>
+
 namespace zentova {
 
 namespace {
@@ -56,6 +59,21 @@ T* Named(T* widget, const char* name)
     widget->setObjectName(name);
     return widget;
 }
+
+// Loading the history moves the screen's progress bar.
+class TLoadProgress : public TTransProgress {
+public:
+    explicit TLoadProgress(QProgressBar* bar) : m_bar(bar) {}
+    void ShowProgress(std::uint64_t position, std::uint64_t maximum) override
+    {
+        m_bar->setMaximum(static_cast<int>(std::min<std::uint64_t>(maximum, INT_MAX)));
+        m_bar->setValue(static_cast<int>(std::min<std::uint64_t>(position, INT_MAX)));
+        QCoreApplication::processEvents();
+    }
+
+private:
+    QProgressBar* m_bar;
+};
 
 } // namespace
 
@@ -153,7 +171,8 @@ TSummaryScreen::~TSummaryScreen() = default;
 void TSummaryScreen::Enter(TScreenCode)
 {
     const TSettingsRecord& record = m_settings.Record();
-    m_history = PreLoadSummary(Now(), record.maxLookBackDays);
+    TLoadProgress progress(m_panel->progress);
+    m_history = PreLoadSummary(Now(), record.maxLookBackDays, &progress);
     m_panel->firstDate->setMinimumDate(ToQDate(m_history->lookBack));
     m_panel->lastDate->setMinimumDate(ToQDate(m_history->lookBack));
     InitSummary();
