@@ -139,5 +139,27 @@ TEST(SummaryScreenTest, ReportsModuleGeneratesTheChosenReport)
     EXPECT_EQ(screen.History(), nullptr);
 }
 
+// A report that cannot be saved tells the staff and stays open to be shown.
+TEST(SummaryScreenTest, ReportThatCannotBeSavedIsReported)
+{
+    TPrivateDocuments documents;
+    TTerminalFixture terminal(ReportsTerminal());
+    ASSERT_EQ(terminal.Screen(), TScreenCode::Main);
+    WriteShop(terminal);
+    std::ofstream(documents.Folder() + "/Stock On Hand Value Reports") << "a file where the folder goes\n";
+
+    terminal.Press("bmlab1area");
+    ASSERT_EQ(terminal.Screen(), TScreenCode::Sum);
+    TSummaryPanel* panel = terminal.Main().SummaryScreen().Panel();
+    panel->report->setCurrentIndex(static_cast<int>(TSummaryKind::StockOnHand));
+    panel->saveAndClose->setChecked(true);
+    terminal.Press("sumshwbtn");
+    ASSERT_FALSE(terminal.Dialogs().empty());
+    EXPECT_EQ(terminal.Dialogs().back().Title, "Unable To Comply");
+    EXPECT_EQ(terminal.Dialogs().back().Text.rfind("The report could not be saved and stays open.", 0), 0u);
+    const TReadWorkbook book = ReadXlsx(terminal.Main().SummaryScreen().Writer().ShownPath());
+    EXPECT_EQ(book.Value("B7"), "Flour");
+}
+
 } // namespace
 } // namespace zentova
