@@ -119,8 +119,9 @@ void TSummaryGen::DayWindows(TSummaryKind kind, TDateTime start, TDateTime end, 
             m_progress(k + 1, count);
     }
     // A period whose last day starts before the windows' time of day has no window starting on
-    // that day; its report is finished all the same.
-    if (!finished)
+    // that day; its report is finished all the same. A period that ends before it starts has
+    // no window and writes nothing.
+    if (!finished && k > 0)
         m_writer.SaveAndClose(SummaryKindText(kind));
 }
 

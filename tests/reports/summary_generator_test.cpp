@@ -177,6 +177,17 @@ TEST_F(SummaryGeneratorTest, PeriodEndingBeforeTheStartTimeIsStillSaved)
     EXPECT_EQ(book.Row(9), "3/5/26 - 3/6/26|Total Cost Of Sales|||0.25");
 }
 
+TEST_F(SummaryGeneratorTest, PeriodEndingBeforeItStartsWritesNothing)
+{
+    auto run = Run();
+    run->Writer().HeaderBlock({"Earlier Report", {"Name", "", "", "", "Date"}}, kDay1, kDay1);
+    run->Writer().SetOptions({true, true});
+    run->Generator().Generate(TSummaryKind::CostOfSales, "DATA.TXT", At(kDay1, 12), At(kDay1, 11));
+    ASSERT_NE(run->Writer().OpenWorkbook(), nullptr);
+    EXPECT_EQ(run->Writer().OpenWorkbook()->caption, "Earlier Report for 3-5-26");
+    EXPECT_FALSE(std::filesystem::exists(run->Writer().SumPath("Cost Of Sales") + "Earlier Report for 3-5-26.xlsx"));
+}
+
 // Sales of a menu version that was not loaded are left out; the version in use on the look-back
 // date is loaded, so its sales within the period count.
 TEST_F(SummaryGeneratorTest, SalesNeedTheirMenuVersion)
