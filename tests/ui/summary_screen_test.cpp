@@ -163,3 +163,23 @@ TEST(SummaryScreenTest, ReportThatCannotBeSavedIsReported)
 
 } // namespace
 } // namespace zentova
+
+namespace zentova {
+namespace {
+
+TEST(SummaryScreenTest, GeneratorWindowStaysWhereItWasOnlyWhenWhollyVisible)
+{
+    const QRect workArea(0, 30, 1024, 738);
+    const QSize window(360, 330);
+    struct TCase {
+        QPoint remembered;
+        QPoint place;
+    };
+    for (const TCase& c : {TCase{{100, 100}, {100, 100}}, TCase{{664, 438}, {664, 438}}, TCase{{665, 100}, {332, 30}},
+                           TCase{{100, 439}, {332, 30}}, TCase{{-1, -1}, {332, 30}}, TCase{{0, 29}, {332, 30}}})
+        EXPECT_EQ(GeneratorWindowPlace(workArea, window, c.remembered), c.place)
+            << c.remembered.x() << "," << c.remembered.y();
+}
+
+} // namespace
+} // namespace zentova

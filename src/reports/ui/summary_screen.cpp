@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimeEdit>
@@ -76,6 +77,13 @@ private:
 };
 
 } // namespace
+
+QPoint GeneratorWindowPlace(const QRect& workArea, const QSize& window, const QPoint& remembered)
+{
+    if (workArea.contains(QRect(remembered, window)))
+        return remembered;
+    return {workArea.left() + (workArea.width() - window.width()) / 2, workArea.top()};
+}
 
 std::string DocumentsFolder()
 {
@@ -178,8 +186,18 @@ void TSummaryScreen::Enter(TScreenCode)
     InitSummary();
     m_flow.SetBack(TScreenCode::Main);
     ShellWindows().Interchange(m_panel, kSummaryScreenTitle);
-    if (QWidget* window = m_panel->window(); window && record.summaryLeft >= 0 && record.summaryTop >= 0)
-        window->move(record.summaryLeft, record.summaryTop);
+    PlaceWindow();
+}
+
+void TSummaryScreen::PlaceWindow()
+{
+    QWidget* window = m_panel->window();
+    const QScreen* screen = window ? window->screen() : nullptr;
+    if (window == nullptr || window == m_panel || screen == nullptr)
+        return;
+    const TSettingsRecord& record = m_settings.Record();
+    window->move(GeneratorWindowPlace(screen->availableGeometry(), window->frameGeometry().size(),
+                                      {record.summaryLeft, record.summaryTop}));
 }
 
 bool TSummaryScreen::Leave(TScreenCode)
@@ -259,6 +277,7 @@ void TSummaryScreen::sumshwbtnClick()
     QWidget* window = m_panel->window();
     const QString title = window->windowTitle();
     window->setWindowTitle(kReportGeneratorTitle);
+    PlaceWindow();
     m_panel->setEnabled(false);
     m_panel->progress->setValue(0);
     // The panel comes back whatever the report does.

@@ -8,6 +8,9 @@
 #include "reports/summary_generator.h"
 #include "reports/worksheet_writer.h"
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 
 #include <functional>
@@ -80,6 +83,7 @@ private:
     void ReportChanged();
     void StoreChoices();
     void FollowNow();
+    void PlaceWindow();
 
     TScreenNavigator& m_flow;
     TSettings& m_settings;
@@ -90,6 +94,10 @@ private:
     std::optional<TSummaryHistory> m_history;
     bool m_initialising = false;
 };
+
+// Where the report generator's window goes: at the remembered place when the whole window is
+// inside the work area there, otherwise at the top of the work area, centred across it.
+QPoint GeneratorWindowPlace(const QRect& workArea, const QSize& window, const QPoint& remembered);
 
 // The user's documents folder.
 std::string DocumentsFolder();
