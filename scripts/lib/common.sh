@@ -9,7 +9,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libxlsxwriter-dev fonts-liberation2
   cups cups-client printer-driver-cups-pdf libcups2-dev
-  xvfb xauth curl wrk python3
+  xvfb xauth curl wrk python3 python3-openpyxl
 )
 
 as_root() {

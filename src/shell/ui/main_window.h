@@ -67,6 +67,7 @@ class TMainMenuPanel;
 class TMessageEndpoint;
 class TUserActivityLog;
 class Tpvsfrm;
+class TSummaryScreen;
 struct TWindowMessage;
 
 // The colours the terminal starts with.
@@ -165,6 +166,7 @@ public:
     TReceiptContext ReceiptContext() const;
     TPrinters& Printers() const { return *m_printers; }
     TPrintersScreen& PrintersScreen() const { return *m_printersScreen; }
+    TSummaryScreen& SummaryScreen() const { return *m_summaryScreen; }
     // Where documents and tickets are printed: the printers, unless a test put another there.
     TDocumentPrinter* DocumentPrinter() const { return m_documentPrinter; }
     void SetDocumentPrinter(TDocumentPrinter* printer) { m_documentPrinter = printer; }
@@ -205,6 +207,7 @@ private:
     void PlugPrinters();
     void RegisterPrinterScreens();
     void RegisterStockScreens();
+    void RegisterReportScreens();
     void CreateAdminBackground();
     void LoadData();
     void ShowVersion();
@@ -297,6 +300,7 @@ private:
     // Refers to the settings and the category printers, so it goes before them.
     std::unique_ptr<TPrinters> m_printers;
     TPrintersScreen* m_printersScreen = nullptr;
+    TSummaryScreen* m_summaryScreen = nullptr;
     TDocumentPrinter* m_documentPrinter = nullptr;
     std::unique_ptr<TSalePayment> m_payment;
 };
