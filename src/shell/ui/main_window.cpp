@@ -17,6 +17,7 @@
 #include "sales/sales_state.h"
 #include "sales/tables.h"
 #include "sales/ui/sale_payment.h"
+#include "stock/stock_receiving.h"
 #include "stock/stock_table.h"
 #include "shell/instance_guard.h"
 #include "shell/message_endpoint.h"

@@ -40,6 +40,7 @@ class TReceiptSettingsScreen;
 class TVatScreen;
 struct TReceiptContext;
 class TSettings;
+class TStockPurchases;
 class TStockTable;
 class TSecurityScreen;
 class TSignInPanel;
@@ -148,6 +149,8 @@ public:
     TTables& Tables() const { return *m_tables; }
     TUsers& Users() const { return *m_users; }
     TStockTable& Stock() const { return *m_stock; }
+    // The stock purchase records; their counter is the last number stored in "SPT".
+    TStockPurchases& StockPurchases() const { return *m_stockPurchases; }
     TPaymentTypes& PaymentTypes() const { return *m_paymentTypes; }
     // The renderer of receipts, tickets and order lists in the receipt font of the settings.
     const TReceiptRenderer& ReceiptRenderer() const;
@@ -273,6 +276,7 @@ private:
     std::unique_ptr<TTables> m_tables;
     std::unique_ptr<TUsers> m_users;
     std::unique_ptr<TStockTable> m_stock;
+    std::unique_ptr<TStockPurchases> m_stockPurchases;
     std::unique_ptr<TPaymentTypes> m_paymentTypes;
     std::unique_ptr<TReceiptRendererCache> m_receiptRenderers;
     // Refers to the settings and the category printers, so it goes before them.
