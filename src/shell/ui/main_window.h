@@ -189,6 +189,8 @@ private:
     void BuildMainMenu();
     void PlugLoaders();
     void CreateSalesObjects();
+    // Tells the staff about data the program had to leave out or bring into range.
+    void Notice(const std::string& text) const;
     void PlugSalesLoaders();
     void RegisterSalesScreens();
     void RegisterPayment();

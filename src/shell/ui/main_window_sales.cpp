@@ -33,6 +33,7 @@
 #include "store/ui/manager_access.h"
 #include "store/users.h"
 
+#include <iostream>
 
 namespace zentova {
 
@@ -49,7 +50,8 @@ void Tmfrm::CreateSalesObjects()
     m_menuVersions->SetSettingsSaver([this](std::uint32_t version) {
         m_settings->Change([version](TSettingsRecord& record) { record.menuVersion = static_cast<std::int32_t>(version); });
     });
-    m_menuVersions->SetNotice([](const std::string& text) { alertuser(text, "User Information"); });
+    m_menuVersions->SetNotice([this](const std::string& text) { Notice(text); });
+    m_settings->SetNotice([this](const std::string& text) { Notice(text); });
     m_tables = std::make_unique<TTables>(*m_sales);
     m_settings->SetOrderListHook([this](int numberOfTables) { m_tables->InitOrds(static_cast<std::size_t>(numberOfTables)); });
     m_users = std::make_unique<TUsers>();
@@ -70,6 +72,15 @@ void Tmfrm::CreateSalesObjects()
     m_stockPurchases = std::make_unique<TStockPurchases>();
     m_paymentTypes = std::make_unique<TPaymentTypes>();
     m_receiptRenderers = std::make_unique<TReceiptRendererCache>();
+}
+
+void Tmfrm::Notice(const std::string& text) const
+{
+    // The browser-ordering instance has nobody to dismiss an alert.
+    if (m_mode.IsHTML)
+        std::cerr << "zentova: " << text << '\n';
+    else
+        alertuser(text, "User Information");
 }
 
 const TReceiptRenderer& Tmfrm::ReceiptRenderer() const
@@ -105,7 +116,12 @@ void Tmfrm::PlugSalesLoaders()
         m_users->LoadUsers();
         m_users->LoadMUsers();
     });
-    m_loadOrder.Plug(TLoadStep::PaymentTypes, "PAY", [this] { m_paymentTypes->LoadPaymentTypes(); });
+    m_loadOrder.Plug(TLoadStep::PaymentTypes, "PAY", [this] {
+        m_paymentTypes->LoadPaymentTypes();
+        const std::vector<std::string>& leftOut = m_paymentTypes->LeftOut();
+        if (!leftOut.empty())
+            Notice(LeftOutPaymentTypesNotice(m_paymentTypes->Count() + leftOut.size(), leftOut));
+    });
 }
 
 void Tmfrm::RegisterSalesScreens()
