@@ -40,7 +40,7 @@ std::string MenuVersionText(const TMenuVersionEntry& entry);
 
 class TMenuVersions {
 public:
-    // Saves the settings, which record the menu version in use.
+    // Records `currentVersion` as the settings' menu version in use and saves the settings.
     using TSettingsSaver = std::function<void(std::uint32_t currentVersion)>;
     // Tells the user something that needs no answer.
     using TNotice = std::function<void(const std::string& text)>;
