@@ -402,14 +402,15 @@ void TReceiptPainter::DrawFooter(int lineCount)
     const double gratuity = std::max(m_transaction.gratuity, 0.0);
     Draw(first + 3, quantityColumn, TAlign::Right, "Grat", colour);
     Draw(first + 3, kReceiptWidth, TAlign::Right, DoubleToStr(gratuity), colour);
-    const double change = m_transaction.tendered - total - gratuity;
-    // The change is compared as it prints: an exact payment may leave binary noise below zero.
-    if (change <= -0.005)
+    // The change is worked out in the cents printed, as the payment worked it out: a total of
+    // 0.115 prints 0.12, and 0.12 tendered gives 0.00 change, not 0.01.
+    const std::int64_t change = ShownCents(m_transaction.tendered) - ShownCents(total) - ShownCents(gratuity);
+    if (change < 0)
         return;
     Draw(first + 4, quantityColumn, TAlign::Right, "Tend", colour);
     Draw(first + 4, kReceiptWidth, TAlign::Right, DoubleToStr(m_transaction.tendered), colour);
     Draw(first + 5, quantityColumn, TAlign::Right, "Chan", colour);
-    Draw(first + 5, kReceiptWidth, TAlign::Right, DoubleToStr(std::max(change, 0.0)), colour);
+    Draw(first + 5, kReceiptWidth, TAlign::Right, DoubleToStr(CentsToMoney(change)), colour);
     if (m_transaction.paymentType.empty())
         return;
     const std::string type =

@@ -5,6 +5,7 @@
 #include "store/currency_symbol.h"
 #include "store/data_store.h"
 #include "store/file_channel.h"
+#include "store/setting_ranges.h"
 #include "store/settings_file.h"
 
 #include <QLocale>
@@ -49,7 +50,11 @@ void TSettings::LoadCfg()
         }
         file.Close();
     }
+    const std::vector<std::string> clamped = ClampSettingRanges(loaded);
     m_record = std::move(loaded);
+    if (m_notice)
+        for (const std::string& message : clamped)
+            m_notice(message);
 
     // The server's own name is what clients find in their copies of this file.
     if (m_role == TTerminalRole::NetworkServer) {

@@ -346,6 +346,44 @@ TEST_F(SettingsTest, TheLegacyPasswordKeepsOnlyTheDigitsOneToNine)
     }
 }
 
+TEST_F(SettingsTest, ARoundingOrVatRateOutOfRangeIsBroughtBackAndReported)
+{
+    // Field 15 (rounding) follows field 14 at byte 57; field 24 (VAT rate) ends the fixed fields.
+    const std::size_t roundingAt = 58;
+    const std::size_t vatRateAt = SampleCfg().groupEnds[0] - 8;
+    const struct {
+        const char* name;
+        int rounding;
+        double vatRate;
+        TRounding loadedRounding;
+        double loadedVatRate;
+        std::vector<std::string> notices;
+    } cases[] = {
+        {"in range", 2, 15.5, TRounding::Nearest100Cents, 15.5, {}},
+        {"rounding 3 would round to tens", 3, 15.5, TRounding::DontRound, 15.5,
+         {"The settings file holds the rounding choice 3, which is none of \"Don't Round\", \"Nearest 10 Cents\" "
+          "and \"Nearest 100 Cents\". Totals are not rounded until \"Round To\" is chosen again on the receipt "
+          "settings screen."}},
+        {"a negative VAT rate", 1, -5, TRounding::Nearest10Cents, 0,
+         {"The settings file holds the VAT rate -5 %, which cannot be negative. The rate is 0 until it is typed "
+          "again on the VAT screen."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = SampleCfg().bytes;
+        bytes[roundingAt] = static_cast<char>(c.rounding);
+        bytes.replace(vatRateAt, 8, TCfgBytes().Double(c.vatRate).Bytes());
+        WriteCfg(bytes);
+        TSettings settings = Terminal(TTerminalRole::Standalone);
+        std::vector<std::string> notices;
+        settings.SetNotice([&](const std::string& text) { notices.push_back(text); });
+        settings.LoadCfg();
+        EXPECT_EQ(settings.Record().rounding, c.loadedRounding);
+        EXPECT_EQ(settings.Record().vatRate, c.loadedVatRate);
+        EXPECT_EQ(notices, c.notices);
+    }
+}
+
 // Two network printers mean eight option blocks; a file that ends among them is damaged.
 std::vector<std::pair<const char*, std::string>> DamagedOptionFiles()
 {

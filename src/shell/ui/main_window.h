@@ -40,8 +40,8 @@ class TReceiptSettingsScreen;
 class TVatScreen;
 struct TReceiptContext;
 class TSettings;
-class TStockTable;
 class TStockPurchases;
+class TStockTable;
 class TInventoryVisit;
 class TInventoryScreen;
 class TMasterFileScreen;
@@ -157,8 +157,8 @@ public:
     TTables& Tables() const { return *m_tables; }
     TUsers& Users() const { return *m_users; }
     TStockTable& Stock() const { return *m_stock; }
-    // The stock purchase records ("SPT") and their counter.
-    TStockPurchases& Purchases() const { return *m_purchases; }
+    // The stock purchase records; their counter is the last number stored in "SPT".
+    TStockPurchases& StockPurchases() const { return *m_stockPurchases; }
     TPaymentTypes& PaymentTypes() const { return *m_paymentTypes; }
     // The renderer of receipts, tickets and order lists in the receipt font of the settings.
     const TReceiptRenderer& ReceiptRenderer() const;
@@ -197,6 +197,8 @@ private:
     void BuildMainMenu();
     void PlugLoaders();
     void CreateSalesObjects();
+    // Tells the staff about data the program had to leave out or bring into range.
+    void Notice(const std::string& text) const;
     void PlugSalesLoaders();
     // Takes up the store's currency symbol and shows it on every keypad.
     void ApplyCurrencySymbol();
@@ -292,7 +294,7 @@ private:
     std::unique_ptr<TTables> m_tables;
     std::unique_ptr<TUsers> m_users;
     std::unique_ptr<TStockTable> m_stock;
-    std::unique_ptr<TStockPurchases> m_purchases;
+    std::unique_ptr<TStockPurchases> m_stockPurchases;
     // What the inventory screens share during a visit.
     std::unique_ptr<TInventoryVisit> m_inventoryVisit;
     std::unique_ptr<TPaymentTypes> m_paymentTypes;

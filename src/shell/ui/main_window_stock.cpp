@@ -15,7 +15,7 @@ void Tmfrm::RegisterStockScreens()
     TInventoryParts parts;
     parts.flow = m_flow.get();
     parts.stock = m_stock.get();
-    parts.purchases = m_purchases.get();
+    parts.purchases = m_stockPurchases.get();
     parts.settings = m_settings.get();
     parts.menuVersion = [this] { return m_sales->currentVersion; };
     m_inventoryVisit = std::make_unique<TInventoryVisit>(std::move(parts));
