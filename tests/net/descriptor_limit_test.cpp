@@ -19,6 +19,7 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -170,7 +171,7 @@ TEST(DescriptorLimitTest, IdleConnectionsByTheThousandLeaveRoomForSavingAFile)
         GTEST_SKIP() << "the hard descriptor limit leaves no room for the idle clients";
     ASSERT_TRUE(limit.Set());
     const std::size_t share = ConnectionBudget(TNetSetServer::kMaxClients);
-    ASSERT_LT(share, 1024u / 2);
+    EXPECT_LT(share, 1024u / 2);
 
     int webPort = 0;
     THTTPServer web(webPort, TProviderCall::OnConnectionThread, [](const std::string&, std::string& page) {
@@ -188,7 +189,17 @@ TEST(DescriptorLimitTest, IdleConnectionsByTheThousandLeaveRoomForSavingAFile)
     EXPECT_EQ(terminal.GetThreadSafeClientList().size(), share);
     EXPECT_LT(OpenDescriptors(), 1024u - 128u);
 
+    // The program's own files (the activity log, a backup being copied, print jobs) hold
+    // descriptors of their own while a data file is saved.
     QTemporaryDir folder;
+    std::vector<int> held;
+    for (int index = 0; index < 64; ++index) {
+        const std::string other = folder.path().toStdString() + "/open-" + std::to_string(index);
+        const int fd = ::open(other.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        EXPECT_GE(fd, 0) << index;
+        if (fd >= 0)
+            held.push_back(fd);
+    }
     const std::string path = folder.path().toStdString() + "/DAT.dynamic";
     const std::string record = "a sale made while the idle connections are held";
     EXPECT_NO_THROW({
@@ -198,6 +209,8 @@ TEST(DescriptorLimitTest, IdleConnectionsByTheThousandLeaveRoomForSavingAFile)
         channel.Close();
     });
     EXPECT_EQ(std::filesystem::file_size(path), record.size());
+    for (const int fd : held)
+        ::close(fd);
 
     // Both services go on: the idle connections are dropped when their time is up and the
     // clients behind them in the listen queue are taken.
