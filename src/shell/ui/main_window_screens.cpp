@@ -70,6 +70,7 @@ void Tmfrm::RegisterScreens()
     RegisterSalesScreens();
     RegisterUserScreens();
     RegisterPrinterScreens();
+    RegisterStockScreens();
     CreateAdminBackground();
 }
 
