@@ -37,3 +37,12 @@ configure_build() {
   cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
   cmake --build "$dir" -j "$(jobs_count)"
 }
+
+# configure_targets <dir> "<targets>" [cmake args...]: configure once, then build only the
+# named targets (and what they need).
+configure_targets() {
+  local dir=$1 targets=$2; shift 2
+  cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
+  # shellcheck disable=SC2086 # the targets are a space-separated list
+  cmake --build "$dir" -j "$(jobs_count)" --target $targets
+}
