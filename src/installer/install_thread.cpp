@@ -23,8 +23,16 @@ void CopyPackage(const std::string& packagePath, const std::string& destination,
     TREFC package(packagePath, nullptr, PackageKey());
     const int count = package.Count();
     std::vector<std::string> targets;
-    for (int i = 0; i < count; ++i)
-        targets.push_back(EntryTargetPath(destination, package.Entry(i).name));
+    const std::string folder = WithTrailingSlash(destination);
+    for (int i = 0; i < count; ++i) {
+        const std::string& name = package.Entry(i).name;
+        try {
+            targets.push_back(EntryTargetPath(folder.substr(0, folder.size() - 1), name));
+        } catch (const EREFCError&) {
+            throw EREFCError("Refused to install the package entry '" + name + "' of " + packagePath
+                             + ": its name leads out of the installation folder " + folder);
+        }
+    }
     fs::create_directories(destination);
     for (int i = 0; i < count; ++i) {
         progress(static_cast<int>(std::lround(100.0 * i / count)));

@@ -29,7 +29,7 @@ public:
 };
 
 // Checks every entry name of the package before anything is written: a name that would land
-// outside the destination raises EREFCError naming it. Then writes each entry i to destination +
+// outside the destination ("..", a rooted name) raises EREFCError naming it and nothing is written. Then writes each entry i to destination +
 // its name, reporting round(i / count * 100) before it and 100 at the end. An existing target is
 // deleted first; while it still exists the copy waits `retry` and tries again. Programs and
 // scripts (ELF or "#!" files) are made executable.

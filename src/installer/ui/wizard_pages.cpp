@@ -57,6 +57,8 @@ void TStartFrame::ShowFrame()
     m_form.BackButton().setText(m_hasGuide ? QStringLiteral("Setup Guide") : QStringLiteral("< Back"));
     m_form.BackButton().setEnabled(m_hasGuide);
     m_form.NextButton().setText(QStringLiteral("Next >"));
+    // The window disables Next again on its first showing, until the pages are loaded.
+    m_form.NextButton().setEnabled(true);
     m_form.SetButtonHandlers([this] { OpenSetupGuide(); }, [this] { m_form.ShowPage(TWizardPage::Licence); });
 }
 
