@@ -12,6 +12,8 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 
+#include <functional>
+
 namespace zentova {
 namespace {
 
@@ -134,6 +136,38 @@ TEST(SetupFileTest, InstallsStartsUpgradesInPlaceAndTheRemoverTakesTheMenuAway)
     EXPECT_FALSE(fs::exists(machine.MenuFolder()));
     EXPECT_TRUE(fs::exists(machine / "home/.local/share/applications/other.desktop"));
     EXPECT_TRUE(fs::exists(installed + "Zentova"));
+}
+
+// The installer program on its own, unattended, beside containers built in code: what the real
+// program does when the package is damaged or a command fails.
+TEST(InstallerProgramTest, FailuresAreReportedAndEndTheInstallerWithNothingLeftHalfDone)
+{
+    const struct {
+        const char* label;
+        std::function<void(TInstallerFixture&)> change;
+        const char* message;
+    } cases[] = {
+        {"entry leading out", [](TInstallerFixture& f) { f.packageFiles["sub\\..\\..\\..\\escaped"] = "x"; },
+         "installer: EREFCError: Refused to install the package entry 'sub\\..\\..\\..\\escaped'"},
+        {"failing command",
+         [](TInstallerFixture& f) {
+             f.after.Add({"missing.so", "RegisterZentova", "", false, TCommandKind::CallLibrary});
+         },
+         "installer: Running Processes After Install: Failed to load missing.so"},
+    };
+    for (const auto& c : cases) {
+        TScratchMachine machine;
+        TInstallerFixture fixture;
+        c.change(fixture);
+        fs::create_directories(machine / "setup");
+        fixture.WriteTo(machine / "setup/");
+        fs::copy_file(kDist.toStdString() + "/installer", machine / "setup/installer");
+        QString output;
+        EXPECT_EQ(machine.Run(machine / "setup/installer", {}, output), 1) << c.label;
+        EXPECT_TRUE(output.contains(QString::fromLatin1(c.message))) << c.label << ": " << output.toStdString();
+        EXPECT_FALSE(fs::exists(machine / "escaped")) << c.label;
+        EXPECT_FALSE(fs::exists(machine / "opt/escaped")) << c.label;
+    }
 }
 
 } // namespace
