@@ -131,8 +131,11 @@ void RunCommandList(const TCommandList& list, const TCommandContext& context)
                                          ? fs::path(program).parent_path().string()
                                          : ReplaceInstallDir(command.workFolder, context.destination);
             try {
-                RunProgramAndWait(program,
-                                  SplitParameters(ReplaceInstallDir(command.parameters, context.destination)), work);
+                // A program to run hidden gets no window on screen: its windows go to the
+                // offscreen platform.
+                const std::vector<std::string> hidden{"QT_QPA_PLATFORM=offscreen"};
+                RunProgramAndWait(program, SplitParameters(ReplaceInstallDir(command.parameters, context.destination)),
+                                  work, command.shown ? std::vector<std::string>{} : hidden);
             } catch (const EInOutError&) {
                 throw ECommandFailure("Failed to run " + command.file);
             }

@@ -44,7 +44,7 @@ std::vector<std::string> SplitParameters(const std::string& text);
 // refused with ECommandFailure.
 std::string ResolveCommandFile(const std::string& file, const TCommandContext& context);
 
-// Runs every command in order, reporting 0, each command's index / count in percent, and 100.
+// Runs every command in order (a program recorded as hidden runs on the offscreen platform), reporting 0, each command's index / count in percent, and 100.
 // Library calls are skipped when upgrading; each library is loaded once per list. A failure
 // raises ECommandFailure with the message the user is shown.
 void RunCommandList(const TCommandList& list, const TCommandContext& context);

@@ -15,7 +15,7 @@ const std::string kFixtureLibrary = ZENTOVA_TEST_SETUP_FIXTURE;
 // A script inside the folder that writes its working folder and arguments, one a line.
 void WriteRecorder(const std::string& path, const std::string& output)
 {
-    WriteAll(path, "#!/bin/sh\npwd > '" + output + "'\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + output
+    WriteAll(path, "#!/bin/sh\npwd > '" + output + "'\necho \"$QT_QPA_PLATFORM\" >> '" + output + "'\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + output
                        + "'\n");
     ::chmod(path.c_str(), 0700);
 }
@@ -99,10 +99,14 @@ TEST(CommandRunnerTest, ProgramsRunWithTheirArgumentsAndWorkingFolder)
     TCommandList list;
     list.Add({"%INSTALLDIR%record", "--into %installdir%data \"two words\"", "", false, TCommandKind::RunProgram});
     list.Add({"%INSTALLDIR%record2", "", "/tmp", true, TCommandKind::RunProgram});
+    // The first runs hidden, on the offscreen platform; the second, shown, on the platform it inherits.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", "xcb");
     RunCommandList(list, f.context);
+    qputenv("QT_QPA_PLATFORM", platform);
     EXPECT_EQ(ReadFileBytes(f.folder / "first.txt"),
-              f.folder / "dest" + "\n--into\n" + f.folder / "dest/data" + "\ntwo words\n");
-    EXPECT_EQ(ReadFileBytes(f.folder / "second.txt"), "/tmp\n");
+              f.folder / "dest" + "\noffscreen\n--into\n" + f.folder / "dest/data" + "\ntwo words\n");
+    EXPECT_EQ(ReadFileBytes(f.folder / "second.txt"), "/tmp\nxcb\n");
     EXPECT_EQ(f.progress, (std::vector<int>{0, 0, 50, 100}));
 }
 
