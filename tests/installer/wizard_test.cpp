@@ -160,6 +160,26 @@ TEST(WizardTest, PagesLeadFromWelcomeThroughTheChosenFolderToFinish)
     EXPECT_EQ(run.ended, 0);
 }
 
+TEST(WizardTest, ASetupGuideBesideTheInstallerIsOfferedOnTheWelcomePage)
+{
+    TWizardRun run;
+    WriteAll(run.Setup() + "Setup-Guide.pdf", "%PDF-1.4");
+    run.Start();
+    ASSERT_TRUE(run.WaitLoaded());
+    const QString text = run.Control<QLabel>("welcometextlab").text();
+    EXPECT_TRUE(text.contains("may not be required.\n\n\nIt is also strongly recommended that you read the Setup "
+                              "Guide by clicking on the appropriate button below (Requires Adobe Reader).\n\n\n\n"
+                              "Click Next to continue, or Cancel to exit Setup."))
+        << text.toStdString();
+    EXPECT_EQ(run.Control<QPushButton>("BackButton").text(), "Setup Guide");
+    EXPECT_TRUE(run.Control<QPushButton>("BackButton").isEnabled());
+    // Returning from the licence page gives Back its caption again.
+    run.Press("NextButton");
+    EXPECT_EQ(run.Control<QPushButton>("BackButton").text(), "< Back");
+    run.Press("BackButton");
+    EXPECT_EQ(run.Control<QPushButton>("BackButton").text(), "Setup Guide");
+}
+
 TEST(WizardTest, WindowCannotBeClosedWhileCopying)
 {
     TWizardRun run;
