@@ -18,6 +18,7 @@ STATED_TARGETS = [
     ("printing", r"^BM_PrintDocumentReceipt", "accepted_median_ms", "ms to a job accepted (median)", "<", 100),
     ("printing", r"^BM_PrintDocumentReceipt", "stall_max_ms", "ms longest main-thread stall", "<=", 20),
     ("receipt", r"_median$", "time", "ms per picture (median)", "<", 1),
+    ("reports", r"^BM_YearlyReport/", "time", "ms per yearly summary", "<", 1000),
 ]
 
 COMPARE = {"<": lambda a, b: a < b, "<=": lambda a, b: a <= b, ">=": lambda a, b: a >= b}
@@ -49,10 +50,17 @@ def rows_of(program, bench):
         return rows
     label = bench.get("label", "")
     if "target_ms" in bench:
-        value = bench.get("median_ms", time_ms(bench))
-        what = "ms (median)" if "median_ms" in bench else "ms"
+        # The median the target is about: "median_ms", else every "<step>_median_ms", else the time.
+        if "median_ms" in bench:
+            medians = [("median_ms", "ms (median)")]
+        else:
+            medians = [(k, "ms (" + k[: -len("_median_ms")] + ", median)") for k in bench if k.endswith("_median_ms")]
         target = bench["target_ms"]
-        return [(name, f"{value:.3f} {what}", f"< {target:g} ms", "met" if value < target else "MISSED")]
+        rows = []
+        for key, what in medians or [("time", "ms")]:
+            value = figure(bench, key)
+            rows.append((name, f"{value:.3f} {what}", f"< {target:g} ms", "met" if value < target else "MISSED"))
+        return rows
     under = re.search(r"target: under ([\d.]+) ms", label)
     if under:
         value, target = time_ms(bench), float(under.group(1))

@@ -1,0 +1,39 @@
+// The benchmarks that run the terminal's windows need a screen as large as a terminal's, so that
+// the display check passes: an offscreen screen of 1280 x 1024 unless a platform (other than the
+// bare offscreen one) was chosen.
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <unistd.h>
+
+namespace zentova::bench {
+
+// Set up before the QApplication; the configuration file goes when it ends.
+class TOffscreenScreen {
+public:
+    TOffscreenScreen()
+        : m_config(QDir::tempPath() + "/zentova-bench-screen-" + QString::number(::getpid()) + ".json")
+    {
+        QFile screen(m_config);
+        if (screen.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            screen.write(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 1280, "height": 1024}]})");
+        screen.close();
+        // The bare offscreen platform has a screen smaller than the display check asks for, whose
+        // question would wait for ever: it gets the large screen too.
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        if (platform.isEmpty() || platform == "offscreen")
+            qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + m_config).toLocal8Bit());
+    }
+    ~TOffscreenScreen() { QFile::remove(m_config); }
+    TOffscreenScreen(const TOffscreenScreen&) = delete;
+    TOffscreenScreen& operator=(const TOffscreenScreen&) = delete;
+
+private:
+    QString m_config;
+};
+
+} // namespace zentova::bench
