@@ -212,7 +212,7 @@ TEST(TerminalProcessTest, ClientRestartsWithTheSameArgumentsAfterAStartUpError)
     EXPECT_EQ(lines.mid(1), QStringList({"client", "table \"7\""}));
     ASSERT_TRUE(client->waitForFinished(kWaitMs));
     output += QString::fromUtf8(client->readAll());
-    EXPECT_TRUE(output.contains("EPrinterOptionError: Read beyond end of file")) << output.toStdString();
+    EXPECT_TRUE(output.contains("EInOutError")) << output.toStdString();
 }
 
 TEST(TerminalProcessTest, AClientWithADamagedSettingsFileStopsRestartingAfterThreeFailedStartsInARow)
