@@ -56,7 +56,8 @@ public:
     void DeleteSelected();
 
     // Empties the list, reads the file of `code` when it exists, and adds "Cash" when the list
-    // is still empty. The selection is cleared. A damaged file raises EInOutError.
+    // is still empty. The selection is cleared. A damaged file is kept as a copy and reported
+    // (damaged_file.h); the entries read before the damage are used.
     void LoadPaymentTypes(const std::string& code = kPaymentTypesFile);
     // Rewrites the file of `code` from the list.
     void SavePaymentTypes(const std::string& code = kPaymentTypesFile) const;

@@ -81,7 +81,6 @@ public:
     char CurrencySymbol() const { return m_currencySymbol; }
 
 private:
-    void KeepDamagedFile() const;
     void RebuildOrderList() const;
 
     TTerminalRole m_role;
