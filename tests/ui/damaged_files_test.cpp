@@ -8,6 +8,7 @@
 
 #include "sales/menu_versions.h"
 #include "sales/payment_types.h"
+#include "sales/tables.h"
 #include "sales/transaction_file.h"
 #include "sales/transaction_scan.h"
 #include "shell/screen_flow.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace zentova {
@@ -126,12 +128,12 @@ protected:
             TTouchKeypadPanel* keypad = ActiveTouchKeypad();
             return keypad && keypad->State().Options().picture == AmountTendered;
         };
-        const std::size_t before = ReadTransArray("DAT").size();
         const bool paid = DrivePayment(terminal, payment,
                                        {cashIfAsked, Keypad(AmountTendered, {"5", "0", "Y"}), Keypad(ConfirmCashup, {"Y"})},
                                        [&] { terminal.Press("salcashnowbtn"); });
         const TTransArray sales = ReadTransArray("DAT");
-        return paid && sales.size() == before + 1 && sales[sales.size() - 1].user == "Anna";
+        return paid && !sales.empty() && sales[sales.size() - 1].user == "Anna" &&
+               sales[sales.size() - 1].number == main.Tables().TransactionCounter();
     }
 
     void Run(const TCase& c)
@@ -156,11 +158,14 @@ protected:
                     return true;
             return false;
         };
+        // Damage found while starting is told before the first screen is used; the sales file's
+        // damage is found by the sale's append.
+        if (c.code != "DAT")
+            EXPECT_TRUE(terminal.WaitUntil(warned)) << "no warning about " << path << " at start";
+        EXPECT_TRUE(SellALager(terminal));
         EXPECT_TRUE(terminal.WaitUntil(warned)) << "no warning about " << path;
         EXPECT_TRUE(terminal.DataExists(c.code + ".dynamic.damaged"));
         EXPECT_EQ(terminal.ReadData(c.code + ".dynamic.damaged"), damaged) << "the copy is the whole file";
-
-        EXPECT_TRUE(SellALager(terminal));
         c.kept(terminal, original);
         terminal.Main().SetDocumentPrinter(nullptr);
     }
@@ -235,11 +240,14 @@ TEST_F(DamagedFilesTest, TheSalesFile)
              return bytes;
          },
          SalesKeptBut({})},
-        {"bytes of record 60 flipped", "DAT",
+        {"the line count of record 60 flipped", "DAT",
          [&](std::string bytes) {
-             const std::size_t at = recordAt(bytes, 59);
-             for (std::size_t i = at + 17; i < at + 40; ++i)
-                 bytes[i] = static_cast<char>(~bytes[i]);
+             // Number, date, menu version, table, receipt header (string/1), user (string/2).
+             std::size_t at = recordAt(bytes, 59) + 4 + 8 + 4 + 1;
+             at += 1 + static_cast<unsigned char>(bytes[at]);
+             at += 2 + (static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
+             bytes[at] = static_cast<char>(~bytes[at]);
+             bytes[at + 1] = static_cast<char>(~bytes[at + 1]);
              return bytes;
          },
          SalesKeptBut({59})},
@@ -272,6 +280,12 @@ TEST_F(DamagedFilesTest, TheOtherDataFiles)
              TDateTime savedAt = 0;
              reread.LoadMenus(savedAt, "SET", 2, TMakeDefault::No, TListVersions::Yes);
              EXPECT_EQ(reread.VersionList().size(), 4u);
+             EXPECT_TRUE(terminal.WaitUntil([&] {
+                 const auto& dialogs = terminal.Dialogs();
+                 return std::any_of(dialogs.begin(), dialogs.end(), [](const auto& dialog) {
+                     return dialog.Text.find("The menu is saved in a file that keeps the 3 versions") != std::string::npos;
+                 });
+             })) << "the save tells that it mended the file";
              EXPECT_EQ(scratch.currentVersion, 2u);
              EXPECT_GT(scratch.CategoryCount(), 1u);
          }},
