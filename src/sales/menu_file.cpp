@@ -82,6 +82,29 @@ bool BlockReadsAt(TFileChannel& file, std::uint64_t offset, TMenuBlock& block)
     return MenuBodyEnd(file, block.bodyPosition) == block.End();
 }
 
+// Whether a block header at `offset` looks like one a save writes: a date from 1900 to 9999 and a
+// length within the file. Fewer bytes than a header at the end are an unfinished save.
+bool HeaderFollows(TFileChannel& file, std::uint64_t offset)
+{
+    const auto size = file.FileSize();
+    if (size - offset < kMenuBlockHeaderSize)
+        return true;
+    file.Seek(offset);
+    const TMenuBlock block = ReadMenuBlockHeader(file);
+    return block.savedAt >= 2 && block.savedAt < 2958466 &&
+           (block.bodyLength <= size - block.bodyPosition || block.bodyLength == kUnfinishedBodyLength);
+}
+
+// A block that ends as a body ends (the byte 255) right before the file's end or another block:
+// its length is taken as it stands without reading the body.
+bool EndsWell(TFileChannel& file, const TMenuBlock& block)
+{
+    if (block.bodyLength == 0 || block.bodyLength > file.FileSize() - block.bodyPosition)
+        return false;
+    file.Seek(block.End() - 1);
+    return blockreadbyte(file) == kMenuListEnd && (block.End() == file.FileSize() || HeaderFollows(file, block.End()));
+}
+
 // The next offset after `offset` at which a whole block reads; none when there is none.
 std::optional<std::uint64_t> NextBlock(TFileChannel& file, std::uint64_t offset)
 {
@@ -107,6 +130,11 @@ TMenuFileIndex ScanMenuFile(TFileChannel& file)
     while (size - offset >= kMenuBlockHeaderSize) {
         file.Seek(offset);
         TMenuBlock block = ReadMenuBlockHeader(file);
+        if (EndsWell(file, block)) {
+            index.blocks.push_back(block);
+            offset = index.completeEnd = block.End();
+            continue;
+        }
         const bool fits = block.bodyLength <= size - block.bodyPosition;
         const auto bodyEnd = MenuBodyEnd(file, block.bodyPosition);
         if (fits && bodyEnd == block.End()) {

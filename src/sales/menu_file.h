@@ -55,9 +55,10 @@ struct TMenuFileIndex {
 // A block's version, saved-at and length at the file's position, which is left on the body.
 TMenuBlock ReadMenuBlockHeader(TFileChannel& file);
 
-// Walks the whole file block by block; each body must read by its markers to exactly its length.
-// A block whose length is wrong but whose body reads whole up to the next block (or the file's
-// end) is kept with its true length; other bytes that do not read are skipped up to the next
+// Walks the whole file block by block. A block whose body ends with the byte 255 right before the
+// file's end or a plausible block header is taken by its length; any other must read by its
+// markers to exactly its length. A block whose length is wrong but whose body reads whole up to
+// the next block (or the file's end) is kept with its true length; other bytes that do not read are skipped up to the next
 // block that does, and listed as damaged. A last block whose length is still the placeholder,
 // or fewer bytes than a block header at the end, are a save that did not finish.
 TMenuFileIndex ScanMenuFile(TFileChannel& file);

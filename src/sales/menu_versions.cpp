@@ -120,6 +120,14 @@ std::uint64_t TMenuVersions::LoadMenus(TDateTime& savedAt, const std::string& fi
             file.Seek(chosen->bodyPosition);
             ReadMenuBody(file, m_state);
             end = file.Position();
+            // A body whose markers end before its length: the rest of it could not be read.
+            if (end != chosen->End() && m_toldDamage != end) {
+                m_toldDamage = end;
+                file.Close();
+                ReportDamagedFile(path, end,
+                                  "Menu version " + std::to_string(chosen->version) +
+                                      " is loaded as far as it could be read.");
+            }
             savedAt = chosen->savedAt;
             m_state.currentVersion = chosen->version;
         }

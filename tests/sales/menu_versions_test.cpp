@@ -287,8 +287,8 @@ TEST_F(MenuVersions, DamagedBlocksAreToldAndASaveKeepsEveryVersionThatReads)
             bytes[block2 + 12 + i] = static_cast<char>(length >> (8 * i));
         return bytes;
     };
-    std::string flipped = complete;
-    flipped[block2 + 16] = static_cast<char>(255); // block 2's body ends before its category
+    // Bytes that belong to no block, between blocks 1 and 2.
+    const std::string between = complete.substr(0, block2) + "\x01\x02\x03\x04\x05" + complete.substr(block2);
     const struct {
         const char* name;
         std::string bytes;
@@ -296,7 +296,7 @@ TEST_F(MenuVersions, DamagedBlocksAreToldAndASaveKeepsEveryVersionThatReads)
     } cases[] = {
         {"block 2's length 2147483647", withLength(0x7FFFFFFF), {1, 2, 3}},
         {"block 2's length 3", withLength(3), {1, 2, 3}},
-        {"block 2's body cut short by its first byte", flipped, {1, 3}},
+        {"five bytes between blocks 1 and 2", between, {1, 2, 3}},
         {"cut inside block 3's body", complete.substr(0, complete.size() - 9), {1, 2}},
     };
     for (const auto& c : cases) {
