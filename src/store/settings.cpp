@@ -2,11 +2,13 @@
 #include "store/settings.h"
 
 #include "common/number_locale.h"
+#include "store/currency_symbol.h"
 #include "store/damaged_file.h"
 #include "store/data_store.h"
 #include "store/file_channel.h"
 #include "store/settings_file.h"
 
+#include <QLocale>
 
 namespace zentova {
 
@@ -123,8 +125,17 @@ void TSettings::SaveNSC() const
 
 void TSettings::SetupLocale()
 {
-    const std::string symbol = zentova::CurrencySymbol();
-    m_currencySymbol = symbol.empty() ? '?' : symbol.front();
+    const std::string localeSymbol = zentova::CurrencySymbol();
+    const std::string localeCode = QLocale::system().currencySymbol(QLocale::CurrencyIsoCode).toLatin1().toStdString();
+    const std::string chosen = LoadCurrencySymbolChoice(DynCompat(kCurrencySymbolFile));
+    m_localeHasCurrencySymbol = !localeSymbol.empty() && ChooseCurrencySymbol(localeSymbol, {}, {}) == localeSymbol.front();
+    m_currencySymbol = ChooseCurrencySymbol(localeSymbol, chosen, localeCode);
+}
+
+void TSettings::SetCurrencySymbolChoice(const std::string& symbol)
+{
+    SaveCurrencySymbolChoice(DynCompat(kCurrencySymbolFile), symbol);
+    SetupLocale();
 }
 
 void TSettings::RebuildOrderList() const

@@ -76,9 +76,14 @@ public:
     void LoadNSC();
     void SaveNSC() const;
 
-    // Takes the first character of the locale's currency symbol; "?" when the locale has none.
+    // The store's currency symbol: the first character of the locale's, else of the manager's
+    // choice (currency.cfg in the data folder), else of the locale's currency code, else "$".
     void SetupLocale();
     char CurrencySymbol() const { return m_currencySymbol; }
+    // Whether the locale gives a symbol (the manager's choice is used only when it does not).
+    bool LocaleHasCurrencySymbol() const { return m_localeHasCurrencySymbol; }
+    // Stores the manager's choice and takes it up at once.
+    void SetCurrencySymbolChoice(const std::string& symbol);
 
 private:
     void RebuildOrderList() const;
@@ -88,7 +93,8 @@ private:
     TOrderListHook m_orderListHook;
     TSettingsRecord m_record;
     TNetworkServerSettings m_networkServer;
-    char m_currencySymbol = '?';
+    char m_currencySymbol = '$';
+    bool m_localeHasCurrencySymbol = false;
 };
 
 } // namespace zentova

@@ -1,5 +1,6 @@
 // The settings file: defaults, every older layout, byte-exact saving, the damaged-file repair,
 // the role rules at start-up, the working copy, and the NSC file of the server screen.
+#include "store/currency_symbol.h"
 #include "store/settings.h"
 #include "store/damaged_file.h"
 
@@ -537,18 +538,50 @@ TEST_F(SettingsTest, HidingTheBackgroundIsSavedUnlessTheServerScreenShows)
     }
 }
 
-TEST(SetupLocaleTest, TheCurrencySymbolIsTheFirstCharacterOfTheLocales)
+// The keypads' symbol: the locale's first character; where the locale has none, the manager's
+// choice (kept across starts), else the currency code's first letter, else "$".
+TEST_F(SettingsTest, TheCurrencySymbolComesFromTheLocaleElseFromTheManagersChoice)
 {
     const struct {
-        std::string symbol;
+        std::string locale;
+        std::string chosen;
         char shown;
-    } cases[] = {{"R", 'R'}, {"EUR", 'E'}, {"", '?'}};
+        bool localeHasOne;
+    } cases[] = {{"R", "", 'R', true}, {"EUR", "", 'E', true}, {"R", "#", 'R', true}, {"", "#", '#', false}};
     for (const auto& c : cases) {
-        TNumberLocaleGuard locale('.', c.symbol);
+        SCOPED_TRACE(c.locale + "/" + c.chosen);
+        TNumberLocaleGuard locale('.', c.locale);
+        SaveCurrencySymbolChoice(m_store.DynCompat(kCurrencySymbolFile), c.chosen);
         TSettings settings;
         settings.SetupLocale();
-        EXPECT_EQ(settings.CurrencySymbol(), c.shown) << c.symbol;
+        EXPECT_EQ(settings.CurrencySymbol(), c.shown);
+        EXPECT_EQ(settings.LocaleHasCurrencySymbol(), c.localeHasOne);
     }
+
+    TNumberLocaleGuard noSymbol('.', "");
+    TSettings settings;
+    settings.SetCurrencySymbolChoice("L");
+    EXPECT_EQ(settings.CurrencySymbol(), 'L');
+    TSettings restarted;
+    restarted.SetupLocale();
+    EXPECT_EQ(restarted.CurrencySymbol(), 'L');
+    // With no choice, never the "?" of a missing symbol.
+    settings.SetCurrencySymbolChoice("");
+    EXPECT_NE(settings.CurrencySymbol(), '?');
+}
+
+TEST(CurrencySymbolTest, ChoiceAndCheck)
+{
+    EXPECT_EQ(ChooseCurrencySymbol("", "", "ZAR"), 'Z');
+    EXPECT_EQ(ChooseCurrencySymbol("", "", ""), '$');
+    EXPECT_EQ(ChooseCurrencySymbol("", "L", "ZAR"), 'L');
+    const struct {
+        std::string typed;
+        bool accepted;
+    } typed[] = {{"L", true}, {"$", true}, {"", false}, {"LL", false}, {"5", false}, {"%", false}, {".", false}, {" ", false}};
+    TNumberLocaleGuard locale('.', "R");
+    for (const auto& c : typed)
+        EXPECT_EQ(CheckCurrencySymbol(c.typed).Accepted(), c.accepted) << "'" << c.typed << "'";
 }
 
 TEST_F(SettingsTest, AChosenBackgroundPictureIsSavedWithItsColour)

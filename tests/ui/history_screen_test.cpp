@@ -21,6 +21,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QTest>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -165,17 +166,23 @@ TEST(HistoryScreenTest, ReversalsReachTheFileOnlyWithSave)
     EXPECT_EQ(ListedIds(screen), (std::vector<std::string>{"3", "4"}));
 
     screen.List()->setCurrentItem(screen.List()->topLevelItem(0));
-    // The preview waits until it is closed: look at it and close it from the event loop.
+    // The preview waits until it is closed: look at it and close it with its own close control
+    // (a kiosk has no window manager to close it).
     bool previewed = false;
-    QTimer::singleShot(0, [&previewed] {
+    bool closedByItsButton = false;
+    QTimer::singleShot(0, [&] {
         for (QWidget* window : QApplication::topLevelWidgets())
             if (window->objectName() == "documentpreview" && window->isVisible()) {
                 previewed = window->windowTitle() == "Preview For Receipt 3";
-                window->close();
+                if (auto* close = window->findChild<QPushButton*>("documentpreviewclosebtn")) {
+                    closedByItsButton = close->isVisible() && close->text() == "Close";
+                    QTest::mouseClick(close, Qt::LeftButton);
+                }
             }
     });
     terminal.Press("vprevbtn");
     EXPECT_TRUE(previewed);
+    EXPECT_TRUE(closedByItsButton);
 
     terminal.Press("vdelbtn");
     EXPECT_EQ(ListedIds(screen), (std::vector<std::string>{"4"}));

@@ -17,10 +17,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,7 +65,8 @@ TTerminalFixture::TTerminalFixture(TSetup setup) : m_folder(std::make_unique<QTe
             throw std::runtime_error("cannot write the test's static file " + name);
     }
 
-    m_answers.assign(setup.Answers.begin(), setup.Answers.end());
+    for (const std::string& button : setup.Answers)
+        m_answers.push_back({button, {}});
     m_answerTimer = std::make_unique<QTimer>();
     QObject::connect(m_answerTimer.get(), &QTimer::timeout, [this] { AnswerOpenDialog(); });
     m_answerTimer->start(kAnswerPollMs);
@@ -113,7 +116,7 @@ TTerminalFixture::~TTerminalFixture()
         qunsetenv("XDG_RUNTIME_DIR");
     else
         qputenv("XDG_RUNTIME_DIR", m_previousRuntimeFolder);
-    EXPECT_TRUE(m_answers.empty()) << "unused answer: " << m_answers.front();
+    EXPECT_TRUE(m_answers.empty()) << "unused answer: " << m_answers.front().button;
 }
 
 TScreenFlow& TTerminalFixture::Flow() const { return m_main->Flow(); }
@@ -154,8 +157,32 @@ void TTerminalFixture::Press(const QString& name)
 
 void TTerminalFixture::Answer(const std::string& button)
 {
-    m_answers.push_back(button);
+    m_answers.push_back({button, {}});
 }
+
+void TTerminalFixture::Answer(const std::string& button, const std::vector<std::string>& fields)
+{
+    m_answers.push_back({button, fields});
+}
+
+namespace {
+
+void FillFields(QWidget* dialog, const std::vector<std::string>& fields)
+{
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const QString name = "frmfield" + QString::number(i + 1) + "box";
+        if (auto* box = dialog->findChild<QLineEdit*>(name)) {
+            box->clear();
+            QTest::keyClicks(box, ToQString(fields[i]));
+        } else if (auto* choice = dialog->findChild<QComboBox*>(name)) {
+            choice->setCurrentIndex(fields[i].empty() ? -1 : std::stoi(fields[i]));
+        } else {
+            ADD_FAILURE() << "no field " << name.toStdString() << " in \"" << ToText(dialog->windowTitle()) << "\"";
+        }
+    }
+}
+
+} // namespace
 
 void TTerminalFixture::AnswerOpenDialog()
 {
@@ -168,6 +195,11 @@ void TTerminalFixture::AnswerOpenDialog()
         if (const auto* text = modal->findChild<QLabel*>("alerttextlab"))
             seen.Text = ToText(text->text());
         m_dialogs.push_back(seen);
+        // An alert over a field dialog is its check refusing: the dialog stays open and takes
+        // the next answer.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == "frmwindow" && window->isVisible())
+                window->setProperty(kAnsweredProperty, false);
         QTest::keyClick(modal, Qt::Key_Return);
         return;
     }
@@ -176,11 +208,12 @@ void TTerminalFixture::AnswerOpenDialog()
     QAbstractButton* target = nullptr;
     if (!m_answers.empty()) {
         for (QAbstractButton* button : modal->findChildren<QAbstractButton*>())
-            if (ButtonText(button) == ToQString(m_answers.front()))
+            if (ButtonText(button) == ToQString(m_answers.front().button))
                 target = button;
     }
     if (target) {
-        seen.Pressed = m_answers.front();
+        seen.Pressed = m_answers.front().button;
+        FillFields(modal, m_answers.front().fields);
         m_answers.pop_front();
     } else {
         ADD_FAILURE() << "no answer for the dialog \"" << seen.Title << "\"";

@@ -126,6 +126,10 @@ public:
     // Alerts need no answer: each is dismissed as it appears. A field dialog that comes up
     // without an answer waiting is cancelled and the test fails.
     void Answer(const std::string& button);
+    // The same, with the field dialog's fields filled first, in order: an edit box gets the
+    // text typed, a drop-down list the choice at the index the text gives ("" for none). A
+    // dialog whose check refuses (an alert over it) takes the next answer.
+    void Answer(const std::string& button, const std::vector<std::string>& fields);
     struct TSeenDialog {
         std::string Title;
         std::string Text; // an alert's text; empty for a field dialog
@@ -160,7 +164,11 @@ private:
     std::unique_ptr<TUserActivityLog> m_log;
     std::unique_ptr<Tmfrm> m_main;
     std::unique_ptr<QTimer> m_answerTimer;
-    std::deque<std::string> m_answers;
+    struct TAnswer {
+        std::string button;
+        std::vector<std::string> fields;
+    };
+    std::deque<TAnswer> m_answers;
     std::vector<TSeenDialog> m_dialogs;
     bool m_ended = false;
     bool m_restarted = false;

@@ -41,6 +41,11 @@ class TVatScreen;
 struct TReceiptContext;
 class TSettings;
 class TStockTable;
+class TStockPurchases;
+class TInventoryVisit;
+class TInventoryScreen;
+class TMasterFileScreen;
+class TRecountScreen;
 class TSecurityScreen;
 class TSignInPanel;
 class THistoryScreen;
@@ -136,6 +141,9 @@ public:
     TReceiptSettingsScreen& ReceiptSettingsScreen() const { return *m_receiptSettingsScreen; }
     TSaleScreen& SaleScreen() const { return *m_saleScreen; }
     THistoryScreen& HistoryScreen() const { return *m_historyScreen; }
+    TInventoryScreen& InventoryScreen() const { return *m_inventoryScreen; }
+    TMasterFileScreen& MasterFileScreen() const { return *m_masterFileScreen; }
+    TRecountScreen& RecountScreen() const { return *m_recountScreen; }
     TAdminBackground& AdminBackground() const { return *m_background; }
     // The discount and the payment of the sale screen.
     TSalePayment& Payment() const { return *m_payment; }
@@ -148,6 +156,8 @@ public:
     TTables& Tables() const { return *m_tables; }
     TUsers& Users() const { return *m_users; }
     TStockTable& Stock() const { return *m_stock; }
+    // The stock purchase records ("SPT") and their counter.
+    TStockPurchases& Purchases() const { return *m_purchases; }
     TPaymentTypes& PaymentTypes() const { return *m_paymentTypes; }
     // The renderer of receipts, tickets and order lists in the receipt font of the settings.
     const TReceiptRenderer& ReceiptRenderer() const;
@@ -165,7 +175,6 @@ public:
     TDataLoadOrder& LoadOrder() { return m_loadOrder; }
     const TFixedColours& Colours() const { return m_colours; }
     const QFont& ReceiptFont() const { return m_receiptFont; }
-    QChar CurrencySymbol() const { return m_currencySymbol; }
     const TFadeSpeed& FadeSpeed() const { return m_fadeSpeed; }
     TLoadingWindow* LoadingWindow() const { return m_loadingWindow; }
     Tpvsfrm* FrameWindow() const { return m_frameWindow; }
@@ -187,12 +196,15 @@ private:
     void PlugLoaders();
     void CreateSalesObjects();
     void PlugSalesLoaders();
+    // Takes up the store's currency symbol and shows it on every keypad.
+    void ApplyCurrencySymbol();
     void RegisterSalesScreens();
     void RegisterPayment();
     void RegisterBackup();
     void RegisterUserScreens();
     void PlugPrinters();
     void RegisterPrinterScreens();
+    void RegisterStockScreens();
     void CreateAdminBackground();
     void LoadData();
     void ShowVersion();
@@ -220,6 +232,8 @@ private:
     void FinishExit();
     void HideAllWindows();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing the sales window is the orderly exit, as closing the back-office frame is.
+    void closeEvent(QCloseEvent* event) override;
 
     TRunMode m_mode;
     TModuleProfile m_profile;
@@ -235,7 +249,6 @@ private:
     TFadeSpeed m_fadeSpeed;
     TFixedColours m_colours;
     QFont m_receiptFont;
-    QChar m_currencySymbol;
     std::string m_reportTemplatePath;
     TScreenCode m_firstScreen = TScreenCode::Main;
     std::string m_updateAddress;
@@ -265,6 +278,9 @@ private:
     TReceiptSettingsScreen* m_receiptSettingsScreen = nullptr;
     TSaleScreen* m_saleScreen = nullptr;
     THistoryScreen* m_historyScreen = nullptr;
+    TInventoryScreen* m_inventoryScreen = nullptr;
+    TMasterFileScreen* m_masterFileScreen = nullptr;
+    TRecountScreen* m_recountScreen = nullptr;
 
     std::unique_ptr<TSettings> m_settings;
     std::unique_ptr<tsmen> m_sales;
@@ -273,6 +289,9 @@ private:
     std::unique_ptr<TTables> m_tables;
     std::unique_ptr<TUsers> m_users;
     std::unique_ptr<TStockTable> m_stock;
+    std::unique_ptr<TStockPurchases> m_purchases;
+    // What the inventory screens share during a visit.
+    std::unique_ptr<TInventoryVisit> m_inventoryVisit;
     std::unique_ptr<TPaymentTypes> m_paymentTypes;
     std::unique_ptr<TReceiptRendererCache> m_receiptRenderers;
     // Refers to the settings and the category printers, so it goes before them.

@@ -3,6 +3,7 @@
 #include "shell/ui/main_window.h"
 
 #include "common/ui/alert_window.h"
+#include "common/ui/touch_keypad.h"
 #include "net/host_names.h"
 #include "printing/receipt_preview.h"
 #include "printing/printers.h"
@@ -25,7 +26,9 @@
 #include "shell/screen_flow.h"
 #include "shell/ui/main_screen.h"
 #include "shell/ui/shell_host.h"
+#include "shell/ui/application.h"
 #include "stock/stock_dispatch.h"
+#include "stock/stock_receiving.h"
 #include "stock/stock_table.h"
 #include "store/settings.h"
 #include "store/ui/manager_access.h"
@@ -54,9 +57,17 @@ void Tmfrm::CreateSalesObjects()
     stockHooks.salesItemMaterials = SalesStateMaterials(*m_sales);
     stockHooks.salesAlert = [](const std::string& text) { SMenAlert(text); };
     stockHooks.alertUser = [](const std::string& text, const std::string& title) { alertuser(text, title); };
+    stockHooks.messageBox = [](const std::string& text, const std::string& caption) { MBoxS(text, caption); };
     m_stock = std::make_unique<TStockTable>(std::move(stockHooks));
+    m_purchases = std::make_unique<TStockPurchases>();
     m_paymentTypes = std::make_unique<TPaymentTypes>();
     m_receiptRenderers = std::make_unique<TReceiptRendererCache>();
+}
+
+void Tmfrm::ApplyCurrencySymbol()
+{
+    m_settings->SetupLocale();
+    TTouchKeypadPanel::SetCurrencySymbol(std::string(1, m_settings->CurrencySymbol()));
 }
 
 const TReceiptRenderer& Tmfrm::ReceiptRenderer() const
@@ -72,7 +83,10 @@ TReceiptContext Tmfrm::ReceiptContext() const
 void Tmfrm::PlugSalesLoaders()
 {
     CreateSalesObjects();
-    m_loadOrder.Plug(TLoadStep::Settings, "CFG", [this] { m_settings->LoadCfg(); });
+    m_loadOrder.Plug(TLoadStep::Settings, "CFG", [this] {
+        m_settings->LoadCfg();
+        ApplyCurrencySymbol();
+    });
     m_loadOrder.Plug(TLoadStep::SalesMenus, "SET", [this] {
         TDateTime savedAt = 0;
         m_menuVersions->LoadMenus(savedAt, "SET", kLatestVersion, TMakeDefault::Yes, TListVersions::Yes);

@@ -73,6 +73,7 @@ void Tmfrm::RegisterScreens()
     RegisterSalesScreens();
     RegisterUserScreens();
     RegisterPrinterScreens();
+    RegisterStockScreens();
     CreateAdminBackground();
 }
 
