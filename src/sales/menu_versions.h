@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <optional>
 #include <vector>
 
 namespace zentova {
@@ -99,6 +100,8 @@ private:
     std::vector<TMenuVersionEntry> m_versionList;
     TSettingsSaver m_saveSettings;
     TNotice m_notice;
+    // The damage of the menu file already told in this run (its first damaged byte).
+    std::optional<std::uint64_t> m_toldDamage;
 };
 
 } // namespace zentova

@@ -60,8 +60,9 @@ public:
     void DeleteSelected();
 
     // Empties the list, reads the file of `code` when it exists, and adds "Cash" when the list
-    // is still empty. The selection is cleared. A damaged file raises EInOutError. Names beyond
-    // the eleventh are left out of the list and kept in LeftOut for the staff to be told.
+    // is still empty. The selection is cleared. A damaged file is kept as a copy and reported
+    // (damaged_file.h); the entries read before the damage are used.
+    // Names beyond the eleventh are left out of the list and kept in LeftOut for the staff.
     void LoadPaymentTypes(const std::string& code = kPaymentTypesFile);
     // The names the last load left out.
     const std::vector<std::string>& LeftOut() const { return m_leftOut; }

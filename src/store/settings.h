@@ -91,7 +91,6 @@ public:
     void SetCurrencySymbolChoice(const std::string& symbol);
 
 private:
-    void KeepDamagedFile() const;
     void RebuildOrderList() const;
 
     TTerminalRole m_role;

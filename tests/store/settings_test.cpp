@@ -2,6 +2,7 @@
 // the role rules at start-up, the working copy, and the NSC file of the server screen.
 #include "store/currency_symbol.h"
 #include "store/settings.h"
+#include "store/damaged_file.h"
 
 #include "cfg_bytes.h"
 #include "common/exception.h"
@@ -448,32 +449,48 @@ TEST_F(SettingsTest, AClientGetsTheReadErrorAndKeepsTheFile)
     EXPECT_FALSE(fs::exists(CfgPath() + ".damaged"));
 }
 
-TEST_F(SettingsTest, OtherDamageIsRaisedAndLeavesTheFileAlone)
+TEST_F(SettingsTest, OtherDamageKeepsACopyTellsAndLoadsWhatWasRead)
 {
     const TSampleCfg sample = SampleCfg();
+    const TSettingsRecord whole = [&] {
+        WriteCfg(sample.bytes);
+        TSettings settings = Terminal(TTerminalRole::Standalone);
+        settings.LoadCfg();
+        return settings.Record();
+    }();
     const struct {
         const char* name;
         std::string bytes;
+        std::uint64_t stoppedAt;
+        bool gratuityRead; // field 26 came from the file
     } cases[] = {
-        {"ends inside fields 1 to 24", sample.bytes.substr(0, sample.groupEnds[0] - 3)},
-        {"ends inside the network printers", sample.bytes.substr(0, sample.groupEnds[0] + 300)},
-        {"ends between the two gratuity prompts", sample.bytes.substr(0, sample.groupEnds[1] + 1)},
-        {"ends inside the font block", sample.bytes.substr(0, sample.groupEnds[8] + 20)},
+        {"ends inside fields 1 to 24", sample.bytes.substr(0, sample.groupEnds[0] - 3), sample.groupEnds[0] - 8, false},
+        {"ends inside the network printers", sample.bytes.substr(0, sample.groupEnds[0] + 300), 0, false},
+        {"ends between the two gratuity prompts", sample.bytes.substr(0, sample.groupEnds[1] + 1),
+         sample.groupEnds[1] + 1, true},
+        {"ends inside the font block", sample.bytes.substr(0, sample.groupEnds[8] + 20), sample.groupEnds[8] + 4, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        std::vector<std::string> told;
+        SetDamageReporter([&](const std::string& text) { told.push_back(text); });
+        fs::remove(CfgPath() + ".damaged");
         WriteCfg(c.bytes);
+        m_rebuilds.clear();
         TSettings settings = Terminal(TTerminalRole::Standalone);
-        try {
-            settings.LoadCfg();
-            ADD_FAILURE() << "the damaged file loaded";
-        } catch (const ESettingsRepaired&) {
-            ADD_FAILURE() << "only option blocks are repaired";
-        } catch (const EInOutError&) {
-        }
+        EXPECT_NO_THROW(settings.LoadCfg());
+        SetDamageReporter({});
         EXPECT_EQ(CfgBytes(), c.bytes);
-        EXPECT_EQ(settings.Record(), TSettingsRecord{});
-        EXPECT_TRUE(m_rebuilds.empty());
+        EXPECT_EQ(ReadFileBytes(CfgPath() + ".damaged"), c.bytes);
+        ASSERT_EQ(told.size(), 1u);
+        if (c.stoppedAt != 0)
+            EXPECT_NE(told[0].find("at byte " + std::to_string(c.stoppedAt) + "."), std::string::npos) << told[0];
+        // What was read before the damage stands.
+        EXPECT_EQ(settings.Record().receiptHeader, whole.receiptHeader);
+        EXPECT_EQ(settings.Record().numberOfTables, whole.numberOfTables);
+        EXPECT_EQ(settings.Record().gratuityPromptCashUpNow,
+                  c.gratuityRead ? whole.gratuityPromptCashUpNow : TSettingsRecord{}.gratuityPromptCashUpNow);
+        EXPECT_EQ(m_rebuilds.size(), 1u);
     }
 }
 
