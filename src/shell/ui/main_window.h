@@ -44,6 +44,7 @@ class TStockTable;
 class TSecurityScreen;
 class TSignInPanel;
 class THistoryScreen;
+class TMenuEditorScreen;
 class TSaleScreen;
 class TSalePayment;
 class TTableScreen;
@@ -136,6 +137,7 @@ public:
     TReceiptSettingsScreen& ReceiptSettingsScreen() const { return *m_receiptSettingsScreen; }
     TSaleScreen& SaleScreen() const { return *m_saleScreen; }
     THistoryScreen& HistoryScreen() const { return *m_historyScreen; }
+    TMenuEditorScreen& MenuEditorScreen() const { return *m_menuEditorScreen; }
     TAdminBackground& AdminBackground() const { return *m_background; }
     // The discount and the payment of the sale screen.
     TSalePayment& Payment() const { return *m_payment; }
@@ -265,6 +267,7 @@ private:
     TReceiptSettingsScreen* m_receiptSettingsScreen = nullptr;
     TSaleScreen* m_saleScreen = nullptr;
     THistoryScreen* m_historyScreen = nullptr;
+    TMenuEditorScreen* m_menuEditorScreen = nullptr;
 
     std::unique_ptr<TSettings> m_settings;
     std::unique_ptr<tsmen> m_sales;
