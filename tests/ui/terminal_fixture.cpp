@@ -63,7 +63,8 @@ TTerminalFixture::TTerminalFixture(TSetup setup) : m_folder(std::make_unique<QTe
             throw std::runtime_error("cannot write the test's static file " + name);
     }
 
-    m_answers.assign(setup.Answers.begin(), setup.Answers.end());
+    for (const std::string& button : setup.Answers)
+        m_answers.push_back({button, {}});
     m_answerTimer = std::make_unique<QTimer>();
     QObject::connect(m_answerTimer.get(), &QTimer::timeout, [this] { AnswerOpenDialog(); });
     m_answerTimer->start(kAnswerPollMs);
@@ -113,7 +114,7 @@ TTerminalFixture::~TTerminalFixture()
         qunsetenv("XDG_RUNTIME_DIR");
     else
         qputenv("XDG_RUNTIME_DIR", m_previousRuntimeFolder);
-    EXPECT_TRUE(m_answers.empty()) << "unused answer: " << m_answers.front();
+    EXPECT_TRUE(m_answers.empty()) << "unused answer: " << m_answers.front().button;
 }
 
 TScreenFlow& TTerminalFixture::Flow() const { return m_main->Flow(); }
@@ -154,7 +155,12 @@ void TTerminalFixture::Press(const QString& name)
 
 void TTerminalFixture::Answer(const std::string& button)
 {
-    m_answers.push_back(button);
+    m_answers.push_back({button, {}});
+}
+
+void TTerminalFixture::Answer(const std::string& button, std::function<void(QWidget* dialog)> fill)
+{
+    m_answers.push_back({button, std::move(fill)});
 }
 
 void TTerminalFixture::AnswerOpenDialog()
@@ -176,12 +182,15 @@ void TTerminalFixture::AnswerOpenDialog()
     QAbstractButton* target = nullptr;
     if (!m_answers.empty()) {
         for (QAbstractButton* button : modal->findChildren<QAbstractButton*>())
-            if (ButtonText(button) == ToQString(m_answers.front()))
+            if (ButtonText(button) == ToQString(m_answers.front().button))
                 target = button;
     }
     if (target) {
-        seen.Pressed = m_answers.front();
+        seen.Pressed = m_answers.front().button;
+        const auto fill = std::move(m_answers.front().fill);
         m_answers.pop_front();
+        if (fill)
+            fill(modal);
     } else {
         ADD_FAILURE() << "no answer for the dialog \"" << seen.Title << "\"";
         if (auto* cancel = modal->findChild<QAbstractButton*>("frmcancelbtn"))

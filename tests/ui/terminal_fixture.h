@@ -126,6 +126,8 @@ public:
     // Alerts need no answer: each is dismissed as it appears. A field dialog that comes up
     // without an answer waiting is cancelled and the test fails.
     void Answer(const std::string& button);
+    // The same, after `fill` has filled in the dialog's fields (it gets the dialog window).
+    void Answer(const std::string& button, std::function<void(QWidget* dialog)> fill);
     struct TSeenDialog {
         std::string Title;
         std::string Text; // an alert's text; empty for a field dialog
@@ -160,7 +162,11 @@ private:
     std::unique_ptr<TUserActivityLog> m_log;
     std::unique_ptr<Tmfrm> m_main;
     std::unique_ptr<QTimer> m_answerTimer;
-    std::deque<std::string> m_answers;
+    struct TAnswer {
+        std::string button;
+        std::function<void(QWidget*)> fill;
+    };
+    std::deque<TAnswer> m_answers;
     std::vector<TSeenDialog> m_dialogs;
     bool m_ended = false;
     bool m_restarted = false;

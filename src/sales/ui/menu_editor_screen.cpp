@@ -64,6 +64,8 @@ std::optional<std::pair<std::size_t, std::size_t>> DraggedItem(const QMimeData* 
 TCategoryDropList::TCategoryDropList(QWidget* parent) : QListWidget(parent)
 {
     setAcceptDrops(true);
+    // Drops arrive at the viewport, which must take them itself.
+    viewport()->setAcceptDrops(true);
     setDropIndicatorShown(false);
 }
 
