@@ -34,11 +34,16 @@ void TMenuEditSession::ApplyItemFields(std::size_t category, std::size_t item, c
         m_remembered.UpdateMatSal(applied->caption, applied->materials);
 }
 
-void TMenuEditSession::Save(TDateTime now)
+void TMenuEditSession::SaveNewVersion(TDateTime now)
 {
     m_remembered.SaveMatSals(kMaterialsFileCode);
     ApplyMatSals(m_state.EditCategories(), TApplyMode::Expand, m_alert);
     m_versions.SaveMenus(TListVersions::Yes, now);
+}
+
+void TMenuEditSession::Save(TDateTime now)
+{
+    SaveNewVersion(now);
     m_versions.UnloadMenus();
     TDateTime savedAt = kNoDateTime;
     m_versions.LoadMenus(savedAt, kMenuFileCode, kLatestVersion, TMakeDefault::Yes, TListVersions::Yes);

@@ -33,8 +33,10 @@ public:
     // Takes over the typed fields of an item and records its materials under its new caption.
     void ApplyItemFields(std::size_t category, std::size_t item, const std::string& name, double price,
                          const TStringList& materials);
-    // Saves the remembered lists, expands the materials, appends the menu as a new version
-    // saved at `now` and loads the latest version again.
+    // Saves the remembered lists, expands the materials and appends the menu as a new version
+    // saved at `now`.
+    void SaveNewVersion(TDateTime now);
+    // SaveNewVersion, then the latest version is loaded again.
     void Save(TDateTime now);
     // Leaving the editor. A modified menu is saved, or thrown away (the latest stored version and
     // the remembered lists loaded again); in every case the materials are expanded, "Unused
