@@ -294,6 +294,51 @@ TEST_F(TMenuEditorScreenTest, AnItemDraggedOverACategorySelectsItAndMovesThereWh
     EXPECT_EQ(terminal.Main().Sales().Category(0).items[0].caption, "Bread");
 }
 
+TEST_F(TMenuEditorScreenTest, LimitsAndBrokenReferencesAreToldAndRemoveKeepsTheSelectionInPlace)
+{
+    OpenEditor();
+    NewCategory("Food");
+    NewItem("Soup", "3");
+    AddInventory(0, "1");
+    AddInventory(1, "2");
+    AddInventory(2, "0.5");
+    auto* materials = Control<QListWidget>("medmatlistbox");
+    // The entry just added is selected.
+    EXPECT_EQ(materials->currentRow(), 2);
+    materials->setCurrentRow(1);
+    terminal.Press("medremovebtn");
+    EXPECT_EQ(Texts(materials), (std::vector<std::string>{"Bun - 1units", "Cola - 0.5bottles"}));
+    EXPECT_EQ(materials->currentRow(), 1);
+    terminal.Press("medremovebtn");
+    terminal.Press("medremovebtn");
+    EXPECT_TRUE(Texts(materials).empty());
+    EXPECT_FALSE(Control<QPushButton>("medremovebtn")->isEnabled());
+    EXPECT_TRUE(terminal.Main().Sales().Category(0).items[0].materials.empty());
+
+    // The only item has no other to pick.
+    terminal.Press("medaddsalbtn");
+    EXPECT_EQ(terminal.Dialogs().back().Title, "Cannot Add Material");
+    EXPECT_EQ(terminal.Dialogs().back().Text, "There are no other sales items");
+
+    // A combo whose part is renamed afterwards: saving tells of it and the part is dropped.
+    NewItem("Soup Deal", "4");
+    AddSalesItem(0);
+    Control<QListWidget>("meditemlistbox")->setCurrentRow(0);
+    Type("meditemnamebox", "Broth");
+    while (terminal.Main().Sales().Category(0).items.size() < 32)
+        terminal.Press("mednewitembtn");
+    terminal.Press("mednewitembtn");
+    EXPECT_EQ(terminal.Dialogs().back().Title, "Cannot Create");
+    EXPECT_EQ(terminal.Dialogs().back().Text, "No more than 32 sales items are allowed per category.");
+    EXPECT_EQ(terminal.Main().Sales().Category(0).items.size(), 32u);
+
+    terminal.Press("medsavearea");
+    EXPECT_EQ(terminal.Dialogs().back().Title, "User Information");
+    EXPECT_EQ(terminal.Dialogs().back().Text, "Failed to find Sales Item: Soup,\r\nwhich was used as a material in: "
+                                              "Soup Deal.\r\nPlease correct the error as soon as possible.");
+    EXPECT_TRUE(terminal.Main().Sales().Category(0).items.at(1).materials.empty());
+}
+
 TEST(MenuEditorSampleShop, TheSampleShopOpensUnchangedAndIsSavedBackByteForByte)
 {
     TTerminalFixture terminal(testing::SampleShopSetup());

@@ -16,6 +16,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace zentova {
 
 namespace {
@@ -66,11 +68,15 @@ TMaterialsBox::TMaterialsBox(QWidget* parent, QRect place, TStockTable& stock, s
 void TMaterialsBox::Show(const TStringList& materials, const tsmen* menus, std::size_t category,
                          std::size_t item)
 {
+    // Showing the same item again (after its edits were taken over) keeps the entry selected.
+    const bool samePlace = m_menus == menus && m_category == category && m_item == item && m_list->currentRow() >= 0;
+    const int last = static_cast<int>(materials.size()) - 1;
+    const int selected = samePlace ? std::min(m_list->currentRow(), last) : (materials.empty() ? -1 : 0);
     m_materials = materials;
     m_menus = menus;
     m_category = category;
     m_item = item;
-    Redraw(m_materials.empty() ? -1 : 0);
+    Redraw(selected);
 }
 
 void TMaterialsBox::Clear()

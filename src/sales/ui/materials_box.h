@@ -25,7 +25,7 @@ public:
     TMaterialsBox(QWidget* parent, QRect place, TStockTable& stock, std::function<void()> changed);
 
     // Shows the materials of the item at (category, item) of `menus`, with the first entry
-    // selected; without an item the list and its buttons are disabled.
+    // selected (the same entry as before when the item is shown again).
     void Show(const TStringList& materials, const tsmen* menus, std::size_t category, std::size_t item);
     // Shows nothing and disables the list and its buttons.
     void Clear();
