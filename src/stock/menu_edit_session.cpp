@@ -1,7 +1,11 @@
 // Opening, saving and leaving the sales menu editor.
 #include "stock/menu_edit_session.h"
 
+#include "common/exception.h"
 #include "sales/menu_file.h"
+#include "store/data_store.h"
+
+#include <filesystem>
 
 namespace zentova {
 
@@ -11,10 +15,29 @@ TMenuEditSession::TMenuEditSession(tsmen& state, TMenuVersions& versions, const 
 {
 }
 
+void TMenuEditSession::LoadRemembered()
+{
+    try {
+        m_remembered.LoadMatSals(kMaterialsFileCode);
+    } catch (const EInOutError& error) {
+        const std::string path = DynCompat(kMaterialsFileCode);
+        const std::string kept = DamagedFileName(path);
+        std::error_code copyError;
+        std::filesystem::copy_file(path, kept, copyError);
+        if (m_alert)
+            m_alert(std::string("The materials file could not be read whole: ") + error.what() + "\r\n" +
+                        (copyError ? "It could not be copied aside: " + copyError.message()
+                                   : "A copy of it was kept as " + kept) +
+                        ".\r\nThe materials read before the damage are used; saving the menu rewrites the file "
+                        "with them.",
+                    kUserInformationTitle);
+    }
+}
+
 void TMenuEditSession::Open()
 {
     m_editor.Open();
-    m_remembered.LoadMatSals(kMaterialsFileCode);
+    LoadRemembered();
     PreApplyMatSals(m_state, m_remembered);
 }
 
@@ -58,7 +81,7 @@ void TMenuEditSession::Leave(TMenuLeave choice, TDateTime now)
             m_versions.UnloadMenus();
             TDateTime savedAt = kNoDateTime;
             m_versions.LoadMenus(savedAt, kMenuFileCode, kLatestVersion, TMakeDefault::Yes, TListVersions::Yes);
-            m_remembered.LoadMatSals(kMaterialsFileCode);
+            LoadRemembered();
         }
     }
     ApplyMatSals(m_state.EditCategories(), TApplyMode::Expand, m_alert);

@@ -25,8 +25,8 @@ public:
     const TMenuEditor& Editor() const { return m_editor; }
     const TMatSalTable& Remembered() const { return m_remembered; }
 
-    // "Unused Items" back in the list, the remembered lists loaded and their references put
-    // back into the items.
+    // "Unused Items" back in the list, the remembered lists loaded (see LoadRemembered) and their
+    // references put back into the items.
     void Open();
     // The list the editor shows for an item: its remembered references, else its live list.
     TStringList ShownMaterials(std::size_t category, std::size_t item) const;
@@ -44,6 +44,10 @@ public:
     void Leave(TMenuLeave choice, TDateTime now);
 
 private:
+    // Loads "MSD". A file that cannot be read whole is copied aside and the staff are told; the
+    // records before the damage are used, so that saving keeps what was intact.
+    void LoadRemembered();
+
     tsmen& m_state;
     TMenuVersions& m_versions;
     TMenuEditor m_editor;

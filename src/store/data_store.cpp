@@ -219,6 +219,15 @@ TMessageHook SetExistCompatHook(TMessageHook hook)
     return std::exchange(ExistCompatHook(), std::move(hook));
 }
 
+std::string DamagedFileName(const std::string& path)
+{
+    std::string kept = path + ".damaged";
+    std::error_code error;
+    for (int n = 2; fs::exists(kept, error); ++n)
+        kept = path + ".damaged" + std::to_string(n);
+    return kept;
+}
+
 std::string ExistCompat(const std::string& path)
 {
     std::error_code error;

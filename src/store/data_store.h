@@ -68,6 +68,10 @@ std::string SubRoutineDir();
 // Creates an empty file at `path` if none exists; an existing file is left as it is.
 void Touch(const std::string& path);
 
+// Where a damaged file at `path` is put aside: `path` + ".damaged", or ".damaged2" ... when that
+// name is taken.
+std::string DamagedFileName(const std::string& path);
+
 // Shows a message to the user: a message box without a title of its own. The shell installs the
 // real one; until then messages go nowhere.
 using TMessageHook = std::function<void(const std::string& text)>;

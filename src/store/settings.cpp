@@ -124,10 +124,8 @@ void TSettings::KeepDamagedFile() const
 {
     namespace fs = std::filesystem;
     const std::string path = DynCompat(kCfg);
-    std::string kept = path + ".damaged";
+    const std::string kept = DamagedFileName(path);
     std::error_code error;
-    for (int n = 2; fs::exists(kept, error); ++n)
-        kept = path + ".damaged" + std::to_string(n);
     fs::rename(path, kept, error);
     if (error)
         throw EInOutError("Cannot put the damaged settings file aside (file \"" + path + "\"): " +

@@ -289,6 +289,29 @@ TEST_F(MenuEditSession, ThrowingAwayLeavesTheFilesAsTheyWereAndShowsTheStoredMen
     EXPECT_EQ(state.Category(1).items[0].materials.size(), 3u);
 }
 
+TEST_F(MenuEditSession, ADamagedMaterialsFileIsCopiedAsideAndWhatWasIntactIsKept)
+{
+    // The meal's record, the last one, loses its end.
+    const std::string damaged = savedMaterials.substr(0, savedMaterials.size() - 10);
+    folder.Put("MSD", damaged);
+    session.Open();
+    ASSERT_EQ(alerts.seen.size(), 1u);
+    const std::string kept = DynCompat("MSD") + ".damaged";
+    EXPECT_EQ(alerts.seen[0].second, "User Information");
+    EXPECT_EQ(alerts.seen[0].first.rfind("The materials file could not be read whole: ", 0), 0u) << alerts.seen[0].first;
+    EXPECT_NE(alerts.seen[0].first.find("A copy of it was kept as " + kept + "."), std::string::npos);
+    EXPECT_EQ(testing::ReadFileBytes(kept), damaged);
+    EXPECT_EQ(session.Remembered().Records().size(), 2u);
+
+    session.ApplyItemFields(0, 1, "Cola", 2, {Material("Cola", 1, 11)});
+    session.Leave(TMenuLeave::Save, 46001);
+    TMatSalTable remembered;
+    remembered.LoadMatSals("MSD");
+    EXPECT_GE(remembered.FindMatSal("Burger"), 0);
+    EXPECT_GE(remembered.FindMatSal("Cola"), 0);
+    EXPECT_EQ(remembered.FindMatSal("Meal"), -1);
+}
+
 TEST_F(MenuEditSession, TheCurrentCategoryStaysWithinTheListAfterLeaving)
 {
     session.Open();

@@ -339,6 +339,21 @@ TEST_F(TMenuEditorScreenTest, LimitsAndBrokenReferencesAreToldAndRemoveKeepsTheS
     EXPECT_TRUE(terminal.Main().Sales().Category(0).items.at(1).materials.empty());
 }
 
+TEST_F(TMenuEditorScreenTest, ADamagedMaterialsFileIsToldAndCopiedAsideWhenTheEditorOpens)
+{
+    // A record count of one, then the name field cut short.
+    const std::string damaged = std::string("\x01\0\0\0\x04Meal", 9);
+    terminal.WriteData("MSD", damaged);
+    OpenEditor();
+    ASSERT_FALSE(terminal.Dialogs().empty());
+    EXPECT_EQ(terminal.Dialogs().back().Title, "User Information");
+    EXPECT_EQ(terminal.Dialogs().back().Text.rfind("The materials file could not be read whole: ", 0), 0u);
+    EXPECT_NE(terminal.Dialogs().back().Text.find("MSD.dynamic.damaged."), std::string::npos);
+    EXPECT_EQ(terminal.ReadData("MSD.dynamic.damaged"), damaged);
+    // The editor goes on with what it could read: nothing.
+    EXPECT_EQ(terminal.Screen(), TScreenCode::MEdit);
+}
+
 TEST(MenuEditorSampleShop, TheSampleShopOpensUnchangedAndIsSavedBackByteForByte)
 {
     TTerminalFixture terminal(testing::SampleShopSetup());
