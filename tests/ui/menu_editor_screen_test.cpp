@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -53,7 +54,8 @@ std::vector<std::string> Texts(const TStringList& list)
     return texts;
 }
 
-// Chooses entry `choice` of the dialog's first field and types `quantity` into the second.
+// Chooses entry `choice` of the dialog's first field and types `quantity` into the second. Of the
+// test's stock, only the cola (third) is counted in bottles.
 std::function<void(QWidget*)> Choose(int choice, const QString& quantity = {})
 {
     return [choice, quantity](QWidget* dialog) {
@@ -65,6 +67,9 @@ std::function<void(QWidget*)> Choose(int choice, const QString& quantity = {})
         auto* box = dialog->findChild<QLineEdit*>("frmfield2box");
         ASSERT_NE(box, nullptr);
         QTest::keyClicks(box, quantity);
+        // The quantity's caption names the chosen item's unit.
+        const QString unit = choice == 2 ? "bottles" : "units";
+        EXPECT_EQ(dialog->findChild<QLabel*>("frmfield2lab")->text(), "Quantity (" + unit + ")");
     };
 }
 
