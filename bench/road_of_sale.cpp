@@ -5,6 +5,7 @@
 // (target: under 30 ms median; kitchen tickets are not part of it). Each prints its median
 // against its target; the second also the bare disk syncs of saving a sale as its peer.
 #include "cups_jobs.h"
+#include "offscreen_screen.h"
 #include "sample_shops.h"
 
 #include "common/implicit_timer.h"
@@ -451,21 +452,13 @@ BENCHMARK(BM_CashUpNowConfirm)->UseManualTime()->Iterations(60)->Unit(benchmark:
 
 int main(int argc, char** argv)
 {
-    // A screen as large as a terminal's, so that the display check passes.
-    const QString config = QDir::tempPath() + "/zentova-bench-screen-" + QString::number(::getpid()) + ".json";
-    QFile screen(config);
-    if (screen.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        screen.write(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 1280, "height": 1024}]})");
-    screen.close();
-    if (qgetenv("QT_QPA_PLATFORM").isEmpty())
-        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+    const zentova::bench::TOffscreenScreen screen;
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    QFile::remove(config);
     if (!g_printedPdfPrefixes.empty())
         bench::RemoveBenchmarkPdfs(kReceiptQueue, g_printedPdfPrefixes);
     return 0;

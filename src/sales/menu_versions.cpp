@@ -90,6 +90,7 @@ std::uint64_t TMenuVersions::LoadMenus(TDateTime& savedAt, const std::string& fi
             }
             file.Seek(chosen->bodyPosition);
             ReadMenuBody(file, m_state);
+            LimitCategories(chosen->version);
             end = file.Position();
             savedAt = chosen->savedAt;
             m_state.currentVersion = chosen->version;
@@ -113,6 +114,22 @@ std::uint64_t TMenuVersions::LoadMenus(TDateTime& savedAt, TFileChannel& openFil
     if (makeDefault == TMakeDefault::Yes)
         m_defaultVersion = m_state.currentVersion;
     return openFile.Position();
+}
+
+void TMenuVersions::LimitCategories(std::uint32_t version)
+{
+    const TCategoryList& categories = m_state.Categories();
+    const bool unusedLast = !categories.empty() && categories.back().name == kUnusedItemsName;
+    const std::size_t sellable = categories.size() - (unusedLast ? 1 : 0);
+    if (sellable <= kMaxSellableCategories)
+        return;
+    TCategoryList& edited = m_state.EditCategories();
+    edited.erase(edited.begin() + kMaxSellableCategories, edited.begin() + static_cast<std::ptrdiff_t>(sellable));
+    if (m_notice)
+        m_notice("Menu version " + std::to_string(version) + " holds " + std::to_string(sellable) +
+                 " categories, but at most " + std::to_string(kMaxSellableCategories) +
+                 " can be sold: the last " + std::to_string(sellable - kMaxSellableCategories) +
+                 " are left out. The menu file still holds them.");
 }
 
 void TMenuVersions::SaveMenus(TListVersions listVersions, TDateTime savedAt)

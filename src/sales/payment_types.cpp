@@ -70,6 +70,7 @@ void TPaymentTypes::DeleteSelected()
 void TPaymentTypes::LoadPaymentTypes(const std::string& code)
 {
     m_names.clear();
+    m_leftOut.clear();
     m_selected = kNoSelection;
     TFileChannel file;
     if (file.OpenReadIfExists(DynCompat(code))) {
@@ -87,6 +88,22 @@ void TPaymentTypes::LoadPaymentTypes(const std::string& code)
     }
     if (m_names.empty())
         m_names.emplace_back(kDefaultPaymentType);
+    // The payment prompt has room for no more; the rest are named to the staff, who can make
+    // room for them.
+    if (m_names.size() > kMaxPaymentTypes) {
+        m_leftOut.assign(m_names.begin() + kMaxPaymentTypes, m_names.end());
+        m_names.resize(kMaxPaymentTypes);
+    }
+}
+
+std::string LeftOutPaymentTypesNotice(std::size_t found, const std::vector<std::string>& leftOut)
+{
+    std::string names;
+    for (const std::string& name : leftOut)
+        names += (names.empty() ? "" : ", ") + name;
+    return "The payment types file holds " + std::to_string(found) + " payment types, but there can be no more than " +
+           std::to_string(kMaxPaymentTypes) + ". Left out: " + names +
+           ". Saving the receipt settings writes the list without them.";
 }
 
 void TPaymentTypes::SavePaymentTypes(const std::string& code) const

@@ -2,9 +2,13 @@
 #include "store/settings.h"
 
 #include "common/number_locale.h"
+#include "store/currency_symbol.h"
 #include "store/data_store.h"
 #include "store/file_channel.h"
+#include "store/setting_ranges.h"
 #include "store/settings_file.h"
+
+#include <QLocale>
 
 #include <filesystem>
 #include <system_error>
@@ -46,7 +50,11 @@ void TSettings::LoadCfg()
         }
         file.Close();
     }
+    const std::vector<std::string> clamped = ClampSettingRanges(loaded);
     m_record = std::move(loaded);
+    if (m_notice)
+        for (const std::string& message : clamped)
+            m_notice(message);
 
     // The server's own name is what clients find in their copies of this file.
     if (m_role == TTerminalRole::NetworkServer) {
@@ -114,8 +122,17 @@ void TSettings::SaveNSC() const
 
 void TSettings::SetupLocale()
 {
-    const std::string symbol = zentova::CurrencySymbol();
-    m_currencySymbol = symbol.empty() ? '?' : symbol.front();
+    const std::string localeSymbol = zentova::CurrencySymbol();
+    const std::string localeCode = QLocale::system().currencySymbol(QLocale::CurrencyIsoCode).toLatin1().toStdString();
+    const std::string chosen = LoadCurrencySymbolChoice(DynCompat(kCurrencySymbolFile));
+    m_localeHasCurrencySymbol = !localeSymbol.empty() && ChooseCurrencySymbol(localeSymbol, {}, {}) == localeSymbol.front();
+    m_currencySymbol = ChooseCurrencySymbol(localeSymbol, chosen, localeCode);
+}
+
+void TSettings::SetCurrencySymbolChoice(const std::string& symbol)
+{
+    SaveCurrencySymbolChoice(DynCompat(kCurrencySymbolFile), symbol);
+    SetupLocale();
 }
 
 // The damaged file is renamed rather than deleted: the next start finds no settings file and

@@ -183,6 +183,27 @@ TEST_F(MenuVersions, AVersionNotInTheFileLoadsTheLatestAndTellsTheUser)
     EXPECT_EQ(notices[0], "Menu version 9 is not available; the latest version, 3, has been loaded instead.");
 }
 
+TEST_F(MenuVersions, AVersionOfMoreThan250CategoriesSellsTheFirst250AndTellsTheUser)
+{
+    // 252 categories of one item each, then "Unused Items": category bytes from 250 up are the
+    // order lines' markers, so categories there could never be sold.
+    TFileBytes body;
+    for (int category = 0; category < 252; ++category)
+        body.Byte(0).Byte(0).Str1("C" + std::to_string(category)).Str1("I" + std::to_string(category))
+            .Byte(0).Byte(0).F64(1).Str1("None").Byte(255);
+    body.Byte(4).Byte(0).Str1(kUnusedItemsName).Str1("Old Pie").Byte(0).Byte(0).F64(3).Str1("").Byte(255).Byte(255);
+    store.Put(TFileBytes().U32(5).Block(5, kSavedAt, body.bytes).bytes);
+    std::vector<std::string> notices;
+    versions.SetNotice([&](const std::string& text) { notices.push_back(text); });
+
+    LoadSet(kLatestVersion);
+    ASSERT_EQ(state.CategoryCount(), kMaxSellableCategories);
+    EXPECT_EQ(state.Category(249).name, "C249");
+    EXPECT_EQ(state.HeldUnusedItems().name, kUnusedItemsName);
+    EXPECT_EQ(notices, std::vector<std::string>{"Menu version 5 holds 252 categories, but at most 250 can be sold: "
+                                                "the last 2 are left out. The menu file still holds them."});
+}
+
 TEST_F(MenuVersions, AChangedPriceAppendsTheNextVersionAndLeavesTheOthersUntouched)
 {
     SaveThreeVersions();

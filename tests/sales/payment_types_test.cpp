@@ -65,6 +65,31 @@ TEST_F(PaymentTypesTest, LoadsTheFileOrFallsBackToCash)
     }
 }
 
+TEST_F(PaymentTypesTest, AFileOfMoreThanElevenKeepsTheFirstElevenAndNamesTheRest)
+{
+    std::string file = Int32(13);
+    std::vector<std::string> names;
+    for (int i = 1; i <= 13; ++i) {
+        names.push_back("Type " + std::to_string(i));
+        file += Entry(names.back());
+    }
+    WriteFileBytes(PayPath(), file);
+    TPaymentTypes types;
+    types.LoadPaymentTypes();
+    EXPECT_EQ(types.Names(), std::vector<std::string>(names.begin(), names.begin() + 11));
+    EXPECT_EQ(types.LeftOut(), (std::vector<std::string>{"Type 12", "Type 13"}));
+    EXPECT_TRUE(types.CheckAdd().has_value());
+    EXPECT_EQ(LeftOutPaymentTypesNotice(13, types.LeftOut()),
+              "The payment types file holds 13 payment types, but there can be no more than 11. Left out: Type 12, "
+              "Type 13. Saving the receipt settings writes the list without them.");
+
+    // Eleven are all kept.
+    WriteFileBytes(PayPath(), Int32(11) + file.substr(4, file.size() - 4 - 2 * Entry("Type 12").size()));
+    types.LoadPaymentTypes();
+    EXPECT_EQ(types.Count(), 11u);
+    EXPECT_TRUE(types.LeftOut().empty());
+}
+
 TEST_F(PaymentTypesTest, DamagedFilesRaise)
 {
     for (const std::string& bytes : {Int32(2) + Entry("Cash"), Int32(1) + Int32(50) + "Cash", Int32(1) + Int32(-3)}) {

@@ -1,5 +1,6 @@
 // The settings file: defaults, every older layout, byte-exact saving, the damaged-file repair,
 // the role rules at start-up, the working copy, and the NSC file of the server screen.
+#include "store/currency_symbol.h"
 #include "store/settings.h"
 
 #include "cfg_bytes.h"
@@ -345,6 +346,44 @@ TEST_F(SettingsTest, TheLegacyPasswordKeepsOnlyTheDigitsOneToNine)
     }
 }
 
+TEST_F(SettingsTest, ARoundingOrVatRateOutOfRangeIsBroughtBackAndReported)
+{
+    // Field 15 (rounding) follows field 14 at byte 57; field 24 (VAT rate) ends the fixed fields.
+    const std::size_t roundingAt = 58;
+    const std::size_t vatRateAt = SampleCfg().groupEnds[0] - 8;
+    const struct {
+        const char* name;
+        int rounding;
+        double vatRate;
+        TRounding loadedRounding;
+        double loadedVatRate;
+        std::vector<std::string> notices;
+    } cases[] = {
+        {"in range", 2, 15.5, TRounding::Nearest100Cents, 15.5, {}},
+        {"rounding 3 would round to tens", 3, 15.5, TRounding::DontRound, 15.5,
+         {"The settings file holds the rounding choice 3, which is none of \"Don't Round\", \"Nearest 10 Cents\" "
+          "and \"Nearest 100 Cents\". Totals are not rounded until \"Round To\" is chosen again on the receipt "
+          "settings screen."}},
+        {"a negative VAT rate", 1, -5, TRounding::Nearest10Cents, 0,
+         {"The settings file holds the VAT rate -5 %, which cannot be negative. The rate is 0 until it is typed "
+          "again on the VAT screen."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = SampleCfg().bytes;
+        bytes[roundingAt] = static_cast<char>(c.rounding);
+        bytes.replace(vatRateAt, 8, TCfgBytes().Double(c.vatRate).Bytes());
+        WriteCfg(bytes);
+        TSettings settings = Terminal(TTerminalRole::Standalone);
+        std::vector<std::string> notices;
+        settings.SetNotice([&](const std::string& text) { notices.push_back(text); });
+        settings.LoadCfg();
+        EXPECT_EQ(settings.Record().rounding, c.loadedRounding);
+        EXPECT_EQ(settings.Record().vatRate, c.loadedVatRate);
+        EXPECT_EQ(notices, c.notices);
+    }
+}
+
 // Two network printers mean eight option blocks; a file that ends among them is damaged.
 std::vector<std::pair<const char*, std::string>> DamagedOptionFiles()
 {
@@ -520,18 +559,50 @@ TEST_F(SettingsTest, HidingTheBackgroundIsSavedUnlessTheServerScreenShows)
     }
 }
 
-TEST(SetupLocaleTest, TheCurrencySymbolIsTheFirstCharacterOfTheLocales)
+// The keypads' symbol: the locale's first character; where the locale has none, the manager's
+// choice (kept across starts), else the currency code's first letter, else "$".
+TEST_F(SettingsTest, TheCurrencySymbolComesFromTheLocaleElseFromTheManagersChoice)
 {
     const struct {
-        std::string symbol;
+        std::string locale;
+        std::string chosen;
         char shown;
-    } cases[] = {{"R", 'R'}, {"EUR", 'E'}, {"", '?'}};
+        bool localeHasOne;
+    } cases[] = {{"R", "", 'R', true}, {"EUR", "", 'E', true}, {"R", "#", 'R', true}, {"", "#", '#', false}};
     for (const auto& c : cases) {
-        TNumberLocaleGuard locale('.', c.symbol);
+        SCOPED_TRACE(c.locale + "/" + c.chosen);
+        TNumberLocaleGuard locale('.', c.locale);
+        SaveCurrencySymbolChoice(m_store.DynCompat(kCurrencySymbolFile), c.chosen);
         TSettings settings;
         settings.SetupLocale();
-        EXPECT_EQ(settings.CurrencySymbol(), c.shown) << c.symbol;
+        EXPECT_EQ(settings.CurrencySymbol(), c.shown);
+        EXPECT_EQ(settings.LocaleHasCurrencySymbol(), c.localeHasOne);
     }
+
+    TNumberLocaleGuard noSymbol('.', "");
+    TSettings settings;
+    settings.SetCurrencySymbolChoice("L");
+    EXPECT_EQ(settings.CurrencySymbol(), 'L');
+    TSettings restarted;
+    restarted.SetupLocale();
+    EXPECT_EQ(restarted.CurrencySymbol(), 'L');
+    // With no choice, never the "?" of a missing symbol.
+    settings.SetCurrencySymbolChoice("");
+    EXPECT_NE(settings.CurrencySymbol(), '?');
+}
+
+TEST(CurrencySymbolTest, ChoiceAndCheck)
+{
+    EXPECT_EQ(ChooseCurrencySymbol("", "", "ZAR"), 'Z');
+    EXPECT_EQ(ChooseCurrencySymbol("", "", ""), '$');
+    EXPECT_EQ(ChooseCurrencySymbol("", "L", "ZAR"), 'L');
+    const struct {
+        std::string typed;
+        bool accepted;
+    } typed[] = {{"L", true}, {"$", true}, {"", false}, {"LL", false}, {"5", false}, {"%", false}, {".", false}, {" ", false}};
+    TNumberLocaleGuard locale('.', "R");
+    for (const auto& c : typed)
+        EXPECT_EQ(CheckCurrencySymbol(c.typed).Accepted(), c.accepted) << "'" << c.typed << "'";
 }
 
 TEST_F(SettingsTest, AChosenBackgroundPictureIsSavedWithItsColour)

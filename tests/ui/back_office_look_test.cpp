@@ -100,6 +100,10 @@ TEST(BackOfficeLookTest, StylesControlsByTheirNames)
     ASSERT_NE(colon, nullptr);
     EXPECT_EQ(colon->text(), ":");
     EXPECT_EQ(colon->font().family(), "MS Reference Sans Serif");
+    // On the caption's text line: as high as the caption and aligned the same way.
+    EXPECT_EQ(colon->y(), caption->y());
+    EXPECT_EQ(colon->height(), caption->height());
+    EXPECT_EQ(colon->alignment() & Qt::AlignVertical_Mask, caption->alignment() & Qt::AlignVertical_Mask);
     EXPECT_EQ(shortCaption->text(), "Qty:");
 
     EXPECT_EQ(step->size(), QSize(48, 48));

@@ -289,6 +289,27 @@ TEST_F(AlertTest, EachAlertWaitsForItsOwnDismissal)
     EXPECT_EQ(host.helpCaptions, std::vector<std::string>(3, "User Information"));
 }
 
+// An alert is centred on the terminal window it belongs to, not on the display.
+TEST_F(AlertTest, CentredOnTheWindowInUse)
+{
+    host.frame->hide();
+    host.main = std::make_unique<QWidget>();
+    host.main->setGeometry(40, 60, 400, 300);
+    host.main->show();
+    QPoint offset(1000, 1000);
+    ModalScript script;
+    script.Then([&](QWidget* alert) {
+        ASSERT_NE(alert, nullptr);
+        offset = alert->frameGeometry().center() - host.main->frameGeometry().center();
+        alert->close();
+    });
+    script.Start();
+    alertuser("Centred", "User Information");
+    EXPECT_TRUE(script.Finished());
+    // Within the few pixels of a window frame, which is not known before the window shows.
+    EXPECT_LE(offset.manhattanLength(), 8) << offset.x() << "," << offset.y();
+}
+
 TEST_F(AlertTest, BrowserOrderingInstanceRaisesInsteadOfShowing)
 {
     host.browserOrdering = true;

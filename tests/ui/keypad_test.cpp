@@ -76,6 +76,38 @@ TEST_F(KeypadTest, GratuityTypedOnTheKeysOverTheMainWindow)
     EXPECT_TRUE(host.main->findChildren<TTouchKeypadPanel*>().isEmpty());  // its own keypad is gone
 }
 
+// A keypad asked for on behalf of the whole sales window (the discount's manager prompt) is a
+// window of its own centred on the sales window, not on the display; no two of its keys overlap
+// and every key lies inside it.
+TEST_F(KeypadTest, OwnKeypadWindowIsCentredOnItsWindowAndItsKeysDoNotOverlap)
+{
+    host.main->setGeometry(40, 60, 420, 500);
+    ModalScript script;
+    script.Then([&](QWidget*) {
+        TTouchKeypadPanel* keypad = ActiveTouchKeypad();
+        ASSERT_NE(keypad, nullptr);
+        EXPECT_TRUE(keypad->isWindow());
+        const QPoint offset = keypad->frameGeometry().center() - host.main->frameGeometry().center();
+        // Within the few pixels of a window frame, which is not known before the window shows.
+        EXPECT_LE(offset.manhattanLength(), 8) << offset.x() << "," << offset.y();
+        std::vector<QPushButton*> keys;
+        for (QPushButton* key : keypad->findChildren<QPushButton*>())
+            if (key->isVisible())
+                keys.push_back(key);
+        ASSERT_FALSE(keys.empty());
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            EXPECT_TRUE(keypad->rect().contains(keys[i]->geometry())) << keys[i]->objectName().toStdString();
+            for (std::size_t j = i + 1; j < keys.size(); ++j)
+                EXPECT_FALSE(keys[i]->geometry().intersects(keys[j]->geometry()))
+                    << keys[i]->objectName().toStdString() << " overlaps " << keys[j]->objectName().toStdString();
+        }
+        Click("paynobtn");
+    });
+    script.Start();
+    TouchGet("Discount Amount", host.main.get(), TTouchKeypadOptions::DiscountAmount());
+    EXPECT_TRUE(script.Finished());
+}
+
 TEST_F(KeypadTest, DiscountSwitchesBetweenCurrencyAndPercent)
 {
     ModalScript script;
@@ -127,6 +159,32 @@ TEST_F(KeypadTest, PasswordFromTheKeyboardIsMaskedAndCancelGivesZero)
         EXPECT_EQ(result.outcome, cancel ? TTouchOutcome::Cancel : TTouchOutcome::Ok);
         EXPECT_DOUBLE_EQ(result.number, cancel ? 0 : 9586);
         EXPECT_FALSE(signInKeypad.isVisible());
+    }
+}
+
+TEST_F(KeypadTest, AMinusFromTheKeyboardIsNotTyped)
+{
+    const struct {
+        const char* title;
+        TTouchKeypadOptions options;
+        QString shown;
+    } cases[] = {
+        {"Gratuity", TTouchKeypadOptions::Gratuity(), "5"},
+        {"Discount Amount", TTouchKeypadOptions::DiscountAmount(), "R5"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.title);
+        ModalScript script;
+        script.Then([&](QWidget*) {
+            auto* entry = ActiveTouchKeypad()->findChild<QLineEdit*>("payentrybox");
+            QTest::keyClicks(entry, "-5");
+            EXPECT_EQ(entry->displayText(), test.shown);
+            QTest::keyClick(entry, Qt::Key_Return);
+        });
+        script.Start();
+        const TTouchGetResult result = TouchGet(test.title, salesPanel, test.options);
+        EXPECT_EQ(result.outcome, TTouchOutcome::Ok);
+        EXPECT_DOUBLE_EQ(result.number, 5);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "sales/ui/sale_menu_buttons.h"
 
 #include <QEnterEvent>
+#include <QApplication>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -146,6 +147,23 @@ TEST_F(SaleMenuButtonsTest, TouchesMakeCategoriesCurrentAndHighlightItems)
     buttons->ChangeMenu(state.FindExtraList(ExtrasChoiceText("Sauces")));
     EXPECT_TRUE(buttons->ItemPanel(2)->isVisible());
     EXPECT_TRUE(Button("Ketchup")->isVisible());
+}
+
+// A disabled button looks disabled whether or not it was highlighted.
+TEST_F(SaleMenuButtonsTest, DisabledButtonsKeepTheDisabledTextColour)
+{
+    buttons->ArrangeButtons(TArrangeMode::Full);
+    buttons->ChangeMenu(0);
+    Enter(Button("Item 3"));
+    const QColor disabledText = QApplication::palette().color(QPalette::Disabled, QPalette::ButtonText);
+    ASSERT_NE(disabledText, QColor(Qt::blue));
+    for (const char* name : {"C1", "Item 3", "Item 4"}) {
+        QPushButton* button = Button(name);
+        button->setEnabled(false);
+        EXPECT_EQ(button->palette().color(QPalette::Disabled, QPalette::ButtonText), disabledText) << name;
+        button->setEnabled(true);
+    }
+    EXPECT_TRUE(IsBlue(Button("Item 3")));
 }
 
 TEST_F(SaleMenuButtonsTest, FollowsAMenuThatChanged)

@@ -156,6 +156,27 @@ TEST_F(TSaleScreenTest, DiscardChangesPrintsNothingAndRestoresTheOrder)
     EXPECT_FALSE(terminal.Main().Users().Users()[0].signedIn);
 }
 
+// Closing the sales window runs the orderly exit, as closing the back-office window does: with an
+// order open the staff are asked first, and the program ends only through the Void screen.
+TEST_F(TSaleScreenTest, ClosingTheSalesWindowIsTheOrderlyExit)
+{
+    ASSERT_TRUE(OpenTable(2));
+    terminal.Press("Pie");
+    terminal.Answer("Don't Close");
+    terminal.Main().close();
+    EXPECT_FALSE(terminal.Ended());
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Sales);
+    ASSERT_FALSE(terminal.Dialogs().empty());
+    EXPECT_EQ(terminal.Dialogs().back().Title, "All tables must be closed.");
+    EXPECT_EQ(ListedLines(), (std::vector<std::string>{"", "Pie"}));
+
+    terminal.Answer("Close All");
+    terminal.Main().close();
+    EXPECT_TRUE(terminal.Ended());
+    const std::vector<std::string> log = terminal.ActivityLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "ChangeScreen(Void)"), log.end());
+}
+
 TEST_F(TSaleScreenTest, KitchenTicketsCountEveryUnitOnItsCategorysPrinter)
 {
     ASSERT_TRUE(OpenTable(3));

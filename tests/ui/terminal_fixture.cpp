@@ -17,10 +17,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -160,8 +162,32 @@ void TTerminalFixture::Answer(const std::string& button)
 
 void TTerminalFixture::Answer(const std::string& button, std::function<void(QWidget* dialog)> fill)
 {
-    m_answers.push_back({button, std::move(fill)});
+    m_answers.push_back({button, {}, std::move(fill)});
 }
+
+void TTerminalFixture::Answer(const std::string& button, const std::vector<std::string>& fields)
+{
+    m_answers.push_back({button, fields});
+}
+
+namespace {
+
+void FillFields(QWidget* dialog, const std::vector<std::string>& fields)
+{
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const QString name = "frmfield" + QString::number(i + 1) + "box";
+        if (auto* box = dialog->findChild<QLineEdit*>(name)) {
+            box->clear();
+            QTest::keyClicks(box, ToQString(fields[i]));
+        } else if (auto* choice = dialog->findChild<QComboBox*>(name)) {
+            choice->setCurrentIndex(fields[i].empty() ? -1 : std::stoi(fields[i]));
+        } else {
+            ADD_FAILURE() << "no field " << name.toStdString() << " in \"" << ToText(dialog->windowTitle()) << "\"";
+        }
+    }
+}
+
+} // namespace
 
 void TTerminalFixture::AnswerOpenDialog()
 {
@@ -174,6 +200,11 @@ void TTerminalFixture::AnswerOpenDialog()
         if (const auto* text = modal->findChild<QLabel*>("alerttextlab"))
             seen.Text = ToText(text->text());
         m_dialogs.push_back(seen);
+        // An alert over a field dialog is its check refusing: the dialog stays open and takes
+        // the next answer.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == "frmwindow" && window->isVisible())
+                window->setProperty(kAnsweredProperty, false);
         QTest::keyClick(modal, Qt::Key_Return);
         return;
     }
@@ -187,6 +218,7 @@ void TTerminalFixture::AnswerOpenDialog()
     }
     if (target) {
         seen.Pressed = m_answers.front().button;
+        FillFields(modal, m_answers.front().fields);
         const auto fill = std::move(m_answers.front().fill);
         m_answers.pop_front();
         if (fill)

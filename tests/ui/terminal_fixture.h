@@ -126,7 +126,12 @@ public:
     // Alerts need no answer: each is dismissed as it appears. A field dialog that comes up
     // without an answer waiting is cancelled and the test fails.
     void Answer(const std::string& button);
-    // The same, after `fill` has filled in the dialog's fields (it gets the dialog window).
+    // The same, with the field dialog's fields filled first, in order: an edit box gets the
+    // text typed, a drop-down list the choice at the index the text gives ("" for none). A
+    // dialog whose check refuses (an alert over it) takes the next answer.
+    void Answer(const std::string& button, const std::vector<std::string>& fields);
+    // The same, after `fill` has run on the dialog window (to look at what it shows, or to fill
+    // it by hand).
     void Answer(const std::string& button, std::function<void(QWidget* dialog)> fill);
     struct TSeenDialog {
         std::string Title;
@@ -164,6 +169,7 @@ private:
     std::unique_ptr<QTimer> m_answerTimer;
     struct TAnswer {
         std::string button;
+        std::vector<std::string> fields;
         std::function<void(QWidget*)> fill;
     };
     std::deque<TAnswer> m_answers;

@@ -113,7 +113,7 @@ QImage Background(int width, int height, const QColor& top, const QColor& bottom
 
 QImage MainMenu()
 {
-    QImage image = Canvas(739, 130, kPanel);
+    QImage image = Canvas(739, 176, kPanel);
     QPainter painter(&image);
     VerticalGradient(painter, QRect(0, 0, 739, 90), kPanel.lighter(125), kPanel);
     Caption(painter, QRect(63, 20, 600, 50), "Zentova", 34, Qt::white, Qt::AlignLeft | Qt::AlignVCenter);

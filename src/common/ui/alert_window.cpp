@@ -195,7 +195,7 @@ void alertuser(const std::string& text, const std::string& title)
         throw EClientAlertError("Zentova Network Client Error: User alert: " + text);
     InstallCaptionHelp();
     TAlertWindow window(text, title);
-    CentreOnScreen(window);
+    CentreOnOwner(window);
     window.show();
     const auto disabled = DisableBehindAlert(host);
     host.Blend(TBlendDirection::Show, &window);

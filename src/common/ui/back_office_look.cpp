@@ -196,7 +196,10 @@ void SplitColon(QLabel* label)
     font.setFamily("MS Reference Sans Serif");
     colon->setFont(font);
     colon->adjustSize();
-    colon->move(label->x() + label->fontMetrics().horizontalAdvance(label->text()), label->y());
+    // As high as the caption and aligned as it is, so that both sit on one text line.
+    colon->setAlignment(Qt::AlignLeft | (label->alignment() & Qt::AlignVertical_Mask));
+    colon->setGeometry(label->x() + label->fontMetrics().horizontalAdvance(label->text()), label->y(), colon->width(),
+                       label->height());
     colon->setVisible(label->isVisibleTo(label->parentWidget()));
 }
 

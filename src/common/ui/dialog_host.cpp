@@ -15,6 +15,9 @@
 #include <QWhatsThis>
 #include <QWidget>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace zentova {
 
 namespace {
@@ -75,6 +78,49 @@ void CentreOnScreen(QWidget& window)
 {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window.move(screen->availableGeometry().center() - window.rect().center());
+}
+
+QWidget* OwnerWindow(const QWidget& window)
+{
+    const auto usable = [&window](QWidget* candidate) {
+        return candidate && candidate != &window && candidate->isVisible() && !window.isAncestorOf(candidate);
+    };
+    if (QWidget* top = DialogWindows().Active(); usable(top))
+        return top->window();
+    TDialogHost& host = DialogHost();
+    const std::initializer_list<QWidget*> terminalWindows{host.MainWindow(), host.FrameWindow()};
+    // The terminal window the staff are using, else whichever of them is shown.
+    for (QWidget* candidate : terminalWindows)
+        if (usable(candidate) && candidate->window() == QApplication::activeWindow())
+            return candidate->window();
+    for (QWidget* candidate : terminalWindows)
+        if (usable(candidate))
+            return candidate->window();
+    return nullptr;
+}
+
+void CentreOnOwner(QWidget& window)
+{
+    CentreOnWindow(window, OwnerWindow(window));
+}
+
+void CentreOnWindow(QWidget& window, QWidget* owner)
+{
+    if (owner)
+        owner = owner->window();
+    if (owner && (owner == &window || !owner->isVisible()))
+        owner = nullptr;
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!owner || !screen) {
+        CentreOnScreen(window);
+        return;
+    }
+    QPoint topLeft = owner->frameGeometry().center() - window.rect().center();
+    // Kept on the screen when the owner lies partly outside it.
+    const QRect area = screen->availableGeometry();
+    topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() + 1 - window.width())));
+    topLeft.setY(std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() + 1 - window.height())));
+    window.move(topLeft);
 }
 
 void InstallCaptionHelp()

@@ -47,6 +47,14 @@ void SetDialogHost(TDialogHost* host);
 
 // Centres a top-level window on the primary screen.
 void CentreOnScreen(QWidget& window);
+// The window a new dialog belongs to: the dialog open beneath it, else the terminal window in
+// use (the sales window or the back-office frame); none before either is shown.
+QWidget* OwnerWindow(const QWidget& window);
+// Centres a top-level window on the window it belongs to (kept on the screen), or on the
+// screen when there is none.
+void CentreOnOwner(QWidget& window);
+// Centres a top-level window on the window that holds `owner` (on the screen for none).
+void CentreOnWindow(QWidget& window, QWidget* owner);
 
 // Help for a window: the help viewer gets its caption.
 void OpenHelp(QWidget* window);

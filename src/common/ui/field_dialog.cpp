@@ -285,7 +285,7 @@ public:
         m_previousScreen = m_host.CurrentScreen();
         m_host.SetCurrentScreen(kIFormScreen);
         DialogWindows().Push(&dialog);
-        CentreOnScreen(dialog);
+        CentreOnOwner(dialog);
         dialog.show();
         if (QWidget* frame = m_host.FrameWindow(); frame && frame->isEnabled()) {
             m_frame = frame;

@@ -166,7 +166,9 @@ bool TTouchKeypadPanel::TypeKey(int key, const QString& text)
 
 bool TTouchKeypadPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == m_entry || watched == this) && event->type() == QEvent::KeyPress) {
+    // A keypad that is disabled or hidden (a prompt covers it) types nothing.
+    if ((watched == m_entry || watched == this) && event->type() == QEvent::KeyPress && isEnabled() &&
+        isVisible()) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (TypeKey(key->key(), key->text()))
             return true;
@@ -204,20 +206,17 @@ void TTouchGetThread::ExecuteX()
 
 void TTouchGetThread::ShowKeypad()
 {
+    QWidget* main = nullptr;
     if (!m_keypad) {
         // Over the main window, unless the panel to disable holds the main window itself.
-        QWidget* main = DialogHost().MainWindow();
+        main = DialogHost().MainWindow();
         if (main && m_disablePanel && (m_disablePanel == main || m_disablePanel->isAncestorOf(main)))
             main = nullptr;
         m_keypad = new TTouchKeypadPanel(main);
         m_ownKeypad = true;
-        m_keypad->adjustSize();
-        if (main) {
-            m_keypad->move(main->rect().center() - m_keypad->rect().center());
-        } else {
+        if (!main) {
             m_keypad->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint);
             m_keypad->setWindowTitle(ToQString(m_title.empty() ? KeypadPictureName(m_options.picture) : m_title));
-            CentreOnScreen(*m_keypad);
         }
     }
     if (m_disablePanel && m_disablePanel->isEnabled()) {
@@ -227,6 +226,16 @@ void TTouchGetThread::ShowKeypad()
     m_keypadGone = QObject::connect(m_keypad, &QObject::destroyed, [this] { m_answered = true; });
     m_keypad->SetAnsweredHandler([this] { m_answered = true; });
     m_keypad->Start(m_title, m_options);
+    if (m_ownKeypad) {
+        // Sized and placed once the prompt's keys are shown, so that none of them is squeezed.
+        m_keypad->adjustSize();
+        if (main)
+            m_keypad->move(main->rect().center() - m_keypad->rect().center());
+        else if (m_disablePanel)
+            CentreOnWindow(*m_keypad, m_disablePanel);  // it asks for that panel's window
+        else
+            CentreOnOwner(*m_keypad);
+    }
     m_keypad->show();
     m_keypad->raise();
     m_keypad->activateWindow();

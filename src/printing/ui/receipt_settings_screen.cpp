@@ -6,12 +6,14 @@
 #include "common/ui/click_area.h"
 #include "common/ui/field_dialog.h"
 #include "common/ui/shell_windows.h"
+#include "common/ui/touch_keypad.h"
 #include "common/ui/typed_change_box.h"
 #include "common/ui/widget_text.h"
 #include "printing/receipt_header.h"
 #include "sales/sales_state.h"
 #include "sales/tables.h"
 #include "sales/ui/payment_types_window.h"
+#include "store/currency_symbol.h"
 #include "store/number_of_tables.h"
 #include "store/ui/manager_access.h"
 #include "store/users.h"
@@ -134,6 +136,8 @@ TReceiptSettingsPanel::TReceiptSettingsPanel(TReceiptSettingsParts parts, QWidge
         if (m_onLink)
             m_onLink(TScreenCode::VAT);
     });
+    // Only where the locale gives no currency symbol for the payment keypads.
+    m_currencyLink = AddLink("rgncurrencyxpt", kCurrencySymbolTitle, 386, [this] { ChangeCurrencyClicked(); });
 
     m_preview = new QLabel(this);
     m_preview->setObjectName("rgnpreviewlab");
@@ -148,7 +152,8 @@ TReceiptSettingsPanel::TReceiptSettingsPanel(TReceiptSettingsParts parts, QWidge
     connect(&m_previewTimer, &QTimer::timeout, this, [this] { RedrawPreview(); });
 }
 
-void TReceiptSettingsPanel::AddLink(const char* name, const char* caption, int top, std::function<void()> onClick)
+TClickArea* TReceiptSettingsPanel::AddLink(const char* name, const char* caption, int top,
+                                           std::function<void()> onClick)
 {
     auto* link = new TClickArea(name, caption, this);
     link->setText(caption);
@@ -157,6 +162,7 @@ void TReceiptSettingsPanel::AddLink(const char* name, const char* caption, int t
         ShellWindows().Defocus();
         onClick();
     });
+    return link;
 }
 
 void TReceiptSettingsPanel::MarkChanged()
@@ -175,6 +181,7 @@ void TReceiptSettingsPanel::Enter()
     m_entry = EnterReceiptScreen(*m_parts.settings);
     SetChanged(false);
     ShowValues();
+    m_currencyLink->setVisible(!m_parts.settings->LocaleHasCurrencySymbol());
     m_previewTimer.setInterval(ScaledInterval(kReceiptPreviewMs));
     m_previewTimer.start();
 }
@@ -250,6 +257,18 @@ void TReceiptSettingsPanel::ChangeTablesClicked()
         return;
     settings.ApplyNumberOfTables(NumberOfTablesFromText(fields[0].text));
     MarkChanged();
+}
+
+void TReceiptSettingsPanel::ChangeCurrencyClicked()
+{
+    TSettings& settings = *m_parts.settings;
+    TFieldList fields = CurrencySymbolFields(settings.CurrencySymbol());
+    const auto check = [](const TFieldList& values) { return ShowFormCheck(CheckCurrencySymbol(values[0].text)); };
+    if (!tinputform(kCurrencySymbolTitle, check, fields))
+        return;
+    // Kept apart from CFG and saved at once, as the keypads show it from now on.
+    settings.SetCurrencySymbolChoice(fields[0].text);
+    TTouchKeypadPanel::SetCurrencySymbol(std::string(1, settings.CurrencySymbol()));
 }
 
 void TReceiptSettingsPanel::PaymentTypesClicked()

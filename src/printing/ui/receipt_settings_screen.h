@@ -22,6 +22,7 @@ class QLineEdit;
 
 namespace zentova {
 
+class TClickArea;
 class TPaymentTypesPanel;
 class TTables;
 class TUsers;
@@ -54,6 +55,7 @@ public:
     void ChangeFontClicked();
     void ChangeTablesClicked();
     void PaymentTypesClicked();
+    void ChangeCurrencyClicked();
     // Draws the preview from the settings and the header lines as they stand.
     void RedrawPreview();
 
@@ -62,7 +64,7 @@ public:
     THeaderLines HeaderLines() const;
 
 private:
-    void AddLink(const char* name, const char* caption, int top, std::function<void()> onClick);
+    TClickArea* AddLink(const char* name, const char* caption, int top, std::function<void()> onClick);
     void ShowValues();
     void MarkChanged();
 
@@ -75,6 +77,7 @@ private:
     QCheckBox* m_gratuityLater;
     QLabel* m_preview;
     TPaymentTypesPanel* m_paymentTypesPanel;
+    TClickArea* m_currencyLink = nullptr;
     QTimer m_previewTimer;
     std::function<void(TScreenCode)> m_onLink;
     TReceiptScreenEntry m_entry;

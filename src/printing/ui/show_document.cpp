@@ -7,7 +7,9 @@
 #include "common/ui/widget_text.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
@@ -23,6 +25,7 @@ namespace {
 
 constexpr int kPreviewMargin = 64;
 constexpr double kMostHeightPerWidth = 1.4;
+constexpr int kCloseButtonHeight = 48;
 
 class TPreviewWindow : public QWidget {
 public:
@@ -41,9 +44,26 @@ public:
         image->setPixmap(QPixmap::fromImage(picture));
         image->setFixedSize(picture.size());
         scroll->setWidget(image);
+        // A close control of its own: a kiosk without a window manager has no caption button.
+        auto* close = new QPushButton("Close", this);
+        close->setObjectName("documentpreviewclosebtn");
+        close->setAccessibleName("Close");
+        close->setMinimumHeight(kCloseButtonHeight);
+        connect(close, &QPushButton::clicked, this, &QWidget::close);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(scroll);
+        layout->addWidget(close);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape) {
+            close();
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
 };
 
@@ -62,9 +82,9 @@ void ShowDocument(const QImage& picture, const std::string& caption)
     const QRect workArea = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     QPointer<TPreviewWindow> window = new TPreviewWindow(picture, caption);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    const QSize size = DocumentPreviewSize(picture.size(), workArea.height());
-    window->resize(size);
-    window->move(workArea.center() - QPoint(size.width() / 2, size.height() / 2));
+    const QSize size = DocumentPreviewSize(picture.size(), workArea.height() - kCloseButtonHeight);
+    window->resize(size.width(), size.height() + kCloseButtonHeight);
+    CentreOnOwner(*window);
 
     TDialogHost& host = DialogHost();
     std::vector<QPointer<QWidget>> disabled;

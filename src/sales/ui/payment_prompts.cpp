@@ -2,6 +2,7 @@
 #include "sales/ui/payment_prompts.h"
 
 #include "common/ui/click_area.h"
+#include "common/ui/modal_cover.h"
 #include "common/ui/touch_keypad.h"
 
 #include <QEventLoop>
@@ -14,13 +15,18 @@ namespace {
 constexpr int kDesignedWidth = 240;
 constexpr int kDesignedHeight = 90;
 constexpr QRect kTemplateGeometry{16, 16, 208, 58};
+constexpr const char* kPaymentTypeTitle = "Payment Type";
 
 } // namespace
 
 TPaymentTypePrompt::TPaymentTypePrompt(QWidget* parent) : QWidget(parent)
 {
     setObjectName("paytypepanel");
-    setAccessibleName("Payment Type");
+    setAccessibleName(kPaymentTypeTitle);
+    // Opaque and framed: the keypad lies beneath it.
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet("#paytypepanel { background: white; border: 2px solid black; }");
+    setFocusPolicy(Qt::StrongFocus);
     resize(kDesignedWidth, kDesignedHeight);
     m_designedHeight = kDesignedHeight;
     m_template = new QLabel(this);
@@ -55,8 +61,11 @@ std::optional<std::size_t> TPaymentTypePrompt::Choose(const std::vector<std::str
     resize(width(), stacked.panelHeight);
 
     m_choice.reset();
+    // While it asks, nothing beneath it takes a touch or a key.
+    const TModalCover cover(*this, kPaymentTypeTitle, "paytype");
     show();
     raise();
+    setFocus(Qt::OtherFocusReason);
     QEventLoop loop;
     m_loop = &loop;
     loop.exec();

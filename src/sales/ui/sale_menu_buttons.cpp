@@ -50,12 +50,15 @@ void Name(QPushButton* button, const std::string& caption)
     button->setAccessibleName(name);
 }
 
+// The enabled looks only: a disabled button keeps the grey text that says it is disabled.
 void SetTextColour(QPushButton* button, const QColor& colour)
 {
     QPalette palette = button->palette();
-    if (palette.color(QPalette::ButtonText) == colour)
+    if (palette.color(QPalette::Active, QPalette::ButtonText) == colour &&
+        palette.color(QPalette::Inactive, QPalette::ButtonText) == colour)
         return;
-    palette.setColor(QPalette::ButtonText, colour);
+    palette.setColor(QPalette::Active, QPalette::ButtonText, colour);
+    palette.setColor(QPalette::Inactive, QPalette::ButtonText, colour);
     button->setPalette(palette);
 }
 

@@ -17,7 +17,9 @@
 #include "sales/sales_state.h"
 #include "sales/tables.h"
 #include "sales/ui/sale_payment.h"
+#include "stock/stock_receiving.h"
 #include "stock/stock_table.h"
+#include "stock/ui/inventory_screens.h"
 #include "shell/instance_guard.h"
 #include "shell/message_endpoint.h"
 #include "shell/power_off.h"
@@ -37,6 +39,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QScreen>
+#include <QCloseEvent>
 #include <QThread>
 #include <QUrl>
 
@@ -184,6 +187,14 @@ void Tmfrm::MDIExitProc()
     // Void screen's enter step then ends the program.
     if (!ChangeScreen(TScreenCode::Void))
         m_exitInProgress = false;
+}
+
+void Tmfrm::closeEvent(QCloseEvent* event)
+{
+    // The window never closes by itself: the orderly exit decides, and the Void screen ends
+    // the program once every screen's leave rule has run.
+    event->ignore();
+    MDIExitProc();
 }
 
 void Tmfrm::TurnOff()

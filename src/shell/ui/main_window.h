@@ -40,7 +40,12 @@ class TReceiptSettingsScreen;
 class TVatScreen;
 struct TReceiptContext;
 class TSettings;
+class TStockPurchases;
 class TStockTable;
+class TInventoryVisit;
+class TInventoryScreen;
+class TMasterFileScreen;
+class TRecountScreen;
 class TSecurityScreen;
 class TSignInPanel;
 class THistoryScreen;
@@ -63,6 +68,7 @@ class TMainMenuPanel;
 class TMessageEndpoint;
 class TUserActivityLog;
 class Tpvsfrm;
+class TSummaryScreen;
 struct TWindowMessage;
 
 // The colours the terminal starts with.
@@ -138,6 +144,9 @@ public:
     TSaleScreen& SaleScreen() const { return *m_saleScreen; }
     THistoryScreen& HistoryScreen() const { return *m_historyScreen; }
     TMenuEditorScreen& MenuEditorScreen() const { return *m_menuEditorScreen; }
+    TInventoryScreen& InventoryScreen() const { return *m_inventoryScreen; }
+    TMasterFileScreen& MasterFileScreen() const { return *m_masterFileScreen; }
+    TRecountScreen& RecountScreen() const { return *m_recountScreen; }
     TAdminBackground& AdminBackground() const { return *m_background; }
     // The discount and the payment of the sale screen.
     TSalePayment& Payment() const { return *m_payment; }
@@ -150,6 +159,8 @@ public:
     TTables& Tables() const { return *m_tables; }
     TUsers& Users() const { return *m_users; }
     TStockTable& Stock() const { return *m_stock; }
+    // The stock purchase records; their counter is the last number stored in "SPT".
+    TStockPurchases& StockPurchases() const { return *m_stockPurchases; }
     TPaymentTypes& PaymentTypes() const { return *m_paymentTypes; }
     // The renderer of receipts, tickets and order lists in the receipt font of the settings.
     const TReceiptRenderer& ReceiptRenderer() const;
@@ -157,6 +168,7 @@ public:
     TReceiptContext ReceiptContext() const;
     TPrinters& Printers() const { return *m_printers; }
     TPrintersScreen& PrintersScreen() const { return *m_printersScreen; }
+    TSummaryScreen& SummaryScreen() const { return *m_summaryScreen; }
     // Where documents and tickets are printed: the printers, unless a test put another there.
     TDocumentPrinter* DocumentPrinter() const { return m_documentPrinter; }
     void SetDocumentPrinter(TDocumentPrinter* printer) { m_documentPrinter = printer; }
@@ -167,7 +179,6 @@ public:
     TDataLoadOrder& LoadOrder() { return m_loadOrder; }
     const TFixedColours& Colours() const { return m_colours; }
     const QFont& ReceiptFont() const { return m_receiptFont; }
-    QChar CurrencySymbol() const { return m_currencySymbol; }
     const TFadeSpeed& FadeSpeed() const { return m_fadeSpeed; }
     TLoadingWindow* LoadingWindow() const { return m_loadingWindow; }
     Tpvsfrm* FrameWindow() const { return m_frameWindow; }
@@ -188,13 +199,19 @@ private:
     void BuildMainMenu();
     void PlugLoaders();
     void CreateSalesObjects();
+    // Tells the staff about data the program had to leave out or bring into range.
+    void Notice(const std::string& text) const;
     void PlugSalesLoaders();
+    // Takes up the store's currency symbol and shows it on every keypad.
+    void ApplyCurrencySymbol();
     void RegisterSalesScreens();
     void RegisterPayment();
     void RegisterBackup();
     void RegisterUserScreens();
     void PlugPrinters();
     void RegisterPrinterScreens();
+    void RegisterStockScreens();
+    void RegisterReportScreens();
     void CreateAdminBackground();
     void LoadData();
     void ShowVersion();
@@ -222,6 +239,8 @@ private:
     void FinishExit();
     void HideAllWindows();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing the sales window is the orderly exit, as closing the back-office frame is.
+    void closeEvent(QCloseEvent* event) override;
 
     TRunMode m_mode;
     TModuleProfile m_profile;
@@ -237,7 +256,6 @@ private:
     TFadeSpeed m_fadeSpeed;
     TFixedColours m_colours;
     QFont m_receiptFont;
-    QChar m_currencySymbol;
     std::string m_reportTemplatePath;
     TScreenCode m_firstScreen = TScreenCode::Main;
     std::string m_updateAddress;
@@ -268,6 +286,9 @@ private:
     TSaleScreen* m_saleScreen = nullptr;
     THistoryScreen* m_historyScreen = nullptr;
     TMenuEditorScreen* m_menuEditorScreen = nullptr;
+    TInventoryScreen* m_inventoryScreen = nullptr;
+    TMasterFileScreen* m_masterFileScreen = nullptr;
+    TRecountScreen* m_recountScreen = nullptr;
 
     std::unique_ptr<TSettings> m_settings;
     std::unique_ptr<tsmen> m_sales;
@@ -276,11 +297,15 @@ private:
     std::unique_ptr<TTables> m_tables;
     std::unique_ptr<TUsers> m_users;
     std::unique_ptr<TStockTable> m_stock;
+    std::unique_ptr<TStockPurchases> m_stockPurchases;
+    // What the inventory screens share during a visit.
+    std::unique_ptr<TInventoryVisit> m_inventoryVisit;
     std::unique_ptr<TPaymentTypes> m_paymentTypes;
     std::unique_ptr<TReceiptRendererCache> m_receiptRenderers;
     // Refers to the settings and the category printers, so it goes before them.
     std::unique_ptr<TPrinters> m_printers;
     TPrintersScreen* m_printersScreen = nullptr;
+    TSummaryScreen* m_summaryScreen = nullptr;
     TDocumentPrinter* m_documentPrinter = nullptr;
     std::unique_ptr<TSalePayment> m_payment;
 };

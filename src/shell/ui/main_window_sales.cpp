@@ -3,6 +3,7 @@
 #include "shell/ui/main_window.h"
 
 #include "common/ui/alert_window.h"
+#include "common/ui/touch_keypad.h"
 #include "net/host_names.h"
 #include "printing/receipt_preview.h"
 #include "printing/printers.h"
@@ -24,14 +25,17 @@
 #include "sales/ui/vat_screen.h"
 #include "sales/vat_rules.h"
 #include "shell/screen_flow.h"
+#include "shell/ui/application.h"
 #include "shell/ui/main_screen.h"
 #include "shell/ui/shell_host.h"
 #include "stock/stock_dispatch.h"
+#include "stock/stock_receiving.h"
 #include "stock/stock_table.h"
 #include "store/settings.h"
 #include "store/ui/manager_access.h"
 #include "store/users.h"
 
+#include <iostream>
 
 namespace zentova {
 
@@ -44,8 +48,12 @@ void Tmfrm::CreateSalesObjects()
     m_sales = std::make_unique<tsmen>();
     m_categoryPrinters = std::make_unique<TCategoryPrinters>();
     m_menuVersions = std::make_unique<TMenuVersions>(*m_sales, *m_categoryPrinters);
-    m_menuVersions->SetSettingsSaver([this](std::uint32_t) { m_settings->SaveCfg(); });
-    m_menuVersions->SetNotice([](const std::string& text) { alertuser(text, "User Information"); });
+    // The settings record the menu version in use, which a save has just made the newest.
+    m_menuVersions->SetSettingsSaver([this](std::uint32_t version) {
+        m_settings->Change([version](TSettingsRecord& record) { record.menuVersion = static_cast<std::int32_t>(version); });
+    });
+    m_menuVersions->SetNotice([this](const std::string& text) { Notice(text); });
+    m_settings->SetNotice([this](const std::string& text) { Notice(text); });
     m_tables = std::make_unique<TTables>(*m_sales);
     m_settings->SetOrderListHook([this](int numberOfTables) { m_tables->InitOrds(static_cast<std::size_t>(numberOfTables)); });
     m_users = std::make_unique<TUsers>();
@@ -55,9 +63,32 @@ void Tmfrm::CreateSalesObjects()
     stockHooks.salesItemMaterials = SalesStateMaterials(*m_sales);
     stockHooks.salesAlert = [](const std::string& text) { SMenAlert(text); };
     stockHooks.alertUser = [](const std::string& text, const std::string& title) { alertuser(text, title); };
+    stockHooks.messageBox = [this](const std::string& text, const std::string& caption) {
+        // The browser-ordering instance has nobody to close a box; its page shows the alert.
+        if (m_mode.IsHTML)
+            SMenAlert(text);
+        else
+            MBoxS(text, caption);
+    };
     m_stock = std::make_unique<TStockTable>(std::move(stockHooks));
+    m_stockPurchases = std::make_unique<TStockPurchases>();
     m_paymentTypes = std::make_unique<TPaymentTypes>();
     m_receiptRenderers = std::make_unique<TReceiptRendererCache>();
+}
+
+void Tmfrm::ApplyCurrencySymbol()
+{
+    m_settings->SetupLocale();
+    TTouchKeypadPanel::SetCurrencySymbol(std::string(1, m_settings->CurrencySymbol()));
+}
+
+void Tmfrm::Notice(const std::string& text) const
+{
+    // The browser-ordering instance has nobody to dismiss an alert.
+    if (m_mode.IsHTML)
+        std::cerr << "zentova: " << text << '\n';
+    else
+        alertuser(text, "User Information");
 }
 
 const TReceiptRenderer& Tmfrm::ReceiptRenderer() const
@@ -73,7 +104,10 @@ TReceiptContext Tmfrm::ReceiptContext() const
 void Tmfrm::PlugSalesLoaders()
 {
     CreateSalesObjects();
-    m_loadOrder.Plug(TLoadStep::Settings, "CFG", [this] { m_settings->LoadCfg(); });
+    m_loadOrder.Plug(TLoadStep::Settings, "CFG", [this] {
+        m_settings->LoadCfg();
+        ApplyCurrencySymbol();
+    });
     m_loadOrder.Plug(TLoadStep::SalesMenus, "SET", [this] {
         TDateTime savedAt = 0;
         m_menuVersions->LoadMenus(savedAt, "SET", kLatestVersion, TMakeDefault::Yes, TListVersions::Yes);
@@ -85,14 +119,20 @@ void Tmfrm::PlugSalesLoaders()
         m_stock->RefreshStock();
     });
     m_loadOrder.Plug(TLoadStep::TransactionFiles, "DAT", [this] {
-        // FIXME: the purchase counter goes to the purchases once they are wired here.
-        m_tables->SetTransactionCounter(LoadTransactionFiles(m_settings->Role()).sales);
+        const TStartupCounters counters = LoadTransactionFiles(m_settings->Role());
+        m_tables->SetTransactionCounter(counters.sales);
+        m_stockPurchases->SetCounter(counters.purchase);
     });
     m_loadOrder.Plug(TLoadStep::UsersAndManagers, "USR", [this] {
         m_users->LoadUsers();
         m_users->LoadMUsers();
     });
-    m_loadOrder.Plug(TLoadStep::PaymentTypes, "PAY", [this] { m_paymentTypes->LoadPaymentTypes(); });
+    m_loadOrder.Plug(TLoadStep::PaymentTypes, "PAY", [this] {
+        m_paymentTypes->LoadPaymentTypes();
+        const std::vector<std::string>& leftOut = m_paymentTypes->LeftOut();
+        if (!leftOut.empty())
+            Notice(LeftOutPaymentTypesNotice(m_paymentTypes->Count() + leftOut.size(), leftOut));
+    });
 }
 
 void Tmfrm::RegisterSalesScreens()

@@ -70,6 +70,8 @@ void Tmfrm::RegisterScreens()
     RegisterSalesScreens();
     RegisterUserScreens();
     RegisterPrinterScreens();
+    RegisterStockScreens();
+    RegisterReportScreens();
     CreateAdminBackground();
 }
 

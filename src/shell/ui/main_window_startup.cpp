@@ -198,8 +198,6 @@ void Tmfrm::CopyReportTemplate()
 
 void Tmfrm::SetupLocale()
 {
-    const QString symbol = QLocale::system().currencySymbol();
-    m_currencySymbol = symbol.isEmpty() ? QChar('$') : symbol.front();
     m_colours = TFixedColours();
     for (const char* name : kScreenPictures)
         m_screenPictures[name] = m_pictures.Picture(name);
