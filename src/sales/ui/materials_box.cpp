@@ -51,14 +51,16 @@ TMaterialsBox::TMaterialsBox(QWidget* parent, QRect place, TStockTable& stock, s
     m_list = new QListWidget(parent);
     m_list->setObjectName("medmatlistbox");
     m_list->setAccessibleName("Materials Used");
-    m_list->setGeometry(place.left(), place.top(), place.width(), place.height() - kButtonHeight - 6);
+    // The list, then two rows of buttons: "Add Inventory Item", then "Add Sales Item" and "Remove".
+    m_list->setGeometry(place.left(), place.top(), place.width(), place.height() - 2 * (kButtonHeight + 4));
     QObject::connect(m_list, &QListWidget::currentRowChanged, m_list, [this](int) { UpdateButtons(); });
-    const int top = place.bottom() - kButtonHeight;
-    const int width = (place.width() - 8) / 3;
-    m_addInventory = AddButton(parent, "medaddinvbtn", "Add Inventory Item", {place.left(), top, width, kButtonHeight});
-    m_addSalesItem =
-        AddButton(parent, "medaddsalbtn", "Add Sales Item", {place.left() + width + 4, top, width, kButtonHeight});
-    m_remove = AddButton(parent, "medremovebtn", "Remove", {place.left() + 2 * (width + 4), top, width, kButtonHeight});
+    const int top = place.bottom() + 1 - 2 * kButtonHeight - 4;
+    const int second = top + kButtonHeight + 4;
+    const int width = (place.width() - 4) / 2;
+    m_addInventory =
+        AddButton(parent, "medaddinvbtn", "Add Inventory Item", {place.left(), top, place.width(), kButtonHeight});
+    m_addSalesItem = AddButton(parent, "medaddsalbtn", "Add Sales Item", {place.left(), second, width, kButtonHeight});
+    m_remove = AddButton(parent, "medremovebtn", "Remove", {place.left() + width + 4, second, width, kButtonHeight});
     QObject::connect(m_addInventory, &QPushButton::clicked, m_list, [this] { AddInventoryItem(); });
     QObject::connect(m_addSalesItem, &QPushButton::clicked, m_list, [this] { AddSalesItem(); });
     QObject::connect(m_remove, &QPushButton::clicked, m_list, [this] { Remove(); });

@@ -133,7 +133,7 @@ TMenuEditorPanel::TMenuEditorPanel(TMenuEditSession& session, TStockTable& stock
     : TEditPanel(parent), m_session(session), m_stock(stock), m_printers(printers)
 {
     setObjectName("medpanel");
-    resize(800, 520);
+    resize(800, 560);
 
     AddLabel(this, "medcatlab", "Available Categories", {20, 16, 230, 22});
     m_categories = new TCategoryDropList(this);
@@ -160,7 +160,7 @@ TMenuEditorPanel::TMenuEditorPanel(TMenuEditSession& session, TStockTable& stock
     BuildCategoryGroup();
     BuildItemGroup();
     BuildButtons();
-    AddSaveAreas("med", {20, 470});
+    AddSaveAreas("med", {20, 520});
 }
 
 void TMenuEditorPanel::BuildCategoryGroup()
@@ -187,7 +187,7 @@ void TMenuEditorPanel::BuildItemGroup()
 {
     auto* group = new QGroupBox("Item Properties", this);
     group->setObjectName("meditemgrp");
-    group->setGeometry(520, 140, 260, 320);
+    group->setGeometry(520, 140, 260, 370);
     AddLabel(group, "meditemnamelab", "Name:", {10, 24, 64, 22});
     m_itemName = AddBox(group, "meditemnamebox", "Name", {80, 24, 170, 22});
     AddLabel(group, "medpricelab", "Price:", {10, 54, 64, 22});
@@ -197,14 +197,14 @@ void TMenuEditorPanel::BuildItemGroup()
     AddLabel(group, "medmatlab", "Materials Used:", {10, 84, 240, 20});
     // Every change of the materials is taken over into the item at once, so that choosing
     // another item never loses it.
-    m_materials = std::make_unique<TMaterialsBox>(group, QRect(10, 106, 240, 150), m_stock, [this] {
+    m_materials = std::make_unique<TMaterialsBox>(group, QRect(10, 106, 240, 200), m_stock, [this] {
         ApplyItemFields();
     });
-    AddLabel(group, "medextraslab", "Extras Category:", {10, 262, 240, 20});
+    AddLabel(group, "medextraslab", "Extras Category:", {10, 312, 240, 20});
     m_extrasChoice = new QComboBox(group);
     m_extrasChoice->setObjectName("medextraschoicebox");
     m_extrasChoice->setAccessibleName("Extras Category");
-    m_extrasChoice->setGeometry(10, 286, 240, 22);
+    m_extrasChoice->setGeometry(10, 336, 240, 22);
     connect(m_extrasChoice, &QComboBox::activated, this, [this](int index) { ExtrasChoiceChosen(index); });
 }
 
@@ -221,7 +221,7 @@ void TMenuEditorPanel::BuildButtons()
     m_version = AddLabel(this, "medverlab", "", {20, 420, 480, 22});
     auto* makeASale = new TClickArea("medsalexpt", "Make A Sale", this);
     makeASale->setText("Make A Sale");
-    makeASale->setGeometry(660, 470, 120, 24);
+    makeASale->setGeometry(660, 524, 120, 24);
     connect(makeASale, &TClickArea::clicked, this, [this] {
         if (m_makeASale)
             m_makeASale();
