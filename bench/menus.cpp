@@ -1,6 +1,8 @@
 // Loading the newest version of a menu file holding 1,000 versions of a 30-category, 600-item
 // menu (target: under 20 ms), laying that menu's sale-screen buttons out (target: under 5 ms),
 // and copying the sales state aside and back as the reports do per transaction.
+#include "menu_folder.h"
+
 #include "sales/button_layout.h"
 #include "sales/menu_file.h"
 #include "sales/menu_versions.h"
@@ -67,57 +69,17 @@ void FillMenu(tsmen& state)
 }
 
 // A program folder whose "SET" holds kVersions copies of the menu, numbered 1 up.
-class TMenuFolder {
+class TMenuFolder : public bench::TMenuFolder {
 public:
     TMenuFolder()
+        : bench::TMenuFolder(
+              [](tsmen& state, const TCategoryPrinters& printers) {
+                  FillMenu(state);
+                  state.AddMenu(kUnusedItemsName, TCategoryKind::Normal, printers.NoPrintingIndex());
+              },
+              kVersions)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zentova-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        m_root = pattern + "/";
-        m_store = std::make_unique<TDataStore>(m_root + "program/", m_root + "tmp/");
-        TDataStore::SetCurrent(m_store.get());
-
-        TCategoryPrinters printers;
-        tsmen state;
-        TMenuVersions versions(state, printers);
-        FillMenu(state);
-        state.AddMenu(kUnusedItemsName, TCategoryKind::Normal, printers.NoPrintingIndex());
-        versions.SaveMenus(TListVersions::No, 46000.5);
-
-        const std::string path = DynCompat(kMenuFileCode);
-        std::string once;
-        {
-            std::ifstream in(path, std::ios::binary);
-            once.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        const std::string block = once.substr(kMenuFileHeaderSize);
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        auto writeNumber = [&](std::uint32_t value) {
-            for (int i = 0; i < 4; ++i)
-                out.put(static_cast<char>(value >> (8 * i)));
-        };
-        writeNumber(kVersions);
-        for (std::uint32_t version = 1; version <= kVersions; ++version) {
-            writeNumber(version);
-            out.write(block.data() + 4, static_cast<std::streamsize>(block.size() - 4));
-        }
-        m_fileBytes = 4 + static_cast<double>(block.size()) * kVersions;
     }
-    ~TMenuFolder()
-    {
-        TDataStore::SetCurrent(nullptr);
-        m_store.reset();
-        std::error_code error;
-        std::filesystem::remove_all(m_root, error);
-    }
-
-    double FileBytes() const { return m_fileBytes; }
-
-private:
-    std::string m_root;
-    std::unique_ptr<TDataStore> m_store;
-    double m_fileBytes = 0;
 };
 
 void BM_LoadMenusLatest(benchmark::State& run)
@@ -135,7 +97,7 @@ void BM_LoadMenusLatest(benchmark::State& run)
     if (state.currentVersion != kVersions || state.CategoryCount() != kCategories ||
         versions.VersionList().size() != kVersions)
         run.SkipWithError("the newest version was not loaded whole");
-    run.counters["file_MB"] = folder.FileBytes() / 1e6;
+    run.counters["file_MB"] = static_cast<double>(folder.FileBytes()) / 1e6;
     run.SetLabel("target: under 20 ms");
 }
 BENCHMARK(BM_LoadMenusLatest)->Unit(benchmark::kMillisecond);

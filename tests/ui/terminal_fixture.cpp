@@ -162,6 +162,11 @@ void TTerminalFixture::Answer(const std::string& button)
     m_answers.push_back({button, {}});
 }
 
+void TTerminalFixture::Answer(const std::string& button, std::function<void(QWidget* dialog)> fill)
+{
+    m_answers.push_back({button, {}, std::move(fill)});
+}
+
 void TTerminalFixture::Answer(const std::string& button, const std::vector<std::string>& fields)
 {
     m_answers.push_back({button, fields});
@@ -216,7 +221,10 @@ void TTerminalFixture::AnswerOpenDialog()
     if (target) {
         seen.Pressed = m_answers.front().button;
         FillFields(modal, m_answers.front().fields);
+        const auto fill = std::move(m_answers.front().fill);
         m_answers.pop_front();
+        if (fill)
+            fill(modal);
     } else {
         ADD_FAILURE() << "no answer for the dialog \"" << seen.Title << "\"";
         if (auto* cancel = modal->findChild<QAbstractButton*>("frmcancelbtn"))

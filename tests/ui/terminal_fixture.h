@@ -146,6 +146,9 @@ public:
     // text typed, a drop-down list the choice at the index the text gives ("" for none). A
     // dialog whose check refuses (an alert over it) takes the next answer.
     void Answer(const std::string& button, const std::vector<std::string>& fields);
+    // The same, after `fill` has run on the dialog window (to look at what it shows, or to fill
+    // it by hand).
+    void Answer(const std::string& button, std::function<void(QWidget* dialog)> fill);
     struct TSeenDialog {
         std::string Title;
         std::string Text; // an alert's text; empty for a field dialog
@@ -183,6 +186,7 @@ private:
     struct TAnswer {
         std::string button;
         std::vector<std::string> fields;
+        std::function<void(QWidget*)> fill;
     };
     std::deque<TAnswer> m_answers;
     std::vector<TSeenDialog> m_dialogs;

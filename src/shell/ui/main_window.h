@@ -51,6 +51,7 @@ class TRecountScreen;
 class TSecurityScreen;
 class TSignInPanel;
 class THistoryScreen;
+class TMenuEditorScreen;
 class TSaleScreen;
 class TSalePayment;
 class TTableScreen;
@@ -155,6 +156,7 @@ public:
     TReceiptSettingsScreen& ReceiptSettingsScreen() const { return *m_receiptSettingsScreen; }
     TSaleScreen& SaleScreen() const { return *m_saleScreen; }
     THistoryScreen& HistoryScreen() const { return *m_historyScreen; }
+    TMenuEditorScreen& MenuEditorScreen() const { return *m_menuEditorScreen; }
     TInventoryScreen& InventoryScreen() const { return *m_inventoryScreen; }
     TMasterFileScreen& MasterFileScreen() const { return *m_masterFileScreen; }
     TRecountScreen& RecountScreen() const { return *m_recountScreen; }
@@ -298,6 +300,7 @@ private:
     TReceiptSettingsScreen* m_receiptSettingsScreen = nullptr;
     TSaleScreen* m_saleScreen = nullptr;
     THistoryScreen* m_historyScreen = nullptr;
+    TMenuEditorScreen* m_menuEditorScreen = nullptr;
     TInventoryScreen* m_inventoryScreen = nullptr;
     TMasterFileScreen* m_masterFileScreen = nullptr;
     TRecountScreen* m_recountScreen = nullptr;

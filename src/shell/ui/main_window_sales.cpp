@@ -18,6 +18,7 @@
 #include "sales/ui/payment_types_window.h"
 #include "sales/transaction_file.h"
 #include "sales/ui/history_screen.h"
+#include "sales/ui/menu_editor_screen.h"
 #include "sales/ui/sale_screen.h"
 #include "sales/ui/table_screen.h"
 #include "sales/ui/transaction_listings_screen.h"
@@ -190,6 +191,10 @@ void Tmfrm::RegisterSalesScreens()
     StyleBackOffice(m_historyScreen->Panel());
     // FIXME: the purchase histories open once the purchase orders are part of the program.
     StyleBackOffice(Register<TTransactionListingsScreen>(*m_flow, *m_historyScreen, this)->Panel());
+
+    m_menuEditorScreen = Register<TMenuEditorScreen>(*m_flow, *m_sales, *m_menuVersions, *m_categoryPrinters, *m_stock, this);
+    m_menuEditorScreen->Panel()->SetMakeASale([this] { m_mainScreen->MakeASale(); });
+    StyleBackOffice(m_menuEditorScreen->Panel());
 
     m_host->SetSalesScreen([this](bool enabled) { m_saleScreen->SetSalesMenuEnabled(enabled); },
                            m_saleScreen->MessageArea());
