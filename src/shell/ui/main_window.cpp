@@ -19,6 +19,7 @@
 #include "sales/ui/sale_payment.h"
 #include "stock/stock_receiving.h"
 #include "stock/stock_table.h"
+#include "stock/suppliers.h"
 #include "stock/ui/inventory_screens.h"
 #include "shell/instance_guard.h"
 #include "shell/message_endpoint.h"

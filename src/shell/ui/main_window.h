@@ -42,6 +42,9 @@ struct TReceiptContext;
 class TSettings;
 class TStockTable;
 class TStockPurchases;
+struct tsupermen;
+class TSuppliersScreen;
+class TOrderGenScreen;
 class TInventoryVisit;
 class TInventoryScreen;
 class TMasterFileScreen;
@@ -144,6 +147,8 @@ public:
     TInventoryScreen& InventoryScreen() const { return *m_inventoryScreen; }
     TMasterFileScreen& MasterFileScreen() const { return *m_masterFileScreen; }
     TRecountScreen& RecountScreen() const { return *m_recountScreen; }
+    TSuppliersScreen& SuppliersScreen() const { return *m_suppliersScreen; }
+    TOrderGenScreen& OrderGenScreen() const { return *m_orderGenScreen; }
     TAdminBackground& AdminBackground() const { return *m_background; }
     // The discount and the payment of the sale screen.
     TSalePayment& Payment() const { return *m_payment; }
@@ -158,6 +163,8 @@ public:
     TStockTable& Stock() const { return *m_stock; }
     // The stock purchase records ("SPT") and their counter.
     TStockPurchases& Purchases() const { return *m_purchases; }
+    // The suppliers and the store's details ("SDF").
+    tsupermen& Suppliers() const { return *m_supermen; }
     TPaymentTypes& PaymentTypes() const { return *m_paymentTypes; }
     // The renderer of receipts, tickets and order lists in the receipt font of the settings.
     const TReceiptRenderer& ReceiptRenderer() const;
@@ -205,6 +212,7 @@ private:
     void PlugPrinters();
     void RegisterPrinterScreens();
     void RegisterStockScreens();
+    void RegisterSupplierScreens();
     void CreateAdminBackground();
     void LoadData();
     void ShowVersion();
@@ -281,6 +289,8 @@ private:
     TInventoryScreen* m_inventoryScreen = nullptr;
     TMasterFileScreen* m_masterFileScreen = nullptr;
     TRecountScreen* m_recountScreen = nullptr;
+    TSuppliersScreen* m_suppliersScreen = nullptr;
+    TOrderGenScreen* m_orderGenScreen = nullptr;
 
     std::unique_ptr<TSettings> m_settings;
     std::unique_ptr<tsmen> m_sales;
@@ -290,6 +300,7 @@ private:
     std::unique_ptr<TUsers> m_users;
     std::unique_ptr<TStockTable> m_stock;
     std::unique_ptr<TStockPurchases> m_purchases;
+    std::unique_ptr<tsupermen> m_supermen;
     // What the inventory screens share during a visit.
     std::unique_ptr<TInventoryVisit> m_inventoryVisit;
     std::unique_ptr<TPaymentTypes> m_paymentTypes;

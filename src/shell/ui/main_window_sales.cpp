@@ -27,9 +27,11 @@
 #include "shell/ui/main_screen.h"
 #include "shell/ui/shell_host.h"
 #include "shell/ui/application.h"
+#include "shell/ui/loading_window.h"
 #include "stock/stock_dispatch.h"
 #include "stock/stock_receiving.h"
 #include "stock/stock_table.h"
+#include "stock/suppliers.h"
 #include "store/settings.h"
 #include "store/ui/manager_access.h"
 #include "store/users.h"
@@ -60,6 +62,7 @@ void Tmfrm::CreateSalesObjects()
     stockHooks.messageBox = [](const std::string& text, const std::string& caption) { MBoxS(text, caption); };
     m_stock = std::make_unique<TStockTable>(std::move(stockHooks));
     m_purchases = std::make_unique<TStockPurchases>();
+    m_supermen = std::make_unique<tsupermen>();
     m_paymentTypes = std::make_unique<TPaymentTypes>();
     m_receiptRenderers = std::make_unique<TReceiptRendererCache>();
 }
@@ -102,6 +105,8 @@ void Tmfrm::PlugSalesLoaders()
         m_users->LoadUsers();
         m_users->LoadMUsers();
     });
+    // Each supplier read keeps the loading animation turning.
+    m_loadOrder.Plug(TLoadStep::Suppliers, "SDF", [this] { LoadSupermen(*m_supermen, kSupplierFile, Law); });
     m_loadOrder.Plug(TLoadStep::PaymentTypes, "PAY", [this] { m_paymentTypes->LoadPaymentTypes(); });
 }
 

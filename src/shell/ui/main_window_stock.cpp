@@ -17,6 +17,7 @@ void Tmfrm::RegisterStockScreens()
     parts.stock = m_stock.get();
     parts.purchases = m_purchases.get();
     parts.settings = m_settings.get();
+    parts.suppliers = m_supermen.get();
     parts.menuVersion = [this] { return m_sales->currentVersion; };
     m_inventoryVisit = std::make_unique<TInventoryVisit>(std::move(parts));
 

@@ -11,6 +11,7 @@
 #include "common/ui/widget_text.h"
 #include "stock/inventory_checks.h"
 #include "stock/purchase_lookups.h"
+#include "stock/suppliers.h"
 #include "stock/stock_receiving.h"
 #include "stock/stock_table.h"
 #include "store/data_store.h"
@@ -278,13 +279,7 @@ void TMasterFilePanel::ShowCommands()
 void TMasterFilePanel::AddClicked()
 {
     constexpr const char* title = "Cannot Add Inventory Item";
-    std::vector<std::string> suppliers;
-    try {
-        suppliers = CreateSUList();
-    } catch (const Exception& error) {
-        alertuser(error.what(), title);
-        return;
-    }
+    const std::vector<std::string> suppliers = CreateSUList(*m_visit.Parts().suppliers);
     if (const auto refusal = CheckSuppliersInit(suppliers, title)) {
         alertuser(refusal->text, refusal->title);
         return;
