@@ -60,6 +60,21 @@ void SaveSupermen(const tsupermen& supermen, const std::string& code)
     file.Close();
 }
 
+void BeginSupplierEdit(tsupermen& supermen)
+{
+    LogicalCopyFile(kSupplierFile, kSupplierWorkingCopy);
+    LoadSupermen(supermen);
+}
+
+void EndSupplierEdit(tsupermen& supermen, bool restore)
+{
+    SaveSupermen(supermen);
+    if (restore) {
+        LogicalCopyFile(kSupplierWorkingCopy, kSupplierFile);
+        LoadSupermen(supermen);
+    }
+}
+
 std::vector<std::string> CreateSUList(const tsupermen& supermen)
 {
     std::vector<std::string> names;

@@ -50,6 +50,11 @@ void LoadSupermen(tsupermen& supermen, const std::string& code = kSupplierFile,
 // Rewrites the file whole.
 void SaveSupermen(const tsupermen& supermen, const std::string& code = kSupplierFile);
 
+// A visit of a screen that edits the file: entering puts the file in its working copy and loads
+// it; leaving saves it, and `restore` then copies the working copy back and loads that.
+void BeginSupplierEdit(tsupermen& supermen);
+void EndSupplierEdit(tsupermen& supermen, bool restore);
+
 // The supplier names in order.
 std::vector<std::string> CreateSUList(const tsupermen& supermen);
 

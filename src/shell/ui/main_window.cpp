@@ -21,6 +21,8 @@
 #include "stock/stock_table.h"
 #include "stock/suppliers.h"
 #include "stock/ui/inventory_screens.h"
+#include "stock/ui/order_gen_screen.h"
+#include "stock/ui/supplier_screens.h"
 #include "shell/instance_guard.h"
 #include "shell/message_endpoint.h"
 #include "shell/power_off.h"

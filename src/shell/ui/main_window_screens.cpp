@@ -71,6 +71,7 @@ void Tmfrm::RegisterScreens()
     RegisterUserScreens();
     RegisterPrinterScreens();
     RegisterStockScreens();
+    RegisterSupplierScreens();
     CreateAdminBackground();
 }
 

@@ -36,22 +36,6 @@ constexpr const char* kStockFile = "SCN";
 constexpr const char* kStockWorkingCopy = "SCN2";
 constexpr const char* kOrderUnitCaption = "Units of measure\r\nin one order unit";
 
-QLabel* AddLabel(QWidget* parent, const char* name, const QString& text, QRect place)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setGeometry(place);
-    return label;
-}
-
-TClickArea* AddLink(QWidget* parent, const char* name, const char* caption, QRect place)
-{
-    auto* link = new TClickArea(name, caption, parent);
-    link->setText(caption);
-    link->setGeometry(place);
-    return link;
-}
-
 // The field value of a choice: its index, -1 for none.
 int ChoiceIndex(const std::string& value)
 {
