@@ -9,7 +9,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libxlsxwriter-dev fonts-liberation2
   cups cups-client printer-driver-cups-pdf libcups2-dev
-  xvfb xauth curl wrk python3
+  xvfb xauth curl wrk python3 python3-openpyxl
   xdg-utils
 )
 
@@ -37,4 +37,13 @@ configure_build() {
   local dir=$1; shift
   cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
   cmake --build "$dir" -j "$(jobs_count)"
+}
+
+# configure_targets <dir> "<targets>" [cmake args...]: configure once, then build only the
+# named targets (and what they need).
+configure_targets() {
+  local dir=$1 targets=$2; shift 2
+  cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
+  # shellcheck disable=SC2086 # the targets are a space-separated list
+  cmake --build "$dir" -j "$(jobs_count)" --target $targets
 }

@@ -1,6 +1,8 @@
 // Private-copy library loader over dlopen / dlsym and the code-load registry.
 #include "common/dll.h"
 
+#include "common/user_temp_folder.h"
+
 #include <QUuid>
 
 #include <dlfcn.h>
@@ -48,9 +50,6 @@ std::string ProgramFolder()
 
 TDllRegistry::TDllRegistry()
 {
-    std::error_code error;
-    const fs::path temp = fs::temp_directory_path(error);
-    primaryRoot = WithSeparator(error ? std::string("/tmp") : temp.string());
     fallbackRoot = ProgramFolder() + "temp/";
 }
 
@@ -66,28 +65,34 @@ std::string Lower(std::string text)
     return text;
 }
 
+// The root set by the program, else the per-user temporary folder; empty when there is none.
 std::string PrimaryRoot()
 {
-    auto& registry = Registry();
-    std::lock_guard guard(registry.lock);
-    return registry.primaryRoot;
-}
-
-// A folder under `root` named after a fresh identifier (hexadecimal digits only) that did not
-// exist before; empty when it cannot be created.
-std::string MakeFreshFolder(const std::string& root)
-{
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::string name = QUuid::createUuid().toString(QUuid::Id128).toUpper().toStdString();
-        const fs::path folder = fs::path(root) / name;
-        std::error_code error;
-        if (fs::exists(folder, error))
-            continue;
-        if (fs::create_directories(folder, error))
-            return WithSeparator(folder.string());
+    {
+        auto& registry = Registry();
+        std::lock_guard guard(registry.lock);
+        if (!registry.primaryRoot.empty())
+            return registry.primaryRoot;
+    }
+    try {
+        return PerUserTempFolder(ProgramFolder());
+    } catch (const EInOutError&) {
         return {};
     }
-    return {};
+}
+
+// A private folder under `parent` (made private itself) named after a fresh identifier
+// (hexadecimal digits only) that did not exist before; empty when it cannot be created. A copy
+// that another account could replace between writing and loading would run its code here.
+std::string MakeFreshFolder(const std::string& parent)
+{
+    if (parent.empty() || !MakePrivateFolder(parent))
+        return {};
+    try {
+        return MakeUnusedFolder(parent, [] { return QUuid::createUuid().toString(QUuid::Id128).toUpper().toStdString(); });
+    } catch (const EInOutError&) {
+        return {};
+    }
 }
 
 } // namespace
@@ -124,6 +129,8 @@ std::string CodeLoadCompat(const std::string& name, TCodeLoadPlace place)
     std::string path = name;
     if (place == TCodeLoadPlace::NewTempFolder) {
         const std::string folder = MakeFreshFolder(PrimaryRoot());
+        if (folder.empty())
+            throw EInOutError(kTempFolderFailure);
         path = folder + fs::path(name).filename().string();
     }
     std::error_code error;
@@ -139,8 +146,8 @@ void SetDllTempRoots(const std::string& primary, const std::string& fallback)
 {
     auto& registry = Registry();
     std::lock_guard guard(registry.lock);
-    registry.primaryRoot = WithSeparator(primary);
-    registry.fallbackRoot = WithSeparator(fallback);
+    registry.primaryRoot = primary.empty() ? std::string() : WithSeparator(primary);
+    registry.fallbackRoot = fallback.empty() ? ProgramFolder() + "temp/" : WithSeparator(fallback);
 }
 
 void SetDllMessageBoxHandler(TMessageBoxHandler handler)
@@ -166,7 +173,7 @@ TDll::TDll(const std::string& path)
 
 bool TDll::TryLoadUnder(const std::string& root, const std::string& source)
 {
-    const std::string folder = MakeFreshFolder(root + "DLLData");
+    const std::string folder = MakeFreshFolder(root.empty() ? root : root + "DLLData");
     if (folder.empty())
         return false;
     const std::string target = folder + fs::path(source).filename().string();

@@ -29,8 +29,10 @@ enum class TCodeLoadPlace { NewTempFolder, AsGiven };
 std::string CodeLoadCompat(const std::string& name, TCodeLoadPlace place);
 
 // The folders under which private copies are made: the per-user temporary folder and the one
-// used when loading from there fails. Both end with a separator. The defaults are the system
-// temporary folder and the program folder's "temp" subfolder; the program sets its own at start.
+// used when loading from there fails. Both end with a separator. The defaults (also set by an
+// empty text) are the per-user temporary folder (PerUserTempFolder) and the program folder's
+// "temp" subfolder. The copies go into a fresh folder (mode 0700) inside "DLLData" under the
+// root; a "DLLData" that is a link, or that belongs to another user, is not used.
 void SetDllTempRoots(const std::string& primary, const std::string& fallback);
 
 // Called when a bound name is missing from a library: text = the name, caption "assign failed".

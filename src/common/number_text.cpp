@@ -71,14 +71,11 @@ void Increment(std::string& digits)
     digits.insert(digits.begin(), '1');
 }
 
-// x with a fixed number of decimals. The rounding starts from the 15-digit decimal form and goes
-// half away from zero, so an amount such as 2.675 (held as 2.67499999...) shows as 2.68, and the
-// result does not depend on the floating-point rounding mode.
-std::string FixedText(double x, int decimals)
+// The digits of round(|x| * 10^decimals) for a finite x. The rounding starts from the 15-digit
+// decimal form and goes half away from zero, so an amount such as 2.675 (held as 2.67499999...)
+// becomes 268 cents, and the result does not depend on the floating-point rounding mode.
+std::string ScaledDigits(double x, int decimals)
 {
-    if (!std::isfinite(x))
-        return NonFiniteText(x);
-    // The digits of round(|x| * 10^decimals).
     std::string scaled = "0";
     if (x != 0) {
         const TDecimalDigits decimal = SignificantDigits(x);
@@ -94,6 +91,15 @@ std::string FixedText(double x, int decimals)
                 scaled = "0";
         }
     }
+    return scaled;
+}
+
+// x with a fixed number of decimals, rounded as ScaledDigits does.
+std::string FixedText(double x, int decimals)
+{
+    if (!std::isfinite(x))
+        return NonFiniteText(x);
+    std::string scaled = ScaledDigits(x, decimals);
     if (static_cast<int>(scaled.size()) <= decimals)
         scaled.insert(0, static_cast<std::size_t>(decimals + 1) - scaled.size(), '0');
     const bool zero = scaled.find_first_not_of('0') == std::string::npos;
@@ -211,6 +217,27 @@ double StrToDouble(const std::string& text)
 std::string DoubleToStr(double x)
 {
     return FixedText(x, 2);
+}
+
+std::int64_t ShownCents(double x)
+{
+    if (!std::isfinite(x))
+        return 0;
+    const std::string digits = ScaledDigits(x, 2);
+    std::int64_t cents = 0;
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), cents).ec != std::errc())
+        throw EConvertError("'" + FixedText(x, 2) + "' is too large for an amount of money.");
+    return x < 0 ? -cents : cents;
+}
+
+double CentsToMoney(std::int64_t cents)
+{
+    return static_cast<double>(cents) / 100.0;
+}
+
+double ShownMoney(double x)
+{
+    return CentsToMoney(ShownCents(x));
 }
 
 std::string FDToStr(double x)

@@ -20,6 +20,17 @@ double StrToDouble(const std::string& text);
 // Exactly two decimals with the locale's separator and no thousands separator ("12.50").
 std::string DoubleToStr(double x);
 
+// Money as the staff see it: the whole cents that DoubleToStr shows for x (2.675 is 268, -0.004
+// is 0). Typed and computed amounts are compared, added and stored in these cents, never as the
+// unrounded doubles. A non-finite x counts 0; an amount beyond 64 bits of cents raises
+// EConvertError.
+std::int64_t ShownCents(double x);
+// The cents as an amount (the double nearest to cents / 100), which shows and reads back as
+// those same cents.
+double CentsToMoney(std::int64_t cents);
+// x rounded to the cents it shows: CentsToMoney(ShownCents(x)).
+double ShownMoney(double x);
+
 // Rounded to 5 decimals, then up to 15 significant digits without trailing zeros ("12.5").
 std::string FDToStr(double x);
 std::string Double5ToStr(double x);

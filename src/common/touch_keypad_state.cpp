@@ -136,7 +136,9 @@ bool TTouchKeypadState::Press(TKeypadKey key)
 
 bool TTouchKeypadState::Type(char character)
 {
-    if (m_outcome != TTouchOutcome::Pending || static_cast<unsigned char>(character) < 0x20)
+    // Every amount asked on the keypad is positive: a "-" from a keyboard would turn a
+    // gratuity into a deduction and a discount into a surcharge.
+    if (m_outcome != TTouchOutcome::Pending || static_cast<unsigned char>(character) < 0x20 || character == '-')
         return false;
     if (m_options.maxLength > 0 && static_cast<int>(Text().size()) >= m_options.maxLength)
         return false;

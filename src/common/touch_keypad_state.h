@@ -55,7 +55,8 @@ public:
 
     // A touch key; false when the keypad does not offer it or the entry is already answered.
     bool Press(TKeypadKey key);
-    // A character typed on a keyboard; refused beyond the maximum length.
+    // A character typed on a keyboard; refused beyond the maximum length, and "-" always (no
+    // amount asked here is negative).
     bool Type(char character);
 
     // The entry as it stands, mode symbol first.

@@ -38,18 +38,6 @@ std::string UserNamePart()
     return kept;
 }
 
-// Makes `folder` (and its parents) and accepts it only as a real folder of this user, so that
-// another account cannot plant a folder or a link there in a shared temporary path.
-bool MakePrivateFolder(const std::string& folder)
-{
-    std::error_code error;
-    fs::create_directories(fs::path(folder).parent_path(), error);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat info {};
-    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
-}
-
 std::string SystemTempBase()
 {
     std::error_code error;
@@ -58,6 +46,21 @@ std::string SystemTempBase()
 }
 
 } // namespace
+
+bool MakePrivateFolder(const std::string& folder)
+{
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    std::error_code error;
+    fs::create_directories(fs::path(path).parent_path(), error);
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return false;
+    return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 || ::chmod(path.c_str(), 0700) == 0;
+}
 
 std::string PerUserTempFolder(const std::string& programDir, const std::string& tempBase)
 {

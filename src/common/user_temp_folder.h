@@ -15,6 +15,11 @@ inline constexpr const char* kTempFolderFailure = "Failed to allocate tempory di
 // Ends with "/"; EInOutError with kTempFolderFailure when neither can be had.
 std::string PerUserTempFolder(const std::string& programDir, const std::string& tempBase = {});
 
+// Makes `folder` (and its parents) unless it exists, and accepts it only as a real folder, not a
+// link, owned by this user; one of ours that others may write in is closed to them (mode 0700).
+// So another account cannot plant a folder or a link there in a shared path.
+bool MakePrivateFolder(const std::string& folder);
+
 // Makes a new folder (mode 0700) inside `parent` named by `nameSource`, drawing names again while
 // the one drawn already exists; mkdir itself decides, so two programs drawing at once never share
 // a folder. Ends with "/"; EInOutError with kTempFolderFailure on any other failure.

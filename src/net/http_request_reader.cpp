@@ -6,13 +6,16 @@
 namespace zentova {
 
 THTTPRequestReader::THTTPRequestReader(TClock::time_point now)
-    : m_lineStart(now)
+    : m_headStart(now)
+    , m_lineStart(now)
 {
 }
 
 std::size_t THTTPRequestReader::Feed(const char* data, std::size_t size, TClock::time_point now)
 {
     std::size_t used = 0;
+    if (!m_finished && now >= HeadDeadline())
+        MarkBroken();
     while (!m_finished && used < size) {
         char byte = data[used++];
         m_line.push_back(byte);
@@ -28,8 +31,11 @@ std::size_t THTTPRequestReader::Feed(const char* data, std::size_t size, TClock:
 
 void THTTPRequestReader::CheckTime(TClock::time_point now)
 {
+    // A line whose time is up may still complete the head, so it ends first.
     if (!m_finished && now >= LineDeadline())
         EndLine(now);
+    if (!m_finished && now >= HeadDeadline())
+        MarkBroken();
 }
 
 void THTTPRequestReader::EndOfInput()

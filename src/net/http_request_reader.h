@@ -15,6 +15,10 @@ public:
 
     // A line ends at its line feed or when this much time has passed since it began.
     static constexpr std::chrono::seconds kLineTimeLimit{5};
+    // The whole head must arrive within this time of the connection's start, however often the
+    // client sends a line; a slower one is treated like a broken connection, so that a client
+    // sending a line every few seconds cannot hold its connection for hours.
+    static constexpr std::chrono::seconds kHeadTimeLimit{20};
     // No page of ours needs longer lines; a longer one, or a head beyond the second limit, is
     // treated like a broken connection so that a client cannot make the server hold megabytes.
     static constexpr std::size_t kMaxLineLength = 16 * 1024;
@@ -24,7 +28,8 @@ public:
 
     // Takes bytes that arrived at `now`; returns how many were used (none once Finished).
     std::size_t Feed(const char* data, std::size_t size, TClock::time_point now);
-    // Ends the current line when its time is up; call when no bytes came for a while.
+    // Ends the current line when its time is up, and breaks off a head that is not complete when
+    // its own time is up; call when no bytes came for a while.
     void CheckTime(TClock::time_point now);
     // The peer sent its last byte: every line still to read ends with what it holds, exactly as
     // if its time had run out (nothing more can arrive to extend it).
@@ -42,6 +47,8 @@ public:
     std::string Target() const;
     // When the current line's time runs out.
     TClock::time_point LineDeadline() const { return m_lineStart + kLineTimeLimit; }
+    // When the whole head's time runs out.
+    TClock::time_point HeadDeadline() const { return m_headStart + kHeadTimeLimit; }
 
     // The line as it is handed on: a final line feed and then a carriage return before it are
     // dropped, but only from lines of at least 2 characters.
@@ -52,6 +59,7 @@ private:
 
     std::string m_line;
     std::string m_requestLine;
+    TClock::time_point m_headStart;
     TClock::time_point m_lineStart;
     std::size_t m_headLength = 0;
     bool m_haveRequestLine = false;

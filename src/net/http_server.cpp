@@ -35,6 +35,7 @@ public:
     TRequestWatcher(TSocket listening, THTTPConnectionPool& pool)
         : m_listening(listening)
         , m_pool(pool)
+        , m_connectionLimit(ConnectionBudget(THTTPServer::kMaxOpenConnections))
     {
         m_listeningWatched = m_group.Add(m_listening, kListeningTag);
     }
@@ -58,7 +59,7 @@ public:
                 entry = entry->second->Reader().Finished() ? HandOver(entry) : std::next(entry);
             }
         }
-        if (!m_listeningWatched && now >= m_acceptResume && OpenConnections() < THTTPServer::kMaxOpenConnections)
+        if (!m_listeningWatched && now >= m_acceptResume && OpenConnections() < m_connectionLimit)
             m_listeningWatched = m_group.Add(m_listening, kListeningTag);
     }
 
@@ -70,7 +71,7 @@ private:
     void AcceptWaiting(TClock::time_point now)
     {
         for (int round = 0; round < 64; ++round) {
-            if (OpenConnections() >= THTTPServer::kMaxOpenConnections) {
+            if (OpenConnections() >= m_connectionLimit) {
                 PauseAccepting(now);
                 return;
             }
@@ -116,6 +117,7 @@ private:
 
     const TSocket m_listening;
     THTTPConnectionPool& m_pool;
+    const std::size_t m_connectionLimit;
     TSocketGroup m_group;
     TReading m_reading;
     std::vector<std::uint64_t> m_ready;

@@ -45,7 +45,8 @@ class THTTPServer : public TThreadX {
 public:
     // Connections answered at the same time.
     static constexpr int kConnectionThreads = 4;
-    // Open connections beyond this wait in the listen queue until some have been answered.
+    // Open connections beyond this, or beyond the server's share of the descriptor limit
+    // (ConnectionBudget), wait in the listen queue until some have been answered.
     static constexpr std::size_t kMaxOpenConnections = 8192;
 
     // Starts listening at once, so that a port that cannot be used raises here ("Failed to

@@ -4,6 +4,7 @@
 #include "common/alignment_key.h"
 #include "net/net_packet.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -120,7 +121,8 @@ bool TNetSetPushPop::SendPacket(TSocket socket, const std::string& body)
     return false;
 }
 
-TPacketRead TNetSetPushPop::ReadPacket(TSocket socket, TPendingPacket& pending, std::string& body, int bodyTimeoutMs)
+TPacketRead TNetSetPushPop::ReadPacket(TSocket socket, TPendingPacket& pending, std::string& body, int bodyTimeoutMs,
+                                       std::int32_t maxLength)
 {
     bool failed = false;
     if (pending.length < 0) {
@@ -128,7 +130,7 @@ TPacketRead TNetSetPushPop::ReadPacket(TSocket socket, TPendingPacket& pending, 
             return failed ? TPacketRead::Failed : TPacketRead::Nothing;
         pending.length = ReadPacketLength(pending.bytes.data());
         pending.bytes.clear();
-        if (pending.length < 0 || pending.length > kMaxPayloadLength) {
+        if (pending.length < 0 || pending.length > std::min(maxLength, kMaxPayloadLength)) {
             pending.length = -1;
             return TPacketRead::Failed;
         }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/exception.h"
+#include "net/net_packet.h"
 #include "net/socket_layer.h"
 
 #include <cstdint>
@@ -83,8 +84,10 @@ public:
     bool SendPacket(TSocket socket, const std::string& body);
 
     // Reads the next packet of `socket`: its length prefix with a single read, then its payload
-    // within `bodyTimeoutMs`. What has arrived stays in `pending` when Nothing or Short is returned.
-    TPacketRead ReadPacket(TSocket socket, TPendingPacket& pending, std::string& body, int bodyTimeoutMs);
+    // within `bodyTimeoutMs` (-1: with a single read). What has arrived stays in `pending` when
+    // Nothing or Short is returned. A length above `maxLength` fails the read.
+    TPacketRead ReadPacket(TSocket socket, TPendingPacket& pending, std::string& body, int bodyTimeoutMs,
+                           std::int32_t maxLength = kMaxPayloadLength);
 
     // Sets the scrambling key from a text; an empty text means bodies travel unscrambled.
     void SetKeyStr(const std::string& text);

@@ -41,9 +41,12 @@ constexpr unsigned kAcceptPollMs = 10;
 void TSockThread::ExecuteX()
 {
     while (!Terminated()) {
-        const TSocket socket = SocketAccept(m_server.m_listening);
-        if (socket != kInvalidSocket)
-            m_server.AdoptClient(socket);
+        // When the server holds all the clients it may, new ones wait in the listen queue.
+        if (m_server.HasRoomForClient()) {
+            const TSocket socket = SocketAccept(m_server.m_listening);
+            if (socket != kInvalidSocket)
+                m_server.AdoptClient(socket);
+        }
         TermSleep(kAcceptPollMs);
     }
 }
@@ -68,6 +71,7 @@ TNetSetServer::TNetSetServer(int port, const std::string& keyText, TNetErrorHand
         return;
     }
     SetKeyStr(keyText);
+    m_clientLimit = ConnectionBudget(kMaxClients);
     m_acceptThread = std::make_unique<TSockThread>(*this);
     m_acceptThread->Resume();
 }
@@ -94,7 +98,13 @@ int TNetSetServer::Port() const
 void TNetSetServer::AdoptClient(TSocket socket)
 {
     THeldLock lock(m_clientLock, THeldLock::TAccess::Write);
-    m_clients.push_back(TClient{socket, true, TPendingPacket{}});
+    m_clients.push_back(TClient{socket, true, TPendingPacket{}, TClock::now()});
+}
+
+bool TNetSetServer::HasRoomForClient()
+{
+    THeldLock lock(m_clientLock, THeldLock::TAccess::Read);
+    return m_clients.size() < m_clientLimit;
 }
 
 std::vector<TSocket> TNetSetServer::GetThreadSafeClientList()
@@ -109,6 +119,8 @@ std::vector<TSocket> TNetSetServer::GetThreadSafeClientList()
 
 TNetSetServer::TClientRead TNetSetServer::ReadClient(TClient& client, std::string& body)
 {
+    if (client.versionPending)
+        return CheckVersion(client);
     switch (ReadPacket(client.socket, client.pending, body, kBodyTimeoutMs)) {
     case TPacketRead::Nothing:
         return TClientRead::Nothing;
@@ -119,12 +131,28 @@ TNetSetServer::TClientRead TNetSetServer::ReadClient(TClient& client, std::strin
     case TPacketRead::Invalid:
         return TClientRead::Failed;
     }
-    if (!client.versionPending)
-        return TClientRead::Body;
-    // The first packet only proves that the client speaks this version; it is not delivered.
-    const bool valid = IsVersionPacketText(body);
-    body.clear();
-    if (!valid)
+    return TClientRead::Body;
+}
+
+// The first packet only proves that the client speaks this version; it is not delivered. Its
+// bytes are taken as they arrive, so a client that stops halfway costs this thread nothing, and
+// one that has not finished within its time is dropped.
+TNetSetServer::TClientRead TNetSetServer::CheckVersion(TClient& client)
+{
+    std::string body;
+    switch (ReadPacket(client.socket, client.pending, body, -1, kMaxVersionPayload)) {
+    case TPacketRead::Nothing:
+    case TPacketRead::Short: {
+        const auto waited = TClock::now() - client.accepted;
+        return waited >= std::chrono::milliseconds(kVersionTimeLimitMs) ? TClientRead::Failed : TClientRead::Nothing;
+    }
+    case TPacketRead::Packet:
+        break;
+    case TPacketRead::Failed:
+    case TPacketRead::Invalid:
+        return TClientRead::Failed;
+    }
+    if (!IsVersionPacketText(body))
         return TClientRead::Failed;
     client.versionPending = false;
     return TClientRead::Nothing;

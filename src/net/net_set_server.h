@@ -7,6 +7,7 @@
 #include "common/thread_x.h"
 #include "net/net_set.h"
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,6 +33,15 @@ enum class TPopScope { AnyClient, ThisSocketOnly };
 
 class TNetSetServer : public TNetSetPushPop {
 public:
+    // A client must have passed the version check this long after it was accepted, or it is
+    // dropped. Until then its bytes are taken as they come, never waited for.
+    static constexpr int kVersionTimeLimitMs = 3000;
+    // The version packet is short; a client announcing a longer first packet is dropped at once.
+    static constexpr std::int32_t kMaxVersionPayload = 4096;
+    // Clients held at once; fewer when the descriptor limit leaves less (ConnectionBudget).
+    // Further connections wait in the listen queue.
+    static constexpr std::size_t kMaxClients = 1024;
+
     // A negative port makes a null server: no clients, no packets, every send succeeds. Port 0
     // listens on a free port (see Port). An empty key text means no scrambling. When the port
     // cannot be opened or listened on, the error handler gets the socket layer's text (without
@@ -59,20 +69,26 @@ public:
 private:
     friend class TSockThread;
 
+    using TClock = std::chrono::steady_clock;
     struct TClient {
         TSocket socket;
         bool versionPending = true;
         TPendingPacket pending;
+        TClock::time_point accepted;
     };
     enum class TClientRead { Nothing, Body, Failed };
 
     TClientRead ReadClient(TClient& client, std::string& body);
+    TClientRead CheckVersion(TClient& client);
+    // Whether the accept thread may take one more client.
+    bool HasRoomForClient();
     void DropClient(std::size_t index);
 
     bool m_null = false;
     TSocket m_listening = kInvalidSocket;
     std::vector<TClient> m_clients;
     std::size_t m_cursor = 0;
+    std::size_t m_clientLimit = kMaxClients;
     TMultiReadExclusiveWriteSynchronizer m_clientLock{TLockMode::NonStrict};
     std::mutex m_popLock;
     std::unique_ptr<TSockThread> m_acceptThread;

@@ -2,14 +2,18 @@
 // errors kept per thread so that concurrent readers and accept loops do not mix them up.
 #include "net/socket_layer.h"
 
-#include <arpa/inet.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
+
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -360,6 +364,34 @@ void SocketClearError()
 bool SocketFailWithSystemError(int systemError)
 {
     return FailFromErrno(systemError);
+}
+
+long RaiseDescriptorLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return -1;
+    if (limit.rlim_cur != limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    return limit.rlim_cur == RLIM_INFINITY ? std::numeric_limits<long>::max() : static_cast<long>(limit.rlim_cur);
+}
+
+std::size_t ConnectionBudget(std::size_t ceiling)
+{
+    constexpr std::size_t kFloor = 16;
+    constexpr std::size_t kMinimumReserve = 256;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return std::max(kFloor, std::min<std::size_t>(ceiling, 1024 / 4));
+    const std::size_t soft = limit.rlim_cur == RLIM_INFINITY ? std::numeric_limits<std::size_t>::max() / 2
+                                                             : static_cast<std::size_t>(limit.rlim_cur);
+    const std::size_t reserve = std::max(kMinimumReserve, soft / 4);
+    const std::size_t share = soft > reserve ? (soft - reserve) / 2 : 0;
+    return std::max(kFloor, std::min(ceiling, share));
 }
 
 } // namespace zentova

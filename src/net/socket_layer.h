@@ -3,6 +3,7 @@
 // knows nothing of packets or requests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -91,6 +92,17 @@ std::string SocketErrorText(TSocketError error);
 std::string SocketSystemErrorText(int systemError);
 std::string SocketLastErrorText();
 void SocketClearError();
+
+// Raises the process's soft limit of open descriptors to its hard limit (the default soft limit
+// of 1,024 is far below what the network services and the data files may need together).
+// Returns the soft limit in force afterwards.
+long RaiseDescriptorLimit();
+
+// How many connections one listening service (the terminal server, the web server) may hold
+// open at once: a share of the soft descriptor limit of the moment that leaves a quarter of it
+// (at least 256) free for data files, backups, printing and the program's own needs, split
+// between the two services; never less than 16 nor more than `ceiling`.
+std::size_t ConnectionBudget(std::size_t ceiling);
 
 // Records an operating-system error number as the calling thread's last error, mapped onto the
 // layer's codes as every call here does; returns false. For the layer's own helpers.

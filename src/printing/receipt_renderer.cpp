@@ -132,8 +132,7 @@ TReceiptRenderer::TReceiptRenderer(const TFontDescription& font, const QLocale& 
     : m_font(ReceiptQFont(font)), m_metrics(m_font), m_colour(font.colour), m_locale(locale)
 {
     m_dateFormat = m_locale.dateFormat(QLocale::ShortFormat);
-    // The long format may name the time zone; receipts print the clock time alone.
-    m_longTimeFormat = WithoutField(m_locale.timeFormat(QLocale::LongFormat), u't');
+    m_longTimeFormat = ClockTimeFormat(m_locale);
     m_shortTimeFormat = WithoutField(m_longTimeFormat, u's');
 
     const QFontMetricsF exact(m_font);
@@ -224,9 +223,6 @@ private:
     QPainter m_painter;
     std::uint32_t m_currentPen = 0;
     bool m_penSet = false;
-    // The sum of the lines, then the total after VAT.
-    double m_total = 0;
-    double m_discountTotal = 0;
     TReceiptTotals m_totals;
 };
 
@@ -353,18 +349,12 @@ void TReceiptPainter::DrawLines(const TFinalLines& final)
                 Draw(row, 0, TAlign::Left, BoundString(caption, m_renderer.m_nameWidth, measure), colour, 0);
             }
             amount = DoubleToStr(price);
-            m_total += quantity * price;
         } else if (line.item == kAmountDiscount) {
             Draw(row, 0, TAlign::Left, "Discount", colour, 0);
             amount = DoubleToStr(line.value);
-            m_total += quantity * line.value;
-            m_discountTotal += quantity * line.value;
         } else if (line.IsDiscount()) {
             Draw(row, 0, TAlign::Left, PercentDiscountCaption(line), colour, 0);
-            const double discount = DiscountContribution(line, final.total, 1);
-            amount = DoubleToStr(discount);
-            m_total += discount * quantity;
-            m_discountTotal += discount * quantity;
+            amount = DoubleToStr(DiscountContribution(line, final.total, 1));
         }
         if (!m_kitchen && !amount.empty())
             Draw(row, kReceiptWidth, TAlign::Right, amount, colour, 2);
@@ -389,26 +379,20 @@ void TReceiptPainter::DrawFooter(int lineCount)
         Draw(first + 2, 0, TAlign::Left, "Rec", colour);
         Draw(first + 2, numberColumn, TAlign::Right, IntegerText(m_transaction.number + 1ull), colour);
     }
-    m_totals.total = m_total;
-    m_totals.net = m_total;
     if (m_kitchen)
         return;
 
-    const TVatSplit split = SplitVat(m_total, GenerateVATInfo(m_transaction.VatRules(), m_context.currentVat));
-    m_totals.net = split.net;
-    m_totals.vat = split.vat;
     Draw(first, quantityColumn, TAlign::Right, "Exc", colour);
-    Draw(first, kReceiptWidth, TAlign::Right, DoubleToStr(split.net), colour);
+    Draw(first, kReceiptWidth, TAlign::Right, DoubleToStr(m_totals.net), colour);
     // The VAT name must end before it reaches the table number.
     const std::string vatName =
         BoundString(m_transaction.vatName, quantityColumn - numberColumn - m_renderer.m_letterWidth,
                     [this](const std::string& text) { return m_renderer.TextWidth(text); });
     Draw(first + 1, quantityColumn, TAlign::Right, vatName, colour);
-    Draw(first + 1, kReceiptWidth, TAlign::Right, m_transaction.registeredForVat ? DoubleToStr(split.vat) : "N/A",
+    Draw(first + 1, kReceiptWidth, TAlign::Right, m_transaction.registeredForVat ? DoubleToStr(m_totals.vat) : "N/A",
          colour);
 
-    const double total = RoundReceiptTotal(split.total, static_cast<TRounding>(m_transaction.rounding), m_transaction.alwaysRoundDown);
-    m_totals.total = total;
+    const double total = m_totals.total;
     Draw(first + 2, quantityColumn, TAlign::Right, "Tot", colour);
     Draw(first + 2, kReceiptWidth, TAlign::Right, DoubleToStr(total), colour);
 
@@ -418,14 +402,15 @@ void TReceiptPainter::DrawFooter(int lineCount)
     const double gratuity = std::max(m_transaction.gratuity, 0.0);
     Draw(first + 3, quantityColumn, TAlign::Right, "Grat", colour);
     Draw(first + 3, kReceiptWidth, TAlign::Right, DoubleToStr(gratuity), colour);
-    const double change = m_transaction.tendered - total - gratuity;
-    // The change is compared as it prints: an exact payment may leave binary noise below zero.
-    if (change <= -0.005)
+    // The change is worked out in the cents printed, as the payment worked it out: a total of
+    // 0.115 prints 0.12, and 0.12 tendered gives 0.00 change, not 0.01.
+    const std::int64_t change = ShownCents(m_transaction.tendered) - ShownCents(total) - ShownCents(gratuity);
+    if (change < 0)
         return;
     Draw(first + 4, quantityColumn, TAlign::Right, "Tend", colour);
     Draw(first + 4, kReceiptWidth, TAlign::Right, DoubleToStr(m_transaction.tendered), colour);
     Draw(first + 5, quantityColumn, TAlign::Right, "Chan", colour);
-    Draw(first + 5, kReceiptWidth, TAlign::Right, DoubleToStr(std::max(change, 0.0)), colour);
+    Draw(first + 5, kReceiptWidth, TAlign::Right, DoubleToStr(CentsToMoney(change)), colour);
     if (m_transaction.paymentType.empty())
         return;
     const std::string type =
@@ -435,13 +420,69 @@ void TReceiptPainter::DrawFooter(int lineCount)
     Draw(first + 6, kReceiptWidth, TAlign::Right, type, colour);
 }
 
-QImage TReceiptPainter::Render(TReceiptTotals* totals)
+namespace {
+
+const tmymenuitem* ContextItem(const TReceiptContext& context, std::uint8_t category, std::uint8_t item)
 {
-    const TItemPrice price = [this](std::uint8_t category, std::uint8_t item) {
-        const tmymenuitem* found = Item(category, item);
+    const TCategoryList* categories = context.categories;
+    if (categories == nullptr || category >= categories->size())
+        return nullptr;
+    const auto& items = (*categories)[category].items;
+    return item < items.size() ? &items[item] : nullptr;
+}
+
+TFinalLines ReceiptLines(const transrec& transaction, const TReceiptContext& context)
+{
+    const TItemPrice price = [&context](std::uint8_t category, std::uint8_t item) {
+        const tmymenuitem* found = ContextItem(context, category, item);
         return found != nullptr ? found->price : 0.0;
     };
-    const TFinalLines final = GetFinal(m_transaction.order.lines, TMergeLines::Merge, TStopAtMarker::Yes, price);
+    return GetFinal(transaction.order.lines, TMergeLines::Merge, TStopAtMarker::Yes, price);
+}
+
+TReceiptTotals TotalsOfLines(const transrec& transaction, const TReceiptContext& context, const TFinalLines& final,
+                             TReceiptKind kind)
+{
+    TReceiptTotals totals;
+    double sum = 0;
+    for (const ordqtyrec& entry : final.lines) {
+        const tordlistitem& line = entry.line;
+        double amount = 0;
+        if (line.IsItem()) {
+            const tmymenuitem* item = ContextItem(context, line.category, line.item);
+            amount = item != nullptr ? item->price : 0.0;
+        } else if (line.item == kAmountDiscount) {
+            amount = line.value;
+            totals.discountTotal += entry.quantity * amount;
+        } else if (line.IsDiscount()) {
+            amount = DiscountContribution(line, final.total, 1);
+            totals.discountTotal += amount * entry.quantity;
+        }
+        sum += entry.quantity * amount;
+    }
+    totals.total = sum;
+    totals.net = sum;
+    if (kind == TReceiptKind::KitchenTicket)
+        return totals;
+    const TVatSplit split = SplitVat(sum, GenerateVATInfo(transaction.VatRules(), context.currentVat));
+    totals.net = split.net;
+    totals.vat = split.vat;
+    totals.total =
+        RoundReceiptTotal(split.total, static_cast<TRounding>(transaction.rounding), transaction.alwaysRoundDown);
+    return totals;
+}
+
+} // namespace
+
+TReceiptTotals ReceiptTotals(const transrec& transaction, const TReceiptContext& context)
+{
+    return TotalsOfLines(transaction, context, ReceiptLines(transaction, context), TReceiptKind::Receipt);
+}
+
+QImage TReceiptPainter::Render(TReceiptTotals* totals)
+{
+    const TFinalLines final = ReceiptLines(m_transaction, m_context);
+    m_totals = TotalsOfLines(m_transaction, m_context, final, m_options.kind);
     const int lineCount = static_cast<int>(final.lines.size());
     const int h = m_renderer.m_rowHeight;
     const int contentHeight = (lineCount + 15) * h;
@@ -471,7 +512,6 @@ QImage TReceiptPainter::Render(TReceiptTotals* totals)
     m_painter.end();
 
     picture.setPixel(0, picture.height() - 1, kMarkPixel);
-    m_totals.discountTotal = m_discountTotal;
     if (totals != nullptr)
         *totals = m_totals;
     return picture;
@@ -481,6 +521,12 @@ QImage TReceiptRenderer::GetReceipt(const transrec& transaction, const TReceiptC
                                     const TReceiptOptions& options, TReceiptTotals* totals) const
 {
     return TReceiptPainter(*this, transaction, context, options).Render(totals);
+}
+
+QString ClockTimeFormat(const QLocale& locale)
+{
+    // The long format may name the time zone; the clock time goes without it.
+    return WithoutField(locale.timeFormat(QLocale::LongFormat), u't');
 }
 
 } // namespace zentova

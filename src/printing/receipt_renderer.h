@@ -127,6 +127,13 @@ private:
     int m_dashesLeft;
 };
 
+// The totals GetReceipt gives for a printed receipt, without drawing it (the cash-up totals
+// add up thousands of receipts).
+TReceiptTotals ReceiptTotals(const transrec& transaction, const TReceiptContext& context);
+
+// The locale's long time format without the time zone ("h:mm:ss AP").
+QString ClockTimeFormat(const QLocale& locale);
+
 // A font for receipts from its stored description (sizes in points at 96 pixels per inch).
 QFont ReceiptQFont(const TFontDescription& font);
 

@@ -1,10 +1,12 @@
 // Reading and writing the blocks of the menu file.
 #include "sales/menu_file.h"
 
+#include "common/exception.h"
 #include "common/text_utils.h"
 #include "store/record_io.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace zentova {
 
@@ -43,6 +45,78 @@ TMenuBlock ReadMenuBlockHeader(TFileChannel& file)
     return block;
 }
 
+namespace {
+
+// Where a body that starts at `position` ends by its markers; none when it runs past the end.
+std::optional<std::uint64_t> MenuBodyEnd(TFileChannel& file, std::uint64_t position)
+{
+    try {
+        file.Seek(position);
+        while (blockreadbyte(file) != kMenuListEnd) {
+            blockreadbyte(file);
+            blockreadstr(file, kString1);
+            for (std::uint8_t length; (length = blockreadbyte(file)) != kMenuListEnd;) {
+                file.Seek(file.Position() + length);
+                blockreadstrs(file);
+                blockreaddouble(file);
+                blockreadstr(file, kString1);
+            }
+        }
+        return file.Position();
+    } catch (const EInOutError&) {
+        return std::nullopt;
+    }
+}
+
+// A block as a save writes it: a date from 1900 to 9999, and a body that reads to exactly its
+// length.
+bool BlockReadsAt(TFileChannel& file, std::uint64_t offset, TMenuBlock& block)
+{
+    const auto size = file.FileSize();
+    if (offset > size || size - offset < kMenuBlockHeaderSize)
+        return false;
+    file.Seek(offset);
+    block = ReadMenuBlockHeader(file);
+    if (!(block.savedAt >= 2 && block.savedAt < 2958466) || block.bodyLength > size - block.bodyPosition)
+        return false;
+    return MenuBodyEnd(file, block.bodyPosition) == block.End();
+}
+
+// Whether a block header at `offset` looks like one a save writes: a date from 1900 to 9999 and a
+// length within the file. Fewer bytes than a header at the end are an unfinished save.
+bool HeaderFollows(TFileChannel& file, std::uint64_t offset)
+{
+    const auto size = file.FileSize();
+    if (size - offset < kMenuBlockHeaderSize)
+        return true;
+    file.Seek(offset);
+    const TMenuBlock block = ReadMenuBlockHeader(file);
+    return block.savedAt >= 2 && block.savedAt < 2958466 &&
+           (block.bodyLength <= size - block.bodyPosition || block.bodyLength == kUnfinishedBodyLength);
+}
+
+// A block that ends as a body ends (the byte 255) right before the file's end or another block:
+// its length is taken as it stands without reading the body.
+bool EndsWell(TFileChannel& file, const TMenuBlock& block)
+{
+    if (block.bodyLength == 0 || block.bodyLength > file.FileSize() - block.bodyPosition)
+        return false;
+    file.Seek(block.End() - 1);
+    return blockreadbyte(file) == kMenuListEnd && (block.End() == file.FileSize() || HeaderFollows(file, block.End()));
+}
+
+// The next offset after `offset` at which a whole block reads; none when there is none.
+std::optional<std::uint64_t> NextBlock(TFileChannel& file, std::uint64_t offset)
+{
+    TMenuBlock block;
+    for (std::uint64_t at = offset + 1; at + kMenuBlockHeaderSize <= file.FileSize(); ++at)
+        if (BlockReadsAt(file, at, block))
+            return at;
+    return std::nullopt;
+}
+
+} // namespace
+
 TMenuFileIndex ScanMenuFile(TFileChannel& file)
 {
     TMenuFileIndex index;
@@ -51,15 +125,41 @@ TMenuFileIndex ScanMenuFile(TFileChannel& file)
         return index;
     file.Seek(0);
     index.headerVersion = static_cast<std::uint32_t>(blockreadinteger(file));
-    index.completeEnd = kMenuFileHeaderSize;
-    while (size - index.completeEnd >= kMenuBlockHeaderSize) {
-        file.Seek(index.completeEnd);
-        const TMenuBlock block = ReadMenuBlockHeader(file);
-        if (block.bodyLength > size - block.bodyPosition)
+    std::uint64_t offset = kMenuFileHeaderSize;
+    index.completeEnd = offset;
+    while (size - offset >= kMenuBlockHeaderSize) {
+        file.Seek(offset);
+        TMenuBlock block = ReadMenuBlockHeader(file);
+        if (EndsWell(file, block)) {
+            index.blocks.push_back(block);
+            offset = index.completeEnd = block.End();
+            continue;
+        }
+        const bool fits = block.bodyLength <= size - block.bodyPosition;
+        const auto bodyEnd = MenuBodyEnd(file, block.bodyPosition);
+        if (fits && bodyEnd == block.End()) {
+            index.blocks.push_back(block);
+            offset = index.completeEnd = block.End();
+            continue;
+        }
+        const auto next = NextBlock(file, offset);
+        // A save that did not finish: the last block, its length still the placeholder.
+        if (!next && block.bodyLength == kUnfinishedBodyLength)
             break;
-        index.blocks.push_back(block);
-        index.completeEnd = block.End();
+        // The length field is wrong, but the body reads whole up to the next block or the end.
+        if (bodyEnd && (*bodyEnd == size || next == *bodyEnd)) {
+            index.damaged.push_back({block.bodyPosition - 4, block.bodyPosition});
+            block.bodyLength = static_cast<std::uint32_t>(*bodyEnd - block.bodyPosition);
+            index.blocks.push_back(block);
+            offset = index.completeEnd = *bodyEnd;
+            continue;
+        }
+        index.damaged.push_back({offset, next.value_or(size)});
+        offset = next.value_or(size);
+        if (!next)
+            break;
     }
+    // Bytes too few for a block header after the last block are a save that did not finish.
     return index;
 }
 

@@ -9,6 +9,7 @@
 
 #include "common/date_time.h"
 #include "sales/sales_state.h"
+#include "store/damaged_file.h"
 #include "store/file_channel.h"
 
 #include <cstdint>
@@ -38,18 +39,28 @@ struct TMenuBlock {
 struct TMenuFileIndex {
     // The header; 0 when the file is too short to hold one.
     std::uint32_t headerVersion = 0;
-    // The complete blocks, in file order.
+    // The complete blocks, in file order. A block whose length field is wrong but whose body
+    // reads whole is listed with the body's true length.
     std::vector<TMenuBlock> blocks;
     // Where the last complete block ends (or the header, or 0): bytes beyond it are a save that
-    // did not finish.
+    // did not finish, unless they are listed as damaged.
     std::uint64_t completeEnd = 0;
+    // Bytes that are not a complete block nor an unfinished last save: a wrong length field, or
+    // bytes skipped to reach the next block that reads cleanly.
+    std::vector<TRecordSpan> damaged;
+
+    bool Intact() const { return damaged.empty(); }
 };
 
 // A block's version, saved-at and length at the file's position, which is left on the body.
 TMenuBlock ReadMenuBlockHeader(TFileChannel& file);
 
-// Walks the whole file block by block, skipping each body by its length. A block that reaches
-// past the file's end ends the walk and is not listed.
+// Walks the whole file block by block. A block whose body ends with the byte 255 right before the
+// file's end or a plausible block header is taken by its length; any other must read by its
+// markers to exactly its length. A block whose length is wrong but whose body reads whole up to
+// the next block (or the file's end) is kept with its true length; other bytes that do not read are skipped up to the next
+// block that does, and listed as damaged. A last block whose length is still the placeholder,
+// or fewer bytes than a block header at the end, are a save that did not finish.
 TMenuFileIndex ScanMenuFile(TFileChannel& file);
 
 // Reads a body at the file's position into `state` through AddMenu and AddItem (so the name

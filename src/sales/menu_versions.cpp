@@ -2,6 +2,7 @@
 #include "sales/menu_versions.h"
 
 #include "sales/menu_file.h"
+#include "store/damaged_file.h"
 #include "store/data_store.h"
 #include "store/record_io.h"
 
@@ -28,6 +29,33 @@ QString LongTimeFormat(const QLocale& locale)
             kept += character;
     }
     return kept.trimmed();
+}
+
+// A save never drops a version that still reads: a damaged file is kept as a copy, and rewritten
+// with every block that reads (with its true length) before the new version is appended.
+void MendMenuFile(const std::string& path)
+{
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
+    TMenuFileIndex index;
+    {
+        TFileChannel file;
+        file.OpenRead(path);
+        index = ScanMenuFile(file);
+        file.Close();
+    }
+    ReportDamagedFile(path, index.damaged.front().start,
+                      "The menu is saved in a file that keeps the " + std::to_string(index.blocks.size()) +
+                          " versions that could be read.");
+    TFileChannel file;
+    file.OpenRewrite(path);
+    blockwriteinteger(file, static_cast<std::int32_t>(index.headerVersion));
+    for (const TMenuBlock& block : index.blocks) {
+        blockwriteinteger(file, static_cast<std::int32_t>(block.version));
+        blockwritedatetime(file, block.savedAt);
+        blockwriteinteger(file, static_cast<std::int32_t>(block.bodyLength));
+        file.Write(bytes.data() + block.bodyPosition, block.bodyLength);
+    }
+    file.Close();
 }
 
 } // namespace
@@ -63,7 +91,8 @@ std::uint64_t TMenuVersions::LoadMenus(TDateTime& savedAt, const std::string& fi
     std::uint64_t end = 0;
 
     TFileChannel file;
-    if (!file.OpenReadIfExists(DynCompat(fileCode))) {
+    const std::string path = DynCompat(fileCode);
+    if (!file.OpenReadIfExists(path)) {
         m_highestVersion = 0;
         LoadDefaults();
     } else {
@@ -90,11 +119,26 @@ std::uint64_t TMenuVersions::LoadMenus(TDateTime& savedAt, const std::string& fi
             }
             file.Seek(chosen->bodyPosition);
             ReadMenuBody(file, m_state);
+            LimitCategories(chosen->version);
             end = file.Position();
+            // A body whose markers end before its length: the rest of it could not be read.
+            if (end != chosen->End() && m_toldDamage != end) {
+                m_toldDamage = end;
+                file.Close();
+                ReportDamagedFile(path, end,
+                                  "Menu version " + std::to_string(chosen->version) +
+                                      " is loaded as far as it could be read.");
+            }
             savedAt = chosen->savedAt;
             m_state.currentVersion = chosen->version;
         }
         file.Close();
+        if (!index.Intact() && m_toldDamage != index.damaged.front().start) {
+            m_toldDamage = index.damaged.front().start;
+            ReportDamagedFile(path, *m_toldDamage,
+                              "Every menu version that could be read is still offered (" +
+                                  std::to_string(index.blocks.size()) + " in all).");
+        }
     }
     if (makeDefault == TMakeDefault::Yes)
         m_defaultVersion = m_state.currentVersion;
@@ -115,6 +159,22 @@ std::uint64_t TMenuVersions::LoadMenus(TDateTime& savedAt, TFileChannel& openFil
     return openFile.Position();
 }
 
+void TMenuVersions::LimitCategories(std::uint32_t version)
+{
+    const TCategoryList& categories = m_state.Categories();
+    const bool unusedLast = !categories.empty() && categories.back().name == kUnusedItemsName;
+    const std::size_t sellable = categories.size() - (unusedLast ? 1 : 0);
+    if (sellable <= kMaxSellableCategories)
+        return;
+    TCategoryList& edited = m_state.EditCategories();
+    edited.erase(edited.begin() + kMaxSellableCategories, edited.begin() + static_cast<std::ptrdiff_t>(sellable));
+    if (m_notice)
+        m_notice("Menu version " + std::to_string(version) + " holds " + std::to_string(sellable) +
+                 " categories, but at most " + std::to_string(kMaxSellableCategories) +
+                 " can be sold: the last " + std::to_string(sellable - kMaxSellableCategories) +
+                 " are left out. The menu file still holds them.");
+}
+
 void TMenuVersions::SaveMenus(TListVersions listVersions, TDateTime savedAt)
 {
     EditMenus();
@@ -122,7 +182,13 @@ void TMenuVersions::SaveMenus(TListVersions listVersions, TDateTime savedAt)
     const std::uint32_t version = std::max(m_highestVersion, m_state.currentVersion);
 
     TFileChannel file;
-    file.OpenAppend(DynCompat(kMenuFileCode));
+    const std::string path = DynCompat(kMenuFileCode);
+    file.OpenAppend(path);
+    if (file.FileSize() >= kMenuFileHeaderSize && !ScanMenuFile(file).Intact()) {
+        file.Close();
+        MendMenuFile(path);
+        file.OpenAppend(path);
+    }
     if (file.FileSize() < kMenuFileHeaderSize) {
         file.Truncate(0);
         blockwriteinteger(file, static_cast<std::int32_t>(previousHighest));

@@ -8,15 +8,21 @@
 #include "sales/sales_state.h"
 #include "store/file_channel.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <optional>
 #include <vector>
 
 namespace zentova {
 
 // The version argument that asks for the newest version of the file.
 inline constexpr std::int64_t kLatestVersion = -1;
+// Order lines name their category by a byte whose values from 250 up are markers (253 the new
+// lines, 254 a discount), so a menu sells at most 250 categories; "Unused Items", held aside
+// while selling, may follow them.
+inline constexpr std::size_t kMaxSellableCategories = 250;
 
 enum class TMakeDefault { No, Yes };
 enum class TListVersions { No, Yes };
@@ -35,7 +41,7 @@ std::string MenuVersionText(const TMenuVersionEntry& entry);
 
 class TMenuVersions {
 public:
-    // Saves the settings, which record the menu version in use.
+    // Records `currentVersion` as the settings' menu version in use and saves the settings.
     using TSettingsSaver = std::function<void(std::uint32_t currentVersion)>;
     // Tells the user something that needs no answer.
     using TNotice = std::function<void(const std::string& text)>;
@@ -50,7 +56,8 @@ public:
     // Loads version `version` (kLatestVersion for the newest) of the file of code `fileCode` into
     // the sales state and returns the file position after its body; `savedAt` gets the version's
     // saved-at. A missing file (or one without a complete block) gives "Unused Items" alone as
-    // version 0. A version the file does not hold loads the newest one and the user is told.
+    // version 0. A version the file does not hold loads the newest one and the user is told, as
+    // when the version holds more categories than can be sold (those beyond are left out).
     // Afterwards "Unused Items" is held aside and the first category is current.
     std::uint64_t LoadMenus(TDateTime& savedAt, const std::string& fileCode, std::int64_t version,
                             TMakeDefault makeDefault, TListVersions listVersions);
@@ -84,6 +91,7 @@ public:
 
 private:
     void LoadDefaults();
+    void LimitCategories(std::uint32_t version);
 
     tsmen& m_state;
     const TCategoryPrinters& m_printers;
@@ -92,6 +100,8 @@ private:
     std::vector<TMenuVersionEntry> m_versionList;
     TSettingsSaver m_saveSettings;
     TNotice m_notice;
+    // The damage of the menu file already told in this run (its first damaged byte).
+    std::optional<std::uint64_t> m_toldDamage;
 };
 
 } // namespace zentova

@@ -12,7 +12,9 @@ namespace zentova {
 double RoundReceiptTotal(double total, TRounding rounding, bool alwaysRoundDown)
 {
     const int choice = static_cast<int>(rounding);
-    if (choice <= 0)
+    // A choice beyond "Nearest 100 Cents" (a damaged byte of a file) is none the till knows;
+    // taken as a digit it would round to tens.
+    if (choice <= 0 || choice > static_cast<int>(TRounding::Nearest100Cents))
         return total;
     // The guard puts the previous mode (to-nearest) back however RoundTo ends.
     TRoundingModeGuard mode(alwaysRoundDown ? TRoundingMode::Downward : TRoundingMode::ToNearest);
@@ -141,8 +143,13 @@ TPaymentRun::TStep TPaymentRun::AskGratuity()
         m_fields.gratuity = 0;
     }
     m_gratuityPassed = true;
-    m_fields.total = m_hooks.receiptTotal ? m_hooks.receiptTotal() : 0;
-    m_fields.combinedTotal = m_fields.total + m_fields.gratuity;
+    // From here on every amount is the cents the panel shows: the cashier tenders what the
+    // screen says, and the change and the stored amounts are those same cents.
+    m_totalCents = ShownCents(m_hooks.receiptTotal ? m_hooks.receiptTotal() : 0);
+    m_gratuityCents = ShownCents(m_fields.gratuity);
+    m_fields.total = CentsToMoney(m_totalCents);
+    m_fields.gratuity = CentsToMoney(m_gratuityCents);
+    m_fields.combinedTotal = CentsToMoney(m_totalCents + m_gratuityCents);
     return TStep::Tendered;
 }
 
@@ -154,8 +161,9 @@ TPaymentRun::TStep TPaymentRun::AskTendered()
             m_fields.tendered = kNotEntered;
             return TStep::Gratuity;
         }
-        if (answer.number >= m_fields.combinedTotal) {
-            m_fields.tendered = answer.number;
+        const std::int64_t tendered = ShownCents(answer.number);
+        if (tendered >= m_totalCents + m_gratuityCents) {
+            m_fields.tendered = CentsToMoney(tendered);
             return TStep::Confirm;
         }
     }
@@ -163,7 +171,7 @@ TPaymentRun::TStep TPaymentRun::AskTendered()
 
 TPaymentRun::TStep TPaymentRun::AskConfirmation()
 {
-    m_fields.change = m_fields.tendered - m_fields.combinedTotal;
+    m_fields.change = CentsToMoney(ShownCents(m_fields.tendered) - m_totalCents - m_gratuityCents);
     if (m_hooks.showSummary)
         m_hooks.showSummary(m_fields, m_paymentType);
     const TKeypadAnswer answer = m_hooks.ask(TKeypadPicture::ConfirmCashup, m_fields);

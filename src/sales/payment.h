@@ -8,6 +8,7 @@
 #include "store/settings_record.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,7 +26,8 @@ inline constexpr const char* kPaymentIdentificationFailed = "ShowGratuity Execut
 // How the payment was started; the gratuity prompt has a setting for each.
 enum class TPayWay { CashUpNow, CashUpLater };
 
-// The fields of the payment panel; kNotEntered where nothing was entered.
+// The fields of the payment panel; kNotEntered where nothing was entered. Once entered, every
+// amount is rounded to the cents the panel shows.
 struct TPaymentFields {
     double total = 0;
     double gratuity = kNotEntered;
@@ -105,6 +107,9 @@ private:
     bool m_promptGratuity;
     TPaymentHooks m_hooks;
     TPaymentFields m_fields;
+    // The total and the gratuity in the cents shown, once the gratuity is known.
+    std::int64_t m_totalCents = 0;
+    std::int64_t m_gratuityCents = 0;
     std::string m_paymentType;
     bool m_typeOffered = false;
     bool m_gratuityPassed = false;

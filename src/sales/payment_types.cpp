@@ -3,9 +3,12 @@
 #include "sales/payment_types.h"
 
 #include "common/exception.h"
+#include "store/damaged_file.h"
 #include "store/data_store.h"
 #include "store/file_channel.h"
 #include "store/record_io.h"
+
+#include <algorithm>
 
 namespace zentova {
 
@@ -70,23 +73,59 @@ void TPaymentTypes::DeleteSelected()
 void TPaymentTypes::LoadPaymentTypes(const std::string& code)
 {
     m_names.clear();
+    m_leftOut.clear();
     m_selected = kNoSelection;
     TFileChannel file;
-    if (file.OpenReadIfExists(DynCompat(code))) {
-        // A damaged count fails at the file's end rather than reserving what it claims.
-        const std::int32_t count = blockreadinteger(file);
-        for (std::int32_t i = 0; i < count; ++i) {
-            const std::int32_t length = blockreadinteger(file);
-            if (length < 0)
-                throw EInOutError("Negative payment type name length (file \"" + file.FileName() + "\" at byte " +
-                                  std::to_string(file.Position() - 4) + ")");
-            m_names.push_back(blockreadbytes(file, static_cast<std::uint64_t>(length)));
-            blockreadinteger(file);
+    const std::string path = DynCompat(code);
+    if (file.OpenReadIfExists(path)) {
+        // The count and every entry must read, and nothing may be left after them.
+        std::uint64_t entryStart = 0;
+        std::int32_t count = 0;
+        bool whole = false;
+        try {
+            count = blockreadinteger(file);
+            for (std::int32_t i = 0; i < count; ++i) {
+                entryStart = file.Position();
+                const std::int32_t length = blockreadinteger(file);
+                if (length < 0)
+                    break;
+                std::string name = blockreadbytes(file, static_cast<std::uint64_t>(length));
+                blockreadinteger(file);
+                m_names.push_back(std::move(name));
+            }
+            if (m_names.size() == static_cast<std::size_t>(std::max(count, 0))) {
+                entryStart = file.Position();
+                whole = file.Eof();
+            }
+        } catch (const EInOutError&) {
         }
+        // Entries that end cleanly with the file, fewer than counted: the count is what is wrong.
+        if (!whole && entryStart == file.FileSize() && m_names.size() < static_cast<std::size_t>(std::max(count, 0)))
+            entryStart = 0;
         file.Close();
+        if (!whole)
+            ReportDamagedFile(path, entryStart,
+                              "The " + std::to_string(m_names.size()) +
+                                  " payment types read before that point are used.");
     }
     if (m_names.empty())
         m_names.emplace_back(kDefaultPaymentType);
+    // The payment prompt has room for no more; the rest are named to the staff, who can make
+    // room for them.
+    if (m_names.size() > kMaxPaymentTypes) {
+        m_leftOut.assign(m_names.begin() + kMaxPaymentTypes, m_names.end());
+        m_names.resize(kMaxPaymentTypes);
+    }
+}
+
+std::string LeftOutPaymentTypesNotice(std::size_t found, const std::vector<std::string>& leftOut)
+{
+    std::string names;
+    for (const std::string& name : leftOut)
+        names += (names.empty() ? "" : ", ") + name;
+    return "The payment types file holds " + std::to_string(found) + " payment types, but there can be no more than " +
+           std::to_string(kMaxPaymentTypes) + ". Left out: " + names +
+           ". Saving the receipt settings writes the list without them.";
 }
 
 void TPaymentTypes::SavePaymentTypes(const std::string& code) const

@@ -22,6 +22,10 @@ struct TPaymentTypeRefusal {
     bool operator==(const TPaymentTypeRefusal&) const = default;
 };
 
+// What the staff are told when a load left payment types out: how many the file holds, and the
+// names left out.
+std::string LeftOutPaymentTypesNotice(std::size_t found, const std::vector<std::string>& leftOut);
+
 class TPaymentTypes {
 public:
     static constexpr int kNoSelection = -1;
@@ -56,8 +60,12 @@ public:
     void DeleteSelected();
 
     // Empties the list, reads the file of `code` when it exists, and adds "Cash" when the list
-    // is still empty. The selection is cleared. A damaged file raises EInOutError.
+    // is still empty. The selection is cleared. A damaged file is kept as a copy and reported
+    // (damaged_file.h); the entries read before the damage are used.
+    // Names beyond the eleventh are left out of the list and kept in LeftOut for the staff.
     void LoadPaymentTypes(const std::string& code = kPaymentTypesFile);
+    // The names the last load left out.
+    const std::vector<std::string>& LeftOut() const { return m_leftOut; }
     // Rewrites the file of `code` from the list.
     void SavePaymentTypes(const std::string& code = kPaymentTypesFile) const;
 
@@ -65,6 +73,7 @@ public:
 
 private:
     std::vector<std::string> m_names;
+    std::vector<std::string> m_leftOut;
     int m_selected = kNoSelection;
 };
 

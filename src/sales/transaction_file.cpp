@@ -5,7 +5,9 @@
 
 #include "common/text_utils.h"
 #include "sales/transaction_record.h"
+#include "sales/transaction_scan.h"
 #include "sales/transaction_tail.h"
+#include "store/damaged_file.h"
 #include "store/data_store.h"
 #include "store/record_io.h"
 
@@ -154,22 +156,99 @@ bool TailHintHolds(TFileChannel& file, const std::string& path, const TTransTail
     return reader.Next(last) && reader.RecordEnd() == hint.end;
 }
 
-// Where the header's records end: from the tail hint when it holds, otherwise by reading them.
-// A header that counts records the file does not hold whole is believed only as far as they go.
-TTailPlace LocateTail(TFileChannel& file, const std::string& path, std::uint32_t count, TTransExtension extension)
+// True when the bytes from `at` to the end are what an append that did not finish leaves: one
+// record cut short, or one whole record the header does not count yet. They may be cut off.
+bool TornAfter(TFileChannel& file, std::uint64_t at, TTransExtension extension)
 {
-    if (const auto hint = ReadTransTail(path); hint && TailHintHolds(file, path, *hint, count, extension))
-        return {count, hint->lastStart, hint->end};
-    TTailPlace place;
-    file.Seek(kTransHeaderSize);
+    file.Seek(at);
     TTransRecordReader reader(file, extension);
     transrec scratch;
-    while (place.count < count && reader.Next(scratch)) {
-        ++place.count;
-        place.lastStart = reader.RecordStart();
-        place.end = reader.RecordEnd();
+    if (!reader.Next(scratch))
+        return reader.CutShort();
+    return reader.RecordEnd() == file.FileSize();
+}
+
+// Where the header's records end: from the tail hint when it holds, otherwise by reading them.
+// None when the file holds anything but its counted records and a torn tail: that needs the
+// whole file read (MendTransFile).
+std::optional<TTailPlace> LocateTail(TFileChannel& file, const std::string& path, std::uint32_t count,
+                                     TTransExtension extension)
+{
+    TTailPlace place;
+    if (const auto hint = ReadTransTail(path); hint && TailHintHolds(file, path, *hint, count, extension)) {
+        place = {count, hint->lastStart, hint->end};
+    } else {
+        file.Seek(kTransHeaderSize);
+        TTransRecordReader reader(file, extension);
+        transrec scratch;
+        while (place.count < count && reader.Next(scratch)) {
+            ++place.count;
+            place.lastStart = reader.RecordStart();
+            place.end = reader.RecordEnd();
+        }
+        if (place.count < count)
+            return std::nullopt;
     }
+    if (place.end < file.FileSize() && !TornAfter(file, place.end, extension))
+        return std::nullopt;
     return place;
+}
+
+TTailPlace PlaceOf(const TTransFileScan& scan, std::uint64_t headerEnd = kTransHeaderSize)
+{
+    TTailPlace place;
+    place.count = static_cast<std::uint32_t>(scan.records.size());
+    place.lastStart = scan.records.empty() ? headerEnd : scan.records.back().start;
+    place.end = scan.RecordsEnd();
+    return place;
+}
+
+std::string RecordsText(std::size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " record" : " records");
+}
+
+// Rewrites the file from the records that read cleanly, byte for byte as they stand, under a
+// header that counts them. The whole original has been kept as a copy before.
+TTailPlace RewriteFromRecords(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                              const TTransFileScan& scan)
+{
+    RemoveTransTail(path);
+    TFileChannel file;
+    file.OpenRewrite(path);
+    WriteHeader(file, scan.headerCounter, static_cast<std::uint32_t>(scan.records.size()));
+    TTailPlace place;
+    for (const TRecordSpan& span : scan.records) {
+        place.lastStart = file.Position();
+        file.Write(bytes.data() + span.start, static_cast<std::size_t>(span.end - span.start));
+        ++place.count;
+    }
+    place.end = file.Position();
+    file.Close();
+    WriteTransTail(path, {FileInode(path), place.count, place.lastStart, place.end});
+    return place;
+}
+
+// An append found more than its counted records and a torn tail. Records of the other layout
+// are simply used; a torn tail is cut; anything else keeps a copy of the whole file, tells the
+// staff, and the file goes on with every record that reads cleanly.
+TTailPlace MendTransFile(const std::string& path)
+{
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
+    const TTransFileScan scan = ScanTransFile(bytes, CurrentExtension());
+    if (scan.Intact()) {
+        if (scan.tornTail) {
+            TFileChannel file;
+            file.OpenAppend(path);
+            file.Truncate(*scan.tornTail);
+            file.Close();
+        }
+        return PlaceOf(scan);
+    }
+    ReportDamagedFile(path, scan.FirstFault(),
+                      "Its header counts " + RecordsText(scan.headerCount) + "; the file goes on with the " +
+                          RecordsText(scan.records.size()) + " that could still be read.");
+    return RewriteFromRecords(path, bytes, scan);
 }
 
 } // namespace
@@ -213,43 +292,114 @@ void TTransArray::ForEachInFileOrder(const std::function<void(const transrec&)>&
         visit(leftOut->record);
 }
 
+namespace {
+
+// Takes the records of a read in file order into the list: repaired, then kept or left out.
+class TRecordIntake {
+public:
+    TRecordIntake(TTransArray& list, const std::string& code, const TTransReadOptions& options, std::uint32_t toRead)
+        : m_builder(list), m_renumbering(code), m_options(options), m_toRead(toRead),
+          m_from(std::max(options.from, Now() - options.lookBackDays)),
+          m_keepLeftOut(options.leftOut == TLeftOutRecords::Keep)
+    {
+    }
+
+    void Take(transrec& record, const TProgressShown& progress)
+    {
+        Repair(record, m_renumbering);
+        const bool wanted = m_done < m_options.maximumCount && record.menuVersion >= m_options.minimumMenuVersion &&
+                            !(record.dateTime < m_from);
+        if (wanted)
+            m_builder.Take(std::move(record));
+        else if (m_keepLeftOut)
+            m_builder.LeaveOut(std::move(record));
+        ++m_done;
+        progress.Step(m_done, m_done, m_toRead);
+    }
+    std::uint32_t Done() const { return m_done; }
+    void Finish(std::uint32_t headerCounter) { m_builder.Counter(m_renumbering.Counter(headerCounter)); }
+    TTransArrayBuilder& Builder() { return m_builder; }
+
+private:
+    TTransArrayBuilder m_builder;
+    TRenumbering m_renumbering;
+    const TTransReadOptions& m_options;
+    std::uint32_t m_toRead;
+    TDateTime m_from;
+    bool m_keepLeftOut;
+    std::uint32_t m_done = 0;
+};
+
+// The read of a file that is not simply its counted records: every record that reads cleanly
+// is taken, in whichever layout the file has, and damage is reported with a copy kept.
+TTransArray ReadMendedTransArray(const std::string& path, const std::string& code, const TTransReadOptions& options)
+{
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
+    const TTransFileScan scan = ScanTransFile(bytes, CurrentExtension());
+    if (!scan.Intact())
+        ReportDamagedFile(path, scan.FirstFault(),
+                          "Its header counts " + RecordsText(scan.headerCount) + "; only the " +
+                              RecordsText(scan.records.size()) + " that could still be read are shown.");
+    TTransArray list;
+    const auto count = static_cast<std::uint32_t>(scan.records.size());
+    const std::uint32_t toRead =
+        options.leftOut == TLeftOutRecords::Keep ? count : std::min(count, options.maximumCount);
+    TRecordIntake intake(list, code, options, toRead);
+    intake.Builder().Header({scan.headerCounter, scan.headerCount});
+    TProgressShown progress(options.progress, toRead);
+    transrec record;
+    for (std::uint32_t i = 0; i < toRead; ++i) {
+        const TRecordSpan& span = scan.records[i];
+        ParseTransRecord(bytes.data() + span.start, bytes.data() + span.end, scan.extension, record);
+        intake.Take(record, progress);
+    }
+    intake.Finish(scan.headerCounter);
+    return list;
+}
+
+} // namespace
+
 TTransArray ReadTransArray(const std::string& code, const TTransReadOptions& options)
 {
     TTransArray list;
-    TTransArrayBuilder builder(list);
     const auto extension = CurrentExtension();
+    const std::string path = DynCompat(code);
     TFileChannel file;
-    if (!file.OpenReadIfExists(DynCompat(code)))
+    if (!file.OpenReadIfExists(path))
         return list;
     const THeader header = ReadHeader(file);
-    builder.Header(header);
-    if (options.scope == TReadScope::HeaderOnly)
+    if (options.scope == TReadScope::HeaderOnly) {
+        TTransArrayBuilder(list).Header(header);
         return list;
-
-    TProgressShown progress(options.progress, header.count);
-    const TDateTime from = std::max(options.from, Now() - options.lookBackDays);
+    }
     const bool keepLeftOut = options.leftOut == TLeftOutRecords::Keep;
     const std::uint32_t toRead = keepLeftOut ? header.count : std::min(header.count, options.maximumCount);
-    const std::uint64_t fitting = (file.FileSize() - std::min(file.FileSize(), kTransHeaderSize)) / kSmallestRecord;
-    builder.Reserve(static_cast<std::size_t>(std::min<std::uint64_t>({toRead, options.maximumCount, fitting})));
+    {
+        TProgressShown progress(options.progress, header.count);
+        TRecordIntake intake(list, code, options, toRead);
+        intake.Builder().Header(header);
+        const std::uint64_t fitting =
+            (file.FileSize() - std::min(file.FileSize(), kTransHeaderSize)) / kSmallestRecord;
+        intake.Builder().Reserve(
+            static_cast<std::size_t>(std::min<std::uint64_t>({toRead, options.maximumCount, fitting})));
 
-    file.Seek(std::min(file.FileSize(), kTransHeaderSize));
-    TTransRecordReader reader(file, extension);
-    TRenumbering renumbering(code);
-    transrec record;
-    for (std::uint32_t done = 0; done < toRead && reader.Next(record);) {
-        Repair(record, renumbering);
-        const bool wanted = done < options.maximumCount && record.menuVersion >= options.minimumMenuVersion &&
-                            !(record.dateTime < from);
-        if (wanted)
-            builder.Take(std::move(record));
-        else if (keepLeftOut)
-            builder.LeaveOut(std::move(record));
-        ++done;
-        progress.Step(done, done, toRead);
+        file.Seek(std::min(file.FileSize(), kTransHeaderSize));
+        TTransRecordReader reader(file, extension);
+        transrec record;
+        while (intake.Done() < toRead && reader.Next(record))
+            intake.Take(record, progress);
+        intake.Finish(header.counter);
+        // A read of the whole file must find exactly the counted records, and at most a torn
+        // tail after them; anything else is read again with the file's damage looked into.
+        const bool whole = toRead == header.count;
+        const bool intact = intake.Done() == toRead && extension == TTransExtension::Present &&
+                            (!whole || file.FileSize() <= std::max(reader.RecordEnd(), kTransHeaderSize) ||
+                             TornAfter(file, std::max(reader.RecordEnd(), kTransHeaderSize), extension));
+        if (intact || file.FileSize() < kTransHeaderSize)
+            return list;
     }
-    builder.Counter(renumbering.Counter(header.counter));
-    return list;
+    file.Close();
+    return ReadMendedTransArray(path, code, options);
 }
 
 void AddTransDirect(const transrec& record, const std::string& code, std::uint32_t counter)
@@ -261,10 +411,16 @@ void AddTransDirect(const transrec& record, const std::string& code, std::uint32
     if (file.FileSize() < kTransHeaderSize) {
         file.Truncate(0);
         WriteHeader(file, counter, 0);
-    } else {
-        place = LocateTail(file, path, ReadHeader(file).count, CurrentExtension());
+    } else if (const auto located = CurrentExtension() == TTransExtension::Present
+                                        ? LocateTail(file, path, ReadHeader(file).count, TTransExtension::Present)
+                                        : std::nullopt) {
+        place = *located;
         if (file.FileSize() > place.end)
             file.Truncate(place.end);
+    } else {
+        file.Close();
+        place = MendTransFile(path);
+        file.OpenAppend(path);
     }
     // The record first, durable before the header counts it.
     file.Seek(place.end);
@@ -312,41 +468,62 @@ std::optional<std::size_t> TransRemove(TTransArray& list, std::size_t index, con
     return std::min(index, list.size() - 1);
 }
 
-std::uint32_t RewriteTrans(const std::string& code, TTerminalRole role, TTransProgress* progress)
+std::uint32_t RewriteTrans(const std::string& code, TTerminalRole role, TTransProgress* progress, bool* settled)
 {
+    if (settled)
+        *settled = true;
     const bool converted = MarkerExists("ERA") && MarkerExists("ERB");
     if (role == TTerminalRole::Client || converted)
         return ReadTransArray(code, {.scope = TReadScope::HeaderOnly}).Counter();
 
-    // Every record is carried over, whatever its date or version: the conversion loses nothing.
     const std::string path = DynCompat(code);
-    TFileChannel source;
-    if (!source.OpenReadIfExists(path))
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
+    if (bytes.size() < kTransHeaderSize)
         return 0;
-    const THeader header = ReadHeader(source);
-    TProgressShown shown(progress, header.count);
+    // A file that already reads cleanly in the current layout is left as it is.
+    const TTransFileScan current = ScanTransBytes(bytes, TTransExtension::Present);
+    if (current.Intact()) {
+        TRenumbering renumbering(code);
+        transrec record;
+        for (const TRecordSpan& span : current.records) {
+            ParseTransRecord(bytes.data() + span.start, bytes.data() + span.end, TTransExtension::Present, record);
+            renumbering.Apply(record);
+        }
+        return renumbering.Counter(current.headerCounter);
+    }
+    const TTransFileScan old = ScanTransBytes(bytes, TTransExtension::Absent);
+    if (!old.Intact()) {
+        // Converting would lose records: the file stays as it is, and so do the markers.
+        ReportDamagedFile(path, std::min(current.FirstFault(), old.FirstFault()),
+                          "It could not be converted to the current layout without losing records, so it is "
+                          "left as it is.");
+        if (settled)
+            *settled = false;
+        return old.headerCounter;
+    }
+    KeepDamagedCopy(path, "unconverted");
+
+    // Every record is carried over, whatever its date or version: the conversion loses nothing.
+    TProgressShown shown(progress, old.headerCount);
     RemoveTransTail(path);
     TFileChannel target;
     target.OpenRewrite(path);
-    WriteHeader(target, header.counter, 0);
-
-    source.Seek(std::min(source.FileSize(), kTransHeaderSize));
-    TTransRecordReader reader(source, CurrentExtension());
+    WriteHeader(target, old.headerCounter, 0);
     TRenumbering renumbering(code);
     TTransTail tail{0, 0, kTransHeaderSize, kTransHeaderSize};
     transrec record;
-    while (tail.count < header.count && reader.Next(record)) {
+    for (const TRecordSpan& span : old.records) {
+        ParseTransRecord(bytes.data() + span.start, bytes.data() + span.end, TTransExtension::Absent, record);
         Repair(record, renumbering);
         tail.lastStart = target.Position();
         WriteTransRecord(target, record);
         ++tail.count;
-        shown.Step(tail.count, tail.count, header.count);
+        shown.Step(tail.count, tail.count, old.headerCount);
     }
-    const std::uint32_t counter = renumbering.Counter(header.counter);
+    const std::uint32_t counter = renumbering.Counter(old.headerCounter);
     tail.end = target.Position();
     WriteHeader(target, counter, tail.count);
     target.Close();
-    source.Close();
     tail.inode = FileInode(path);
     WriteTransTail(path, tail);
     return counter;
@@ -355,11 +532,13 @@ std::uint32_t RewriteTrans(const std::string& code, TTerminalRole role, TTransPr
 TStartupCounters LoadTransactionFiles(TTerminalRole role, TTransProgress* progress)
 {
     TStartupCounters counters;
-    counters.sales = RewriteTrans("DAT", role, progress);
-    RewriteTrans("RCV", role, progress);
-    RewriteTrans("PHF", role, progress);
-    counters.purchase = RewriteTrans("SPT", role, progress);
-    if (role != TTerminalRole::Client) {
+    bool settled[4] = {};
+    counters.sales = RewriteTrans("DAT", role, progress, &settled[0]);
+    RewriteTrans("RCV", role, progress, &settled[1]);
+    RewriteTrans("PHF", role, progress, &settled[2]);
+    counters.purchase = RewriteTrans("SPT", role, progress, &settled[3]);
+    // A file left unconverted is looked at again at the next start.
+    if (role != TTerminalRole::Client && std::all_of(std::begin(settled), std::end(settled), [](bool done) { return done; })) {
         Touch(DynCompat("ERA"));
         Touch(DynCompat("ERB"));
     }

@@ -120,10 +120,13 @@ struct TStockGiveBack {
 // that dropping the list and reloading the stock undoes the reversal.
 std::optional<std::size_t> TransRemove(TTransArray& list, std::size_t index, const TStockGiveBack& stock);
 
-// The start-up read of one file: it is rewritten whole in the current format while either
-// marker "ERA" or "ERB" is missing (never on a client); otherwise only its header is read.
-// Returns the file's counter.
-std::uint32_t RewriteTrans(const std::string& code, TTerminalRole role, TTransProgress* progress = nullptr);
+// The start-up read of one file: while either marker "ERA" or "ERB" is missing (never on a
+// client) it is converted to the current layout, unless it already reads cleanly in that layout;
+// otherwise only its header is read. A conversion first keeps the original as
+// "<file>.unconverted"; a file that does not read whole in the old layout either is not
+// converted (the staff are told, `settled` is set false). Returns the file's counter.
+std::uint32_t RewriteTrans(const std::string& code, TTerminalRole role, TTransProgress* progress = nullptr,
+                           bool* settled = nullptr);
 
 struct TStartupCounters {
     // The counter of "DAT".
@@ -132,8 +135,8 @@ struct TStartupCounters {
     std::uint32_t purchase = 0;
 };
 
-// RewriteTrans for "DAT", "RCV", "PHF" and "SPT" in this order, then (not on a client) the
-// markers are made so that the conversion happens once.
+// RewriteTrans for "DAT", "RCV", "PHF" and "SPT" in this order, then (not on a client, and
+// only when every file was settled) the markers are made so that the conversion happens once.
 TStartupCounters LoadTransactionFiles(TTerminalRole role, TTransProgress* progress = nullptr);
 
 } // namespace zentova

@@ -5,6 +5,7 @@
 #include "store/record_io.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -186,6 +187,30 @@ void WriteTransRecord(TFileChannel& file, const transrec& record)
     blockwritedouble(file, 0);
     blockwritebool(file, record.registeredForVat);
     blockwritestr(file, record.vatName, kString1);
+}
+
+std::size_t ParseTransRecord(const std::uint8_t* begin, const std::uint8_t* end, TTransExtension extension,
+                             transrec& record)
+{
+    TByteCursor in(begin, end);
+    if (begin >= end || !ParseRecord(in, extension, record))
+        return 0;
+    return static_cast<std::size_t>(in.Position() - begin);
+}
+
+bool PlausibleTransRecord(const transrec& record)
+{
+    // 1 January 1900 to 31 December 9999.
+    constexpr double kFirstDay = 2;
+    constexpr double kLastDay = 2958466;
+    if (!(record.dateTime >= kFirstDay && record.dateTime < kLastDay))
+        return false;
+    if (!std::isfinite(record.gratuity) || !std::isfinite(record.tendered))
+        return false;
+    for (const auto& line : record.order.lines)
+        if (!std::isfinite(line.value))
+            return false;
+    return true;
 }
 
 TTransRecordReader::TTransRecordReader(TFileChannel& file, TTransExtension extension)

@@ -24,6 +24,15 @@ enum class TTransExtension { Absent, Present };
 // longer than their count fields allow are cut, so the file stays readable.
 void WriteTransRecord(TFileChannel& file, const transrec& record);
 
+// Parses one record from bytes in memory: the number of bytes it takes, or 0 when the bytes
+// end inside it.
+std::size_t ParseTransRecord(const std::uint8_t* begin, const std::uint8_t* end, TTransExtension extension,
+                             transrec& record);
+// Whether a record looks like one the program wrote: a date from 1900 to 9999 and finite
+// amounts. Where a file is damaged, this tells the next real record from bytes that happen to
+// parse.
+bool PlausibleTransRecord(const transrec& record);
+
 // Reads records one after another from the channel's position. A record that the end of the
 // file cuts short ends the reading as if the file ended before it: that is what a crash in
 // the middle of an append leaves behind.

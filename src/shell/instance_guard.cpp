@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zentova {
@@ -31,11 +32,18 @@ std::string ObjectName(const char* prefix, const std::string& remainder)
     return (prefix + remainder).substr(0, kMaxObjectName);
 }
 
+// Opens (or makes) a guard file. A link there is not followed and anything but a plain file is
+// refused: the handle written into the cell must not land in a file that a link points at.
 int OpenFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         throw EInOutError("Cannot open " + path + ": " + std::strerror(errno));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw EInOutError("Cannot open " + path + ": not a plain file");
+    }
     return fd;
 }
 

@@ -1,5 +1,6 @@
 // Program entry of the terminal program: the run mode, the checks before the main window, the
 // main window's creation and the event loop.
+#include "net/socket_layer.h"
 #include "shell/module_profile.h"
 #include "shell/programs.h"
 #include "shell/run_mode.h"
@@ -42,6 +43,8 @@ void CheckNotClientBuildFile()
 
 int main(int argc, char** argv)
 {
+    // Before any file or socket is opened: network peers and data files share the descriptors.
+    RaiseDescriptorLimit();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const TRunMode mode = ParseRunMode(arguments);
     // The browser-ordering instance creates its windows but never shows them.

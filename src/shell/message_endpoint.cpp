@@ -1,6 +1,9 @@
 // Local-socket endpoints of running instances.
 #include "shell/message_endpoint.h"
 
+#include "common/exception.h"
+#include "common/user_temp_folder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocalServer>
@@ -9,7 +12,6 @@
 
 #include <sstream>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zentova {
@@ -22,13 +24,21 @@ constexpr int kSendTimeoutMs = 2000;
 
 std::string RuntimeFolder()
 {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QDir(folder).exists()) {
-        folder = QDir::tempPath() + "/zentova-runtime-" + QString::number(getuid());
-        QDir().mkpath(folder);
-        ::chmod(QFile::encodeName(folder).constData(), 0700);
+    // Another account could have made the folder in the shared temporary folder first, or put a
+    // link there; its sockets and lock files would then be that account's to replace.
+    QStringList candidates;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir(runtime).exists())
+        candidates << runtime;
+    candidates << QDir::tempPath() + "/zentova-runtime-" + QString::number(getuid())
+               << QDir::homePath() + "/.cache/zentova-runtime";
+    for (const QString& candidate : candidates) {
+        const std::string folder = QFile::encodeName(QDir::cleanPath(candidate)).toStdString();
+        if (MakePrivateFolder(folder))
+            return folder + "/";
+        qWarning("zentova: %s is not a private folder of this user; not used", folder.c_str());
     }
-    return QDir::cleanPath(folder).toStdString() + "/";
+    throw EInOutError("No private runtime folder: " + candidates.join(", ").toStdString());
 }
 
 std::string FormatWindowMessage(const TWindowMessage& message)

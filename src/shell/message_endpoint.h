@@ -28,8 +28,10 @@ struct TWindowMessage {
     std::string LParam = "0";
 };
 
-// The per-user folder of the instances' sockets and guard files: $XDG_RUNTIME_DIR, else a
-// private folder under the system's temporary folder. Ends with "/".
+// The per-user folder of the instances' sockets and guard files: $XDG_RUNTIME_DIR, else
+// "zentova-runtime-<uid>" under the system's temporary folder, else "~/.cache/zentova-runtime";
+// the first that is a real folder (not a link) of this user that others cannot write in (one of
+// this user's that they could is closed to them first). Ends with "/". EInOutError when none is.
 std::string RuntimeFolder();
 
 // One instance's listening socket.

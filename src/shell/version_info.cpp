@@ -6,6 +6,12 @@
 #include <vector>
 
 namespace zentova {
+namespace {
+
+// The installer finds a program's version by this text in the program file.
+[[gnu::used]] const char kFileVersionMarker[] = "ZentovaFileVersion:" ZENTOVA_FILE_VERSION;
+
+} // namespace
 
 const TVersionInfo& ProgramVersionInfo()
 {

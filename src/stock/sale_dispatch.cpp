@@ -26,8 +26,9 @@ bool DispatchGo(TTables& tables, TStockTable& stock, const TSettingsRecord& sett
 {
     Call(hooks.removeCaptionBreaks);
     input.paymentInProgress = true;
+    // The transaction keeps the menu version it was rung up on (CurrentTrans takes the loaded
+    // one): its lines' indices mean something only in that version.
     const auto record = tables.CurrentTrans(settings, input);
-    record->menuVersion = static_cast<std::uint32_t>(settings.menuVersion);
 
     ordlisttype& order = tables.EditCurrentOrder();
     if (!CheckStockGood(stock, order, reversed, TStockCheck::Commit)) {

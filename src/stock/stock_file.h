@@ -12,8 +12,11 @@ namespace zentova {
 inline constexpr std::uint16_t kEndOfBatches = 0xFFFF;
 
 // Reads the file that DynCompat names for `code` into `items`, which is emptied first; a
-// missing file leaves it empty. Names pass through the name rule again. A file that ends inside
-// a record raises EInOutError, and `items` then holds the records read whole before it.
+// missing file leaves it empty. Names pass through the name rule again. A file whose records do
+// not all read to its end as the program writes them (a known unit, a listed flag of 0 or 1,
+// finite numbers) is read again taking the batch numbers (0, 1, 2 ... as the program writes
+// them) as a check: a damaged file is kept as a copy and reported (damaged_file.h), and `items`
+// holds every item that reads cleanly, including one whose only fault is its end mark.
 void ReadStockFile(const std::string& code, stockarray& items);
 
 // Rewrites the file from `items`, listed and unlisted alike, in table order, atomically. An item

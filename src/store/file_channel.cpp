@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,7 +43,42 @@ std::string TemporaryNameFor(const std::string& path)
     return path + ".~" + suffix;
 }
 
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
 } // namespace
+
+bool IsLeftoverSaveName(const std::string& name)
+{
+    constexpr std::size_t kSuffix = 2 + 8;
+    if (name.size() <= kSuffix)
+        return false;
+    const std::string suffix = name.substr(name.size() - kSuffix);
+    return suffix.compare(0, 2, ".~") == 0 &&
+           std::all_of(suffix.begin() + 2, suffix.end(), [](char c) { return IsHexDigit(c); });
+}
+
+std::vector<std::string> RemoveLeftoverSaves(const std::string& folder)
+{
+    std::vector<std::string> removed;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!IsLeftoverSaveName(name) || !entry.is_regular_file(error))
+            continue;
+        const std::string path = entry.path().string();
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // A save still running holds its lock: its file stays.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0)
+            removed.push_back(path);
+        ::close(fd);
+    }
+    return removed;
+}
 
 TFileChannel::~TFileChannel()
 {
@@ -134,6 +171,8 @@ void TFileChannel::Open(const std::string& path, TMode mode, bool mustExist)
         }
         if (exists)
             ::fchmod(fd, existing.st_mode & 07777);
+        // Held until the save ends: it tells a start-up clean-up that this file is in use.
+        ::flock(fd, LOCK_EX | LOCK_NB);
         break;
     case TMode::Closed:
         return;

@@ -82,4 +82,12 @@ private:
     std::uint64_t m_writeStart = 0;
 };
 
+// Whether a file name is that of a rewrite's temporary file: the data file's name + ".~" + eight
+// lower-case hexadecimal digits.
+bool IsLeftoverSaveName(const std::string& name);
+// Removes the temporary files that rewrites killed half-way left in `folder`. A rewrite holds a
+// lock on its temporary file until it ends, so a save still running (of any instance) keeps its
+// file. Returns the paths removed.
+std::vector<std::string> RemoveLeftoverSaves(const std::string& folder);
+
 } // namespace zentova

@@ -3,14 +3,13 @@
 
 #include "common/number_locale.h"
 #include "store/currency_symbol.h"
+#include "store/damaged_file.h"
 #include "store/data_store.h"
 #include "store/file_channel.h"
+#include "store/setting_ranges.h"
 #include "store/settings_file.h"
 
 #include <QLocale>
-
-#include <filesystem>
-#include <system_error>
 
 namespace zentova {
 
@@ -37,19 +36,33 @@ void TSettings::LoadCfg()
 {
     TSettingsRecord loaded;
     TFileChannel file;
-    if (file.OpenReadIfExists(DynCompat(kCfg))) {
+    const std::string path = DynCompat(kCfg);
+    if (file.OpenReadIfExists(path)) {
+        loaded = SettingsReadDefaults(m_record);
         try {
-            loaded = ReadSettingsFile(file, m_record);
+            ReadSettingsFileInto(file, loaded);
         } catch (const EPrinterOptionError&) {
             if (m_role == TTerminalRole::Client)
                 throw;
             file.Close();
-            KeepDamagedFile();
+            MoveDamagedFile(path);
             throw ESettingsRepaired(kSettingsRepairedMessage);
+        } catch (const EInOutError&) {
+            if (m_role == TTerminalRole::Client)
+                throw;
+            // The settings read before the damage stand; the rest keep their defaults.
+            const std::uint64_t offset = file.Position();
+            file.Close();
+            ReportDamagedFile(path, offset,
+                              "The settings read before that point are used and the others keep their defaults.");
         }
         file.Close();
     }
+    const std::vector<std::string> clamped = ClampSettingRanges(loaded);
     m_record = std::move(loaded);
+    if (m_notice)
+        for (const std::string& message : clamped)
+            m_notice(message);
 
     // The server's own name is what clients find in their copies of this file.
     if (m_role == TTerminalRole::NetworkServer) {
@@ -128,22 +141,6 @@ void TSettings::SetCurrencySymbolChoice(const std::string& symbol)
 {
     SaveCurrencySymbolChoice(DynCompat(kCurrencySymbolFile), symbol);
     SetupLocale();
-}
-
-// The damaged file is renamed rather than deleted: the next start finds no settings file and
-// begins from the defaults, while the old bytes stay beside it for whoever mends them.
-void TSettings::KeepDamagedFile() const
-{
-    namespace fs = std::filesystem;
-    const std::string path = DynCompat(kCfg);
-    std::string kept = path + ".damaged";
-    std::error_code error;
-    for (int n = 2; fs::exists(kept, error); ++n)
-        kept = path + ".damaged" + std::to_string(n);
-    fs::rename(path, kept, error);
-    if (error)
-        throw EInOutError("Cannot put the damaged settings file aside (file \"" + path + "\"): " +
-                          error.message());
 }
 
 void TSettings::RebuildOrderList() const

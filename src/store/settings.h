@@ -36,12 +36,16 @@ class TSettings {
 public:
     // Rebuilds the order list for a number of tables; the orders connect it.
     using TOrderListHook = std::function<void(int numberOfTables)>;
+    // Tells the staff something that needs no answer.
+    using TNotice = std::function<void(const std::string& text)>;
 
     explicit TSettings(TTerminalRole role = TTerminalRole::Standalone, std::string computerName = {});
 
     TTerminalRole Role() const { return m_role; }
     const std::string& ComputerName() const { return m_computerName; }
     void SetOrderListHook(TOrderListHook hook) { m_orderListHook = std::move(hook); }
+    // Where LoadCfg reports values of the file that it had to bring into range.
+    void SetNotice(TNotice notice) { m_notice = std::move(notice); }
 
     const TSettingsRecord& Record() const { return m_record; }
     // For changes that are saved later by the caller; Change saves at once.
@@ -53,7 +57,8 @@ public:
     // rules of this terminal's role and rebuilds the order list. A damaged printer option block
     // puts the file aside and raises ESettingsRepaired, except on a client, which gets the read
     // error itself (and restarts); every other read error is raised as it is. The settings stay
-    // as they were when loading fails.
+    // as they were when loading fails. Values out of their range (ClampSettingRanges) are
+    // brought into it and reported through the notice.
     void LoadCfg();
     // Rewrites CFG with every field, in the newest form.
     void SaveCfg() const;
@@ -86,12 +91,12 @@ public:
     void SetCurrencySymbolChoice(const std::string& symbol);
 
 private:
-    void KeepDamagedFile() const;
     void RebuildOrderList() const;
 
     TTerminalRole m_role;
     std::string m_computerName;
     TOrderListHook m_orderListHook;
+    TNotice m_notice;
     TSettingsRecord m_record;
     TNetworkServerSettings m_networkServer;
     char m_currencySymbol = '$';

@@ -136,12 +136,23 @@ std::string CleanLegacyPassword(const std::string& stored)
 
 TSettingsRecord ReadSettingsFile(TFileChannel& file, const TSettingsRecord& current)
 {
+    TSettingsRecord record = SettingsReadDefaults(current);
+    ReadSettingsFileInto(file, record);
+    return record;
+}
+
+TSettingsRecord SettingsReadDefaults(const TSettingsRecord& current)
+{
     TSettingsRecord record;
     record.summaryLeft = current.summaryLeft;
     record.summaryTop = current.summaryTop;
     record.receiptFont = current.receiptFont;
     record.vatDisplayName = current.vatDisplayName;
+    return record;
+}
 
+void ReadSettingsFileInto(TFileChannel& file, TSettingsRecord& record)
+{
     ReadFixedFields(file, record);
     // Each later group was added by a newer version; a file ends before the first one it lacks.
     for (TGroupReader readGroup : kLaterGroups) {
@@ -149,7 +160,6 @@ TSettingsRecord ReadSettingsFile(TFileChannel& file, const TSettingsRecord& curr
             break;
         readGroup(file, record);
     }
-    return record;
 }
 
 void WriteSettingsFile(TFileChannel& file, const TSettingsRecord& record)

@@ -12,6 +12,10 @@ namespace zentova {
 // values from `current` (as does a font block that describes no font). A printer option block
 // that cannot be read raises EPrinterOptionError; any other damage raises EInOutError.
 TSettingsRecord ReadSettingsFile(TFileChannel& file, const TSettingsRecord& current);
+// The same in steps: the record a read starts from, and the read into it, which leaves every
+// field read before a failure in the record.
+TSettingsRecord SettingsReadDefaults(const TSettingsRecord& current);
+void ReadSettingsFileInto(TFileChannel& file, TSettingsRecord& record);
 
 void WriteSettingsFile(TFileChannel& file, const TSettingsRecord& record);
 

@@ -1,7 +1,9 @@
 // Users and managers: their files, passwords, names, sign-in and the restricted-area unlock.
 #include "store/users.h"
 
+#include "common/exception.h"
 #include "common/text_utils.h"
+#include "store/damaged_file.h"
 #include "store/data_store.h"
 #include "store/record_io.h"
 
@@ -22,11 +24,20 @@ TUserList ReadPeople(const std::string& path)
     TFileChannel file;
     if (!file.OpenReadIfExists(path))
         return people;
-    while (!file.Eof()) {
-        TUserRecord person;
-        person.name = blockreadstr(file, kString1);
-        person.password = blockreadword(file);
-        people.push_back(std::move(person));
+    std::uint64_t recordStart = 0;
+    try {
+        while (!file.Eof()) {
+            recordStart = file.Position();
+            TUserRecord person;
+            person.name = blockreadstr(file, kString1);
+            person.password = blockreadword(file);
+            people.push_back(std::move(person));
+        }
+    } catch (const EInOutError&) {
+        // A record that runs past the end: the records before it stand.
+        file.Close();
+        ReportDamagedFile(path, recordStart,
+                          "The " + std::to_string(people.size()) + " people read before that point are used.");
     }
     file.Close();
     return people;

@@ -11,7 +11,8 @@ namespace zentova {
 class TExtractLog {
 public:
     // Creates `ownPath` + ".log.txt"; when that is impossible, the same file name inside the
-    // folder that `fallbackFolder` gives (asked only then). EExtractError when neither works.
+    // folder that `fallbackFolder` gives (asked only then). A link, or a file with more than one
+    // name, is never written there: the fallback is used instead. EExtractError when neither works.
     TExtractLog(const std::string& ownPath, const std::function<std::string()>& fallbackFolder);
     ~TExtractLog();
     TExtractLog(const TExtractLog&) = delete;

@@ -2,6 +2,7 @@
 #include "unpack/extract_thread.h"
 
 #include "common/refc_paths.h"
+#include "common/run_program.h"
 #include "common/stream.h"
 #include "common/user_temp_folder.h"
 #include "unpack/extract_log.h"
@@ -202,7 +203,11 @@ void TExtractThread::Extract()
             std::vector<std::string> arguments;
             if (passOwnPath)
                 arguments.push_back(m_options.ownPath);
-            RunProgramAndWait(program, arguments, fs::path(program).parent_path().string());
+            try {
+                RunProgramAndWait(program, arguments, fs::path(program).parent_path().string());
+            } catch (const EInOutError& error) {
+                throw EExtractError(error.what());
+            }
         }
 
         log.Add("Deleting temporery directory.");
@@ -212,29 +217,6 @@ void TExtractThread::Extract()
         log.Add(error.what());
         throw;
     }
-}
-
-int RunProgramAndWait(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::string& workingFolder)
-{
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
-    pid_t child = 0;
-    const int error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
-        throw EExtractError("Cannot start " + program + ": " + std::strerror(error));
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace zentova

@@ -49,9 +49,4 @@ private:
     std::string m_logPath;
 };
 
-// Starts `program` directly (no shell) with `arguments` in `workingFolder`, its output and input
-// those of this process, and waits for it to end. EExtractError when it cannot be started.
-int RunProgramAndWait(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::string& workingFolder);
-
 } // namespace zentova

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -89,41 +90,82 @@ std::string RemoverTarget(const std::string& startMenu, const std::string& name)
     return target;
 }
 
+namespace {
+
+// Deletes the folder `name` inside the open folder `parentFd` with everything in it, depth first;
+// `path` names it in messages. Nothing is followed through a link, and a folder of another file
+// system mounted inside (another device than `device`) is left alone with what it holds, so
+// removing a shortcut folder can never reach into a disk mounted there. A file that will not go
+// is skipped; the removal of its folder then reports it.
+void DeleteTree(int parentFd, const std::string& name, const std::string& path, dev_t device)
+{
+    const int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        Fail("Cannot remove folder", path, errno == ELOOP ? ENOTDIR : errno);
+    struct stat own {};
+    if (::fstat(fd, &own) != 0 || own.st_dev != device) {
+        ::close(fd);
+        Fail("Cannot remove folder", path, EXDEV);
+    }
+    std::vector<std::string> folders;
+    std::vector<std::string> others;
+    DIR* listing = ::fdopendir(fd);
+    if (!listing) {
+        ::close(fd);
+        Fail("Cannot remove folder", path, errno);
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string entryName = entry->d_name;
+        if (entryName == "." || entryName == "..")
+            continue;
+        struct stat info {};
+        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode)) {
+            if (info.st_dev == device)
+                folders.push_back(entryName);
+        } else if (S_ISLNK(info.st_mode) || (info.st_mode & S_IWUSR)) {
+            others.push_back(entryName); // read-only files are not forced
+        }
+    }
+    try {
+        for (const std::string& sub : folders)
+            DeleteTree(fd, sub, path + "/" + sub, device);
+    } catch (...) {
+        ::closedir(listing);
+        throw;
+    }
+    for (const std::string& other : others)
+        ::unlinkat(fd, other.c_str(), 0);
+    ::closedir(listing);
+    if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0)
+        Fail("Cannot remove folder", path, errno);
+}
+
+} // namespace
+
 void DeleteDirectory(const std::string& folder)
 {
-    const std::string base = WithSeparator(folder);
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0)
-        Fail("Cannot remove folder", folder, errno);
+    if (::lstat(path.c_str(), &info) != 0)
+        Fail("Cannot remove folder", path, errno);
     if (!S_ISDIR(info.st_mode))
-        Fail("Cannot remove folder", folder, ENOTDIR);
-
-    std::vector<std::string> folders;
-    std::vector<std::pair<std::string, bool>> others; // path, read-only
-    if (DIR* listing = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(listing)) {
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..")
-                continue;
-            const std::string path = base + name;
-            struct stat entryInfo {};
-            if (::lstat(path.c_str(), &entryInfo) != 0)
-                continue;
-            if (S_ISDIR(entryInfo.st_mode))
-                folders.push_back(path);
-            else
-                others.emplace_back(path, !S_ISLNK(entryInfo.st_mode) && !(entryInfo.st_mode & S_IWUSR));
-        }
-        ::closedir(listing);
+        Fail("Cannot remove folder", path, ENOTDIR);
+    const fs::path asPath(path);
+    const std::string parent = asPath.has_parent_path() ? asPath.parent_path().string() : std::string(".");
+    const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0)
+        Fail("Cannot remove folder", path, errno);
+    try {
+        DeleteTree(parentFd, asPath.filename().string(), path, info.st_dev);
+    } catch (...) {
+        ::close(parentFd);
+        throw;
     }
-    for (const std::string& sub : folders)
-        DeleteDirectory(sub);
-    // A file that will not go is skipped; the folder's own removal then reports it.
-    for (const auto& [path, readOnly] : others)
-        if (!readOnly)
-            ::unlink(path.c_str());
-    if (::rmdir(folder.c_str()) != 0)
-        Fail("Cannot remove folder", folder, errno);
+    ::close(parentFd);
 }
 
 int RunRemover(const std::string& startMenu, const std::vector<std::string>& arguments, std::ostream& errors)

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -155,6 +156,41 @@ TEST_F(DllTest, RegisteredProducersWriteTheFileWhateverTheCase)
     const std::string copied = CodeLoadCompat(ZENTOVA_TEST_DLL_FIXTURE, TCodeLoadPlace::NewTempFolder);
     EXPECT_NE(copied, std::string(ZENTOVA_TEST_DLL_FIXTURE));
     EXPECT_EQ(fs::file_size(copied), fs::file_size(ZENTOVA_TEST_DLL_FIXTURE));
+}
+
+// Without roots of its own the loader copies into the per-user temporary folder, never into a
+// shared one; and a "DLLData" that another account planted as a link is not written through.
+TEST_F(DllTest, CopiesStayInFoldersOfThisUser)
+{
+    const char* savedTemp = std::getenv("TMPDIR");
+    const std::string saved = savedTemp ? savedTemp : "";
+    const fs::path temp = m_root / "tmp";
+    fs::create_directories(temp);
+    ::setenv("TMPDIR", temp.c_str(), 1);
+    SetDllTempRoots("", (m_root / "fallback").string());
+    std::string copy;
+    {
+        TDll dll(ZENTOVA_TEST_DLL_FIXTURE);
+        copy = dll.Path();
+    }
+    if (savedTemp)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(copy.rfind((temp / "ZENTOVACC").string(), 0), 0u) << copy;
+    EXPECT_NE(copy.find("/DLLData/"), std::string::npos) << copy;
+    EXPECT_FALSE(fs::exists(temp / "DLLData"));
+
+    // The primary root's "DLLData" leads elsewhere: the copy is made under the fallback root.
+    SetDllTempRoots((m_root / "primary").string(), (m_root / "fallback").string());
+    fs::create_directories(m_root / "elsewhere");
+    fs::create_directory_symlink(m_root / "elsewhere", m_root / "primary" / "DLLData");
+    {
+        TDll dll(ZENTOVA_TEST_DLL_FIXTURE);
+        EXPECT_EQ(dll.Path().rfind((m_root / "fallback" / "DLLData").string(), 0), 0u) << dll.Path();
+        EXPECT_TRUE(fs::is_empty(m_root / "elsewhere"));
+        EXPECT_EQ(fs::status(fs::path(dll.Path()).parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+    }
 }
 
 } // namespace

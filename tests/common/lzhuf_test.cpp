@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
+#include <sstream>
 
 namespace zentova {
 namespace {
@@ -197,6 +199,35 @@ TEST(LZHUFTest, CodesLongerThan16BitsAreWrittenWhole)
     lzhuf::TBitReader reader(reinterpret_cast<const uint8_t*>(bits.data()), bits.size());
     for (const int symbol : symbols)
         ASSERT_EQ(decoder.Decode(reader), symbol);
+}
+
+std::string ReadDataFile(const std::string& name)
+{
+    std::ifstream in(std::string(ZENTOVA_TEST_DATA_DIR) + "/lzhuf/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Codings made by another implementation of the classic method. Both inputs code more than
+// 0x8000 symbols, so they pass through the tree's rebuilds, which a round trip alone cannot
+// check (the coder and the decoder share the tree).
+TEST(LZHUFTest, MatchesIndependentCodings)
+{
+    const std::pair<const char*, const char*> files[] = {{"random-64k.bin", "random-64k.lzh"},
+                                                         {"licences-200k.txt", "licences-200k.lzh"}};
+    for (const auto& [plainName, packedName] : files) {
+        const std::string plain = ReadDataFile(plainName);
+        const std::string packed = ReadDataFile(packedName);
+        ASSERT_FALSE(plain.empty()) << plainName;
+        ASSERT_FALSE(packed.empty()) << packedName;
+        const std::string ours = LZHCompress(plain);
+        EXPECT_EQ(ours.size(), packed.size()) << plainName;
+        const auto differ = std::mismatch(ours.begin(), ours.end(), packed.begin(), packed.end());
+        EXPECT_TRUE(differ.first == ours.end() && differ.second == packed.end())
+            << plainName << ": first difference at byte " << (differ.first - ours.begin());
+        EXPECT_TRUE(LZHDecompress(packed) == plain) << packedName;
+    }
 }
 
 } // namespace

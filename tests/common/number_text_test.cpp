@@ -193,6 +193,32 @@ TEST(RoundingTest, DownwardGuardRoundsTowardsMinusInfinityAndRestores)
     EXPECT_EQ(RoundTo(0, 3.7), 4.0);
 }
 
+TEST(NumberTextTest, ShownCentsAreTheCentsDoubleToStrShows)
+{
+    const struct {
+        double x;
+        std::int64_t cents;
+    } cases[] = {
+        {1.10 + 1.10 + 1.10, 330},  // held as 3.3000000000000003
+        {0.10 + 0.20, 30},
+        {8.69 * 1.15, 999},         // 9.9935
+        {0.10 * 1.15, 12},          // 0.115 shows 0.12
+        {2.675, 268},
+        {-1.005, -101},
+        {-0.004, 0},
+        {0, 0},
+        {1234567.891, 123456789},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShownCents(c.x), c.cents) << c.x;
+        // The amount of those cents shows as the same text and reads back as the same cents.
+        EXPECT_EQ(DoubleToStr(ShownMoney(c.x)), DoubleToStr(c.x)) << c.x;
+        EXPECT_EQ(ShownCents(StrToDouble(DoubleToStr(c.x))), c.cents) << c.x;
+    }
+    EXPECT_EQ(ShownCents(std::nan("")), 0);
+    EXPECT_THROW(ShownCents(1e20), EConvertError);
+}
+
 TEST(NumberTextTest, OrderNumberText)
 {
     EXPECT_EQ(OrdDatToStr(0x0305), "3/5");

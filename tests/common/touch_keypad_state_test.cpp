@@ -105,6 +105,39 @@ TEST(TouchKeypadStateTest, MaximumLengthLimitsOnlyTheKeyboard)
     EXPECT_DOUBLE_EQ(state.Number(), 1234.5);
 }
 
+TEST(TouchKeypadStateTest, AKeyboardMinusNeverMakesAnAmountNegative)
+{
+    const struct {
+        const char* name;
+        TTouchKeypadOptions options;
+        std::string typed;
+        std::string text;
+        double number;
+    } cases[] = {
+        {"gratuity", TTouchKeypadOptions::Gratuity(), "-5", "5", 5},
+        {"tendered after the digits", TTouchKeypadOptions::AmountTendered(), "20-", "20", 20},
+        {"discount amount", TTouchKeypadOptions::DiscountAmount(), "-10", "$10", 10},
+        {"confirmation", TTouchKeypadOptions::ConfirmCashup(), "--", "", 0},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        TTouchKeypadState state(test.options, kCurrency);
+        for (char c : test.typed)
+            EXPECT_EQ(state.Type(c), c != '-') << c;
+        EXPECT_EQ(state.Text(), test.text);
+        state.Press(TKeypadKey::Yes);
+        EXPECT_DOUBLE_EQ(state.Number(), test.number);
+    }
+    // In percent mode too: -10 % would be a surcharge.
+    TTouchKeypadState percent(TTouchKeypadOptions::DiscountAmount(), kCurrency);
+    percent.Press(TKeypadKey::Percent);
+    for (char c : std::string("-10"))
+        percent.Type(c);
+    percent.Press(TKeypadKey::Yes);
+    EXPECT_EQ(percent.Mode(), TKeypadMode::Percent);
+    EXPECT_DOUBLE_EQ(percent.Number(), 10);
+}
+
 TEST(TouchKeypadStateTest, KeysOfferedAndPictureNames)
 {
     const TTouchKeypadState password(TTouchKeypadOptions::ManagerPassword(), kCurrency);

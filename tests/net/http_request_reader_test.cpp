@@ -130,5 +130,30 @@ TEST(HTTPRequestReaderTest, OverlongLineOrHeadBreaksTheConnection)
     EXPECT_EQ(reader.Target().size(), THTTPRequestReader::kMaxLineLength - 6);
 }
 
+// Each line within its own time, but the whole head too slow: the connection is given up, however
+// the bytes arrive (a line every 4 s, or one byte at a time).
+TEST(HTTPRequestReaderTest, HeadThatTakesTooLongBreaksTheConnection)
+{
+    const auto start = TClock::now();
+    const auto limit = std::chrono::duration_cast<milliseconds>(THTTPRequestReader::kHeadTimeLimit);
+    THTTPRequestReader byLines(start);
+    byLines.Feed("GET / HTTP/1.1\r\n", 16, start);
+    auto now = start;
+    for (int line = 0; now + milliseconds(4000) < start + limit; ++line) {
+        now += milliseconds(4000);
+        byLines.CheckTime(now);
+        byLines.Feed("X-Slow: 1\r\n", 11, now);
+        ASSERT_FALSE(byLines.Finished()) << "line " << line;
+    }
+    byLines.CheckTime(start + limit);
+    EXPECT_TRUE(byLines.Finished());
+    EXPECT_TRUE(byLines.Broken());
+
+    THTTPRequestReader byBytes(start);
+    byBytes.Feed("GET /", 5, start);
+    EXPECT_EQ(byBytes.Feed("a", 1, start + limit), 0u) << "nothing is taken once the head's time is up";
+    EXPECT_TRUE(byBytes.Broken());
+}
+
 } // namespace
 } // namespace zentova

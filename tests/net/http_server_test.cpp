@@ -182,6 +182,34 @@ TEST_F(HTTPServerTest, SilentClientDoesNotDelayOthersAndGets501AfterItsTime)
     SocketClose(silent);
 }
 
+// Every header line comes within its own 5 s, but the head never ends: the connection is closed,
+// without an answer and without asking the provider, once the head's own time is up.
+TEST_F(HTTPServerTest, ClientSendingItsHeadLineByLineIsCutOff)
+{
+    Start();
+    TSocket slow = ConnectTo(port);
+    const auto start = std::chrono::steady_clock::now();
+    SendAll(slow, "GET /index.html?x=1 HTTP/1.1\r\n");
+    bool closed = false;
+    std::string received;
+    while (!closed && std::chrono::steady_clock::now() - start < THTTPRequestReader::kHeadTimeLimit + std::chrono::seconds(10)) {
+        SendAll(slow, "X-Slow: 1\r\n");
+        if (SocketWaitReadable(slow, 2000)) {
+            char buffer[256];
+            const int count = SocketRead(slow, buffer, sizeof buffer);
+            closed = count < 0;
+            if (count > 0)
+                received.append(buffer, static_cast<std::size_t>(count));
+        }
+    }
+    const auto held = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(received, "");
+    EXPECT_GE(held, THTTPRequestReader::kHeadTimeLimit);
+    EXPECT_TRUE(Targets().empty());
+    SocketClose(slow);
+}
+
 TEST_F(HTTPServerTest, RequestWithoutEndIsAnsweredWhenTheClientStopsSending)
 {
     Start();

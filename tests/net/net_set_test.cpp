@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +85,12 @@ public:
             return "<no packet>";
         std::string payload = Receive(static_cast<std::size_t>(ReadPacketLength(prefix.data())));
         return ValidatePayload(payload, key) ? payload : "<invalid packet>";
+    }
+    // Whether the other end has closed the connection (waiting at most 2 s for it).
+    bool ClosedByServer()
+    {
+        char byte;
+        return SocketWaitReadable(m_socket, 2000) && SocketRead(m_socket, &byte, 1) < 0;
     }
     void Close()
     {
@@ -202,6 +209,60 @@ TEST_F(NetSetTest, VersionPacketIsCheckedBeforeAnythingIsDelivered)
         EXPECT_TRUE(WaitUntil([&] { server->PopPacket(sender); return server->GetThreadSafeClientList().empty(); }))
             << c.name;
     }
+}
+
+// Peers that connect and then stall before passing the version check: no read of the server
+// waits for them, they are dropped once their time is up, and a terminal beside them is served
+// all along.
+TEST_F(NetSetTest, UnverifiedPeersNeverHoldUpTheServerAndAreDroppedInTime)
+{
+    auto server = StartServer();
+    const std::string version = FramePacket(kVersionPacketText, &m_key);
+    struct Case {
+        const char* name;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {"nothing at all", ""},
+        {"a length prefix and then nothing", version.substr(0, 4)},
+        {"half of the version packet", version.substr(0, version.size() / 2)},
+    };
+    TSocket sender = kInvalidSocket;
+    for (const Case& c : cases) {
+        bool connected = false;
+        auto terminal = std::make_unique<TNetSetClient>(server->Port(), "127.0.0.1", &connected, nullptr, kKey);
+        ASSERT_TRUE(connected);
+        ASSERT_TRUE(WaitForClients(*server, 1)) << c.name;
+        TRawPeer peer(server->Port());
+        ASSERT_TRUE(WaitForClients(*server, 2)) << c.name;
+        peer.Send(c.sent);
+
+        const auto start = TClock::now();
+        auto longestPop = TClock::duration::zero();
+        int delivered = 0;
+        while (server->GetThreadSafeClientList().size() > 1 && TClock::now() - start < std::chrono::seconds(10)) {
+            ASSERT_TRUE(terminal->PushPacket("order " + std::to_string(delivered)));
+            const auto before = TClock::now();
+            const std::string body = PopBody(*server, sender, 1000);
+            longestPop = std::max(longestPop, TClock::now() - before);
+            delivered += body == "order " + std::to_string(delivered);
+        }
+        const auto dropped = TClock::now() - start;
+        EXPECT_EQ(server->GetThreadSafeClientList().size(), 1u) << c.name;
+        EXPECT_LT(dropped, std::chrono::milliseconds(TNetSetServer::kVersionTimeLimitMs + 2000)) << c.name;
+        EXPECT_LT(longestPop, std::chrono::milliseconds(1000)) << c.name << ": a read waited for the stalled peer";
+        EXPECT_GT(delivered, 0) << c.name;
+        EXPECT_TRUE(peer.ClosedByServer()) << c.name;
+        terminal.reset();
+        ASSERT_TRUE(WaitUntil([&] { server->PopPacket(sender); return server->GetThreadSafeClientList().empty(); }));
+    }
+    // A first packet far longer than any version packet is refused without waiting for it.
+    TRawPeer greedy(server->Port());
+    ASSERT_TRUE(WaitForClients(*server, 1));
+    std::string prefix;
+    AppendPacketLength(prefix, TNetSetServer::kMaxVersionPayload + 1);
+    greedy.Send(prefix);
+    EXPECT_TRUE(WaitUntil([&] { server->PopPacket(sender); return server->GetThreadSafeClientList().empty(); }, 1000));
 }
 
 TEST_F(NetSetTest, MalformedPacketsDropTheClientButNotTheOthers)

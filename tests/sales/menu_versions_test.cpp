@@ -2,6 +2,7 @@
 // appending versions without touching older ones, numbering, unfinished saves, and the version
 // list.
 #include "sales/menu_versions.h"
+#include "store/damaged_file.h"
 
 #include "menu_store.h"
 #include "store/record_io.h"
@@ -14,6 +15,7 @@
 namespace zentova {
 namespace {
 
+using testing::ReadFileBytes;
 using testing::TMenuStore;
 
 // Little-endian field bytes for hand-made menu files.
@@ -183,6 +185,27 @@ TEST_F(MenuVersions, AVersionNotInTheFileLoadsTheLatestAndTellsTheUser)
     EXPECT_EQ(notices[0], "Menu version 9 is not available; the latest version, 3, has been loaded instead.");
 }
 
+TEST_F(MenuVersions, AVersionOfMoreThan250CategoriesSellsTheFirst250AndTellsTheUser)
+{
+    // 252 categories of one item each, then "Unused Items": category bytes from 250 up are the
+    // order lines' markers, so categories there could never be sold.
+    TFileBytes body;
+    for (int category = 0; category < 252; ++category)
+        body.Byte(0).Byte(0).Str1("C" + std::to_string(category)).Str1("I" + std::to_string(category))
+            .Byte(0).Byte(0).F64(1).Str1("None").Byte(255);
+    body.Byte(4).Byte(0).Str1(kUnusedItemsName).Str1("Old Pie").Byte(0).Byte(0).F64(3).Str1("").Byte(255).Byte(255);
+    store.Put(TFileBytes().U32(5).Block(5, kSavedAt, body.bytes).bytes);
+    std::vector<std::string> notices;
+    versions.SetNotice([&](const std::string& text) { notices.push_back(text); });
+
+    LoadSet(kLatestVersion);
+    ASSERT_EQ(state.CategoryCount(), kMaxSellableCategories);
+    EXPECT_EQ(state.Category(249).name, "C249");
+    EXPECT_EQ(state.HeldUnusedItems().name, kUnusedItemsName);
+    EXPECT_EQ(notices, std::vector<std::string>{"Menu version 5 holds 252 categories, but at most 250 can be sold: "
+                                                "the last 2 are left out. The menu file still holds them."});
+}
+
 TEST_F(MenuVersions, AChangedPriceAppendsTheNextVersionAndLeavesTheOthersUntouched)
 {
     SaveThreeVersions();
@@ -273,12 +296,62 @@ TEST_F(MenuVersions, ASaveCutShortCostsNoStoredVersion)
     }
 }
 
-TEST_F(MenuVersions, ADamagedBodyIsAReadError)
+TEST_F(MenuVersions, DamagedBlocksAreToldAndASaveKeepsEveryVersionThatReads)
 {
-    // A complete block whose body stops before its end markers.
-    const std::string body = TFileBytes().Byte(1).Byte(0).Str1("Mains").Str1("Cola").bytes;
-    store.Put(TFileBytes().U32(1).Block(1, kSavedAt, body).bytes);
-    EXPECT_THROW(LoadSet(kLatestVersion), EInOutError);
+    SaveThreeVersions();
+    const std::string complete = store.Bytes();
+    // Where block 2's length field lies: after the header and block 1, 12 bytes into block 2.
+    const std::uint64_t block2 = 4 + (complete.size() - 4) / 3;
+    const auto withLength = [&](std::uint32_t length) {
+        std::string bytes = complete;
+        for (int i = 0; i < 4; ++i)
+            bytes[block2 + 12 + i] = static_cast<char>(length >> (8 * i));
+        return bytes;
+    };
+    // Bytes that belong to no block, between blocks 1 and 2.
+    const std::string between = complete.substr(0, block2) + "\x01\x02\x03\x04\x05" + complete.substr(block2);
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<double> prices; // of the versions still offered, in order
+    } cases[] = {
+        {"block 2's length 2147483647", withLength(0x7FFFFFFF), {1, 2, 3}},
+        {"block 2's length 3", withLength(3), {1, 2, 3}},
+        {"five bytes between blocks 1 and 2", between, {1, 2, 3}},
+        {"cut inside block 3's body", complete.substr(0, complete.size() - 9), {1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> told;
+        SetDamageReporter([&](const std::string& text) { told.push_back(text); });
+        std::remove((store.Path() + ".damaged").c_str());
+        store.Put(c.bytes);
+        TMenuVersions fresh{state, printers};
+        state.UnloadMenus();
+        TDateTime savedAt = 0;
+        fresh.LoadMenus(savedAt, kMenuFileCode, kLatestVersion, TMakeDefault::Yes, TListVersions::Yes);
+        ASSERT_EQ(fresh.VersionList().size(), c.prices.size());
+        EXPECT_EQ(told.size(), 1u);
+        EXPECT_EQ(ReadFileBytes(store.Path() + ".damaged"), c.bytes);
+        EXPECT_EQ(store.Bytes(), c.bytes) << "loading writes nothing";
+
+        // The next save keeps every version that reads and adds its own.
+        state.CheckSwapUnassigned(TSwapDirection::In);
+        state.EditCategory(0).items[0].price = 4;
+        fresh.SaveMenus(TListVersions::No, kSavedAt + 4);
+        state.UnloadMenus();
+        fresh.LoadMenus(savedAt, kMenuFileCode, kLatestVersion, TMakeDefault::Yes, TListVersions::Yes);
+        EXPECT_EQ(state.Categories()[0].items[0].price, 4);
+        std::vector<double> prices;
+        for (const auto& entry : fresh.VersionList()) {
+            fresh.CheckLoadUpdate(entry.version, TMakeDefault::No);
+            prices.push_back(state.Categories()[0].items[0].price);
+        }
+        std::vector<double> expected = c.prices;
+        expected.push_back(4);
+        EXPECT_EQ(prices, expected);
+        SetDamageReporter({});
+    }
 }
 
 TEST_F(MenuVersions, ABlockThatReachedTheDiskBeforeItsHeaderCounts)

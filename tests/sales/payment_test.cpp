@@ -5,7 +5,9 @@
 #include "sales/payment.h"
 
 #include "common/implicit_sync.h"
+#include "common/number_text.h"
 #include "common/rounding.h"
+#include "sales/vat_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +98,9 @@ TEST(RoundingTest, ReceiptTotalFollowsTheChoiceAndRestoresTheMode)
         {13.50, TRounding::Nearest100Cents, false, 14.0},
         {12.99, TRounding::Nearest100Cents, true, 12.0},
         {12.39, TRounding::DontRound, true, 12.39},
+        // A choice no receipt knows (a damaged byte) rounds nothing rather than to tens.
+        {12.34, static_cast<TRounding>(3), false, 12.34},
+        {17.50, static_cast<TRounding>(255), true, 17.50},
     };
     for (const TCase& c : cases) {
         EXPECT_NEAR(RoundReceiptTotal(c.total, c.rounding, c.down), c.expected, 1e-9) << c.total;
@@ -147,7 +152,7 @@ protected:
                 m_answers.pop_front();
             return answer;
         };
-        hooks.receiptTotal = [] { return 10.50; };
+        hooks.receiptTotal = [this] { return m_total; };
         hooks.showSummary = [this](const TPaymentFields& fields, const std::string& type) {
             m_summary = PaymentSummary(fields, type);
         };
@@ -177,6 +182,8 @@ protected:
 
     tsmen m_sales;
     TTables m_tables{m_sales};
+    // The receipt total as the order list computed it, unrounded.
+    double m_total = 10.50;
     std::deque<std::optional<std::size_t>> m_choices;
     std::deque<TKeypadAnswer> m_answers;
     std::vector<std::vector<std::string>> m_offered;
@@ -215,6 +222,51 @@ TEST_F(PaymentRunTest, GratuityJoinsTheTotalTheTenderedMustCover)
     ASSERT_EQ(m_saved.size(), 1u);
     EXPECT_DOUBLE_EQ(m_saved[0].fields.gratuity, 1.50);
     EXPECT_DOUBLE_EQ(m_saved[0].fields.change, 0);
+}
+
+TEST_F(PaymentRunTest, TheTotalShownIsTheTotalTenderedToTheCent)
+{
+    const TVatInfo excluded{0.15, false};
+    const tordlistitem tenPercentOff{kDiscountCategory, 0, -10, {}};
+    struct TCase {
+        const char* name;
+        double total;  // computed as the receipt computes it
+        double gratuity;
+        const char* shown;
+    };
+    const TCase cases[] = {
+        {"3 x 1.10", 1.10 + 1.10 + 1.10, 0, "3.30"},
+        {"0.10 + 0.20", 0.10 + 0.20, 0, "0.30"},
+        {"8.69 with 15 % VAT on top", SplitVat(8.69, excluded).total, 0, "9.99"},
+        {"10 % off 49.99", 49.99 + DiscountContribution(tenPercentOff, 49.99, 1), 0, "44.99"},
+        // 0.115 shows as 0.12: the cashier takes 0.12 and gives nothing back.
+        {"0.10 with 15 % VAT on top", SplitVat(0.10, excluded).total, 0, "0.12"},
+        {"a gratuity on 0.10 + 0.20", 0.10 + 0.20, 0.70, "1.00"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_saved.clear();
+        m_total = c.total;
+        const double typed = StrToDouble(c.shown);
+        m_answers = {{true, c.gratuity}, {true, typed}, {true, 0}};
+        ASSERT_TRUE(Run({"Cash"}, true));
+        EXPECT_TRUE(m_answers.empty()) << "the amount tendered was asked again";
+        ASSERT_EQ(m_saved.size(), 1u);
+        const TPaymentFields& fields = m_saved[0].fields;
+        EXPECT_EQ(DoubleToStr(fields.combinedTotal), c.shown);
+        EXPECT_EQ(fields.change, 0.0);
+        EXPECT_EQ(fields.tendered, typed);
+        EXPECT_EQ(DoubleToStr(fields.total + fields.gratuity), c.shown);
+        EXPECT_EQ(m_summary[4], (std::pair<std::string, std::string>{"Change", "0.00"}));
+    }
+}
+
+TEST_F(PaymentRunTest, OneCentShortIsAskedAgain)
+{
+    m_total = 0.10 + 0.20;
+    m_answers = {{true, 0}, {true, 0.29}, {true, 0.30}, {true, 0}};
+    EXPECT_TRUE(Run({"Cash"}, true));
+    EXPECT_EQ(Pictures(), (std::vector{Gratuity, AmountTendered, AmountTendered, ConfirmCashup}));
 }
 
 TEST_F(PaymentRunTest, CancelledPaymentsRestoreTheCounter)

@@ -3,6 +3,7 @@
 
 #include "../store/scratch_folder.h"
 #include "common/exception.h"
+#include "store/damaged_file.h"
 #include "store/data_store.h"
 
 #include <gtest/gtest.h>
@@ -65,12 +66,58 @@ TEST_F(PaymentTypesTest, LoadsTheFileOrFallsBackToCash)
     }
 }
 
-TEST_F(PaymentTypesTest, DamagedFilesRaise)
+TEST_F(PaymentTypesTest, AFileOfMoreThanElevenKeepsTheFirstElevenAndNamesTheRest)
 {
-    for (const std::string& bytes : {Int32(2) + Entry("Cash"), Int32(1) + Int32(50) + "Cash", Int32(1) + Int32(-3)}) {
-        WriteFileBytes(PayPath(), bytes);
+    std::string file = Int32(13);
+    std::vector<std::string> names;
+    for (int i = 1; i <= 13; ++i) {
+        names.push_back("Type " + std::to_string(i));
+        file += Entry(names.back());
+    }
+    WriteFileBytes(PayPath(), file);
+    TPaymentTypes types;
+    types.LoadPaymentTypes();
+    EXPECT_EQ(types.Names(), std::vector<std::string>(names.begin(), names.begin() + 11));
+    EXPECT_EQ(types.LeftOut(), (std::vector<std::string>{"Type 12", "Type 13"}));
+    EXPECT_TRUE(types.CheckAdd().has_value());
+    EXPECT_EQ(LeftOutPaymentTypesNotice(13, types.LeftOut()),
+              "The payment types file holds 13 payment types, but there can be no more than 11. Left out: Type 12, "
+              "Type 13. Saving the receipt settings writes the list without them.");
+
+    // Eleven are all kept.
+    WriteFileBytes(PayPath(), Int32(11) + file.substr(4, file.size() - 4 - 2 * Entry("Type 12").size()));
+    types.LoadPaymentTypes();
+    EXPECT_EQ(types.Count(), 11u);
+    EXPECT_TRUE(types.LeftOut().empty());
+}
+
+TEST_F(PaymentTypesTest, DamagedFilesAreToldAndTheWholeEntriesUsed)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> expected;
+        std::uint64_t damagedAt;
+    } cases[] = {
+        {"count beyond the entries", Int32(2) + Entry("Cash"), {"Cash"}, 0},
+        {"count 2147483647", Int32(0x7FFFFFFF) + Entry("Cash") + Entry("Card"), {"Cash", "Card"}, 0},
+        {"name longer than the file", Int32(2) + Entry("Card") + Int32(50) + "Cash", {"Card"}, 16},
+        {"negative name length", Int32(1) + Int32(static_cast<std::uint32_t>(-3)), {"Cash"}, 4},
+        {"bytes after the entries", Int32(1) + Entry("Card") + "xy", {"Card"}, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> told;
+        SetDamageReporter([&](const std::string& text) { told.push_back(text); });
+        std::filesystem::remove(PayPath() + ".damaged");
+        WriteFileBytes(PayPath(), c.bytes);
         TPaymentTypes types;
-        EXPECT_THROW(types.LoadPaymentTypes(), EInOutError);
+        types.LoadPaymentTypes();
+        SetDamageReporter({});
+        EXPECT_EQ(types.Names(), c.expected);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("damaged at byte " + std::to_string(c.damagedAt) + "."), std::string::npos) << told[0];
+        EXPECT_EQ(ReadFileBytes(PayPath() + ".damaged"), c.bytes);
     }
 }
 

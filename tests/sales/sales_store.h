@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zentova::testing {
 
@@ -61,5 +62,15 @@ private:
 
     std::string m_bytes;
 };
+
+// The numbers of transactions (or anything numbered), in order.
+template <class TList>
+std::vector<std::uint32_t> Numbers(const TList& list)
+{
+    std::vector<std::uint32_t> numbers;
+    for (const auto& record : list)
+        numbers.push_back(record.number);
+    return numbers;
+}
 
 } // namespace zentova::testing

@@ -14,6 +14,7 @@
 namespace zentova {
 namespace {
 
+using testing::Numbers;
 using testing::ReadFileBytes;
 using testing::TSalesStore;
 using testing::WriteFileBytes;
@@ -31,14 +32,6 @@ transrec Sale(std::uint32_t number)
     record.order.lines = {{2, 5, 0, {{1.0, 0.5}}}, {2, 6, 0, {}}, {0, 1, 0, {{2.0}}}};
     record.paymentType = "Cash";
     return record;
-}
-
-std::vector<std::uint32_t> Numbers(const TTransArray& list)
-{
-    std::vector<std::uint32_t> numbers;
-    for (const auto& record : list)
-        numbers.push_back(record.number);
-    return numbers;
 }
 
 std::vector<transrec> Records(const TTransArray& list)

@@ -10,6 +10,7 @@
 namespace zentova {
 namespace {
 
+using testing::Numbers;
 using testing::TBytes;
 using testing::TSalesStore;
 
@@ -91,14 +92,6 @@ transrec WithoutExtension(transrec record)
 std::vector<transrec> Records(const TTransArray& list)
 {
     return {list.begin(), list.end()};
-}
-
-std::vector<std::uint32_t> Numbers(const TTransArray& list)
-{
-    std::vector<std::uint32_t> numbers;
-    for (const auto& record : list)
-        numbers.push_back(record.number);
-    return numbers;
 }
 
 class TransactionFileTest : public ::testing::Test {

@@ -29,6 +29,8 @@ protected:
         m_tables.EditCurrentOrder().lines = {{0, 0, 0, {{1}}}, {kNewLinesMarker, 0, 0, {}}, {0, 0, 0, {}}};
         m_tables.EditCurrentOrder().selectedLine = 2;
         m_tables.SetTransactionCounter(7);
+        // The menu loaded is version 2; the settings name another one (as after a repair).
+        m_sales.currentVersion = 2;
         m_settings.menuVersion = 4;
         m_input.now = Now();
         m_input.userName = "Ann";
@@ -79,7 +81,7 @@ TEST_F(SaleDispatchTest, APaidSaleTakesTheStockAndIsAppended)
     EXPECT_EQ(sale.table, 2);
     EXPECT_EQ(sale.user, "Ann");
     EXPECT_EQ(m_printed.paymentType, "Cash");
-    EXPECT_EQ(sale.menuVersion, 4u);
+    EXPECT_EQ(sale.menuVersion, 2u) << "the version the sale was rung up on";
     EXPECT_EQ(sale.dateTime, m_input.now);
     EXPECT_DOUBLE_EQ(sale.tendered, 20);
     EXPECT_EQ(sale.order.lines, (TOrderLines{{0, 0, 0, {{1}}}, {0, 0, 0, {{1}}}}));

@@ -4,6 +4,8 @@
 #include "stock_fixture.h"
 
 #include "common/exception.h"
+#include "store/damaged_file.h"
+#include "store/data_store.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@ namespace zentova {
 namespace {
 
 using testing::DoubleBytes;
+using testing::ReadFileBytes;
 using testing::Item;
 using testing::TStockFolder;
 using testing::TStockRecorder;
@@ -89,15 +92,63 @@ TEST(StockFile, BatchNumbersAreNotExaminedAndNamesLoseTheirDashes)
               Header("Halfandhalf", 2, 1, "Dairy-Co", 1) + Batch(0, 1, 2, 3) + Batch(1, 4, 5, 6) + WordBytes(0xFFFF));
 }
 
-TEST(StockFile, AFileCutInsideARecordRaisesAndKeepsTheWholeRecords)
+// Forty-one items of one to three batches each.
+std::string FortyOneItems(std::vector<std::size_t>& ends)
 {
-    TStockFolder folder;
-    for (const std::size_t cut : {kTwoItems.size() - 1, kTwoItems.size() - 3}) {
-        folder.Put("SCN", kTwoItems.substr(0, cut));
+    std::string bytes;
+    for (int i = 0; i < 41; ++i) {
+        bytes += Header("Item " + std::to_string(i), static_cast<std::uint8_t>(i % 12), 1, "Supplier", 6);
+        for (int j = 0; j <= i % 3; ++j)
+            bytes += Batch(static_cast<std::uint16_t>(j), i + j, 1.5, 45000 + j);
+        bytes += WordBytes(0xFFFF);
+        ends.push_back(bytes.size());
+    }
+    return bytes;
+}
+
+TEST(StockFile, ADamagedFileIsKeptToldAndLoadsEveryItemThatReads)
+{
+    std::vector<std::size_t> ends;
+    const std::string clean = FortyOneItems(ends);
+    std::string endMark = clean;
+    endMark[ends[9] - 2] = 5; // item 9's end of batches
+    std::string lastMark = clean;
+    lastMark[ends[40] - 1] = 0;
+    std::string name = clean;
+    name[ends[19]] = static_cast<char>(255); // item 20's name length
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::size_t items;
+        std::size_t damagedAt;
+    } cases[] = {
+        {"an end mark changed", endMark, 41, ends[8]},
+        {"the last end mark changed", lastMark, 41, ends[39]},
+        {"cut inside the last item", clean.substr(0, clean.size() - 5), 40, ends[39]},
+        {"cut inside item 30", clean.substr(0, ends[29] + 12), 30, ends[29]},
+        {"a name 255 long", name, 40, ends[19]},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TStockFolder folder;
+        std::vector<std::string> told;
+        SetDamageReporter([&](const std::string& text) { told.push_back(text); });
+        folder.Put("SCN", c.bytes);
         TStockTable stock;
-        EXPECT_THROW(stock.LoadStock("SCN"), EInOutError) << cut;
-        ASSERT_EQ(stock.Count(), 1u) << cut;
-        EXPECT_EQ(stock.Item(0).Name, "Flour");
+        stock.LoadStock("SCN");
+        EXPECT_EQ(stock.Count(), c.items);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("damaged at byte " + std::to_string(c.damagedAt) + "."), std::string::npos) << told[0];
+        EXPECT_EQ(ReadFileBytes(DynCompat("SCN") + ".damaged"), c.bytes);
+        EXPECT_EQ(folder.Bytes("SCN"), c.bytes) << "loading writes nothing";
+
+        // Saving keeps every item that was read; the copy keeps the rest.
+        stock.SaveStock("SCN");
+        TStockTable reloaded;
+        reloaded.LoadStock("SCN");
+        EXPECT_EQ(reloaded.Items(), stock.Items());
+        EXPECT_EQ(told.size(), 1u) << "the saved file reads cleanly";
+        SetDamageReporter({});
     }
 }
 

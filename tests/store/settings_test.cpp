@@ -2,6 +2,7 @@
 // the role rules at start-up, the working copy, and the NSC file of the server screen.
 #include "store/currency_symbol.h"
 #include "store/settings.h"
+#include "store/damaged_file.h"
 
 #include "cfg_bytes.h"
 #include "common/exception.h"
@@ -346,6 +347,44 @@ TEST_F(SettingsTest, TheLegacyPasswordKeepsOnlyTheDigitsOneToNine)
     }
 }
 
+TEST_F(SettingsTest, ARoundingOrVatRateOutOfRangeIsBroughtBackAndReported)
+{
+    // Field 15 (rounding) follows field 14 at byte 57; field 24 (VAT rate) ends the fixed fields.
+    const std::size_t roundingAt = 58;
+    const std::size_t vatRateAt = SampleCfg().groupEnds[0] - 8;
+    const struct {
+        const char* name;
+        int rounding;
+        double vatRate;
+        TRounding loadedRounding;
+        double loadedVatRate;
+        std::vector<std::string> notices;
+    } cases[] = {
+        {"in range", 2, 15.5, TRounding::Nearest100Cents, 15.5, {}},
+        {"rounding 3 would round to tens", 3, 15.5, TRounding::DontRound, 15.5,
+         {"The settings file holds the rounding choice 3, which is none of \"Don't Round\", \"Nearest 10 Cents\" "
+          "and \"Nearest 100 Cents\". Totals are not rounded until \"Round To\" is chosen again on the receipt "
+          "settings screen."}},
+        {"a negative VAT rate", 1, -5, TRounding::Nearest10Cents, 0,
+         {"The settings file holds the VAT rate -5 %, which cannot be negative. The rate is 0 until it is typed "
+          "again on the VAT screen."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = SampleCfg().bytes;
+        bytes[roundingAt] = static_cast<char>(c.rounding);
+        bytes.replace(vatRateAt, 8, TCfgBytes().Double(c.vatRate).Bytes());
+        WriteCfg(bytes);
+        TSettings settings = Terminal(TTerminalRole::Standalone);
+        std::vector<std::string> notices;
+        settings.SetNotice([&](const std::string& text) { notices.push_back(text); });
+        settings.LoadCfg();
+        EXPECT_EQ(settings.Record().rounding, c.loadedRounding);
+        EXPECT_EQ(settings.Record().vatRate, c.loadedVatRate);
+        EXPECT_EQ(notices, c.notices);
+    }
+}
+
 // Two network printers mean eight option blocks; a file that ends among them is damaged.
 std::vector<std::pair<const char*, std::string>> DamagedOptionFiles()
 {
@@ -410,32 +449,48 @@ TEST_F(SettingsTest, AClientGetsTheReadErrorAndKeepsTheFile)
     EXPECT_FALSE(fs::exists(CfgPath() + ".damaged"));
 }
 
-TEST_F(SettingsTest, OtherDamageIsRaisedAndLeavesTheFileAlone)
+TEST_F(SettingsTest, OtherDamageKeepsACopyTellsAndLoadsWhatWasRead)
 {
     const TSampleCfg sample = SampleCfg();
+    const TSettingsRecord whole = [&] {
+        WriteCfg(sample.bytes);
+        TSettings settings = Terminal(TTerminalRole::Standalone);
+        settings.LoadCfg();
+        return settings.Record();
+    }();
     const struct {
         const char* name;
         std::string bytes;
+        std::uint64_t stoppedAt;
+        bool gratuityRead; // field 26 came from the file
     } cases[] = {
-        {"ends inside fields 1 to 24", sample.bytes.substr(0, sample.groupEnds[0] - 3)},
-        {"ends inside the network printers", sample.bytes.substr(0, sample.groupEnds[0] + 300)},
-        {"ends between the two gratuity prompts", sample.bytes.substr(0, sample.groupEnds[1] + 1)},
-        {"ends inside the font block", sample.bytes.substr(0, sample.groupEnds[8] + 20)},
+        {"ends inside fields 1 to 24", sample.bytes.substr(0, sample.groupEnds[0] - 3), sample.groupEnds[0] - 8, false},
+        {"ends inside the network printers", sample.bytes.substr(0, sample.groupEnds[0] + 300), 0, false},
+        {"ends between the two gratuity prompts", sample.bytes.substr(0, sample.groupEnds[1] + 1),
+         sample.groupEnds[1] + 1, true},
+        {"ends inside the font block", sample.bytes.substr(0, sample.groupEnds[8] + 20), sample.groupEnds[8] + 4, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        std::vector<std::string> told;
+        SetDamageReporter([&](const std::string& text) { told.push_back(text); });
+        fs::remove(CfgPath() + ".damaged");
         WriteCfg(c.bytes);
+        m_rebuilds.clear();
         TSettings settings = Terminal(TTerminalRole::Standalone);
-        try {
-            settings.LoadCfg();
-            ADD_FAILURE() << "the damaged file loaded";
-        } catch (const ESettingsRepaired&) {
-            ADD_FAILURE() << "only option blocks are repaired";
-        } catch (const EInOutError&) {
-        }
+        EXPECT_NO_THROW(settings.LoadCfg());
+        SetDamageReporter({});
         EXPECT_EQ(CfgBytes(), c.bytes);
-        EXPECT_EQ(settings.Record(), TSettingsRecord{});
-        EXPECT_TRUE(m_rebuilds.empty());
+        EXPECT_EQ(ReadFileBytes(CfgPath() + ".damaged"), c.bytes);
+        ASSERT_EQ(told.size(), 1u);
+        if (c.stoppedAt != 0)
+            EXPECT_NE(told[0].find("at byte " + std::to_string(c.stoppedAt) + "."), std::string::npos) << told[0];
+        // What was read before the damage stands.
+        EXPECT_EQ(settings.Record().receiptHeader, whole.receiptHeader);
+        EXPECT_EQ(settings.Record().numberOfTables, whole.numberOfTables);
+        EXPECT_EQ(settings.Record().gratuityPromptCashUpNow,
+                  c.gratuityRead ? whole.gratuityPromptCashUpNow : TSettingsRecord{}.gratuityPromptCashUpNow);
+        EXPECT_EQ(m_rebuilds.size(), 1u);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "cfg_bytes.h"
 #include "common/exception.h"
 #include "scratch_folder.h"
+#include "store/damaged_file.h"
 #include "store/data_store.h"
 #include "store/sign_in_entry.h"
 #include "store/user_activity_log.h"
@@ -96,15 +97,23 @@ TEST_F(UsersTest, LoadingUsersAppendsAndForgetsWhoWasSignedIn)
     EXPECT_EQ(m_users.Users().size(), 4u);
 }
 
-TEST_F(UsersTest, TruncatedRecordRaisesAndKeepsTheList)
+TEST_F(UsersTest, ATruncatedRecordIsToldAndTheWholeRecordsAreUsed)
 {
-    WriteFileBytes(DynCompat("USR"), Bytes({{"Anna", 123}}));
-    m_users.LoadUsers();
+    const std::string zoe = Bytes({{"Zoe", 789}});
     for (const std::string& damaged : {Bytes({{"Ben", 456}}).substr(0, 5), std::string("\x05" "Ca", 3)}) {
-        WriteFileBytes(DynCompat("USR"), Bytes({{"Zoe", 789}}) + damaged);
-        EXPECT_THROW(m_users.LoadUsers(), EInOutError);
+        std::vector<std::string> told;
+        SetDamageReporter([&](const std::string& text) { told.push_back(text); });
+        std::filesystem::remove(DynCompat("USR") + ".damaged");
+        WriteFileBytes(DynCompat("USR"), zoe + damaged);
+        m_users.ClearUsers();
+        m_users.LoadUsers();
+        SetDamageReporter({});
         ASSERT_EQ(m_users.Users().size(), 1u);
-        EXPECT_EQ(m_users.Users()[0].name, "Anna");
+        EXPECT_EQ(m_users.Users()[0].name, "Zoe");
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("damaged at byte " + std::to_string(zoe.size()) + "."), std::string::npos) << told[0];
+        EXPECT_EQ(ReadFileBytes(DynCompat("USR") + ".damaged"), zoe + damaged);
+        EXPECT_EQ(ReadFileBytes(DynCompat("USR")), zoe + damaged) << "loading writes nothing";
     }
 }
 

@@ -1,6 +1,7 @@
 // The transaction histories in the running terminal: reached from the main menu's listings,
 // the day's transactions listed, previewed, reprinted with their own menu and reversed, and the
 // file and the stock changed only with "Save".
+#include "payment_steps.h"
 #include "recording_printer.h"
 #include "sales_road.h"
 
@@ -14,6 +15,7 @@
 #include "shell/ui/frame_window.h"
 #include "stock/materials.h"
 #include "stock/stock_table.h"
+#include "store/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -295,6 +297,87 @@ TEST_F(THistoryStockTest, AReversedSaleGivesItsStockBackOnlyWithSave)
     EXPECT_TRUE(StoredNumbers().empty());
     terminal.Main().Stock().LoadStock("SCN");
     EXPECT_EQ(Flour(), 11);
+}
+
+TEST_F(THistoryStockTest, DontSaveKeepsTheStockThatAConfirmedOrderTook)
+{
+    // A pie confirmed at table 1 and not paid yet: its flour is taken in memory only.
+    ASSERT_TRUE(testing::SignInToTables(terminal, 0));
+    terminal.Press("tabtable1btn");
+    terminal.Press("Pie");
+    terminal.Press("salconfirmbtn");
+    ASSERT_EQ(terminal.Screen(), TScreenCode::Login);
+    EXPECT_EQ(Flour(), 9.5);
+    ASSERT_TRUE(terminal.WaitUntil([&] { return !terminal.Flow().ChangeLocked(); }));
+    ASSERT_TRUE(terminal.Main().ChangeScreen(TScreenCode::Main));
+    ASSERT_TRUE(terminal.WaitUntil([&] { return !terminal.Flow().ChangeLocked(); }));
+
+    OpenSalesHistory();
+    terminal.Press("vdelbtn");
+    EXPECT_EQ(Flour(), 10.5);
+    terminal.Press("vdontsavearea");
+    ASSERT_EQ(terminal.Screen(), TScreenCode::Main);
+    EXPECT_EQ(Flour(), 9.5) << "the confirmed pie's flour came back";
+    EXPECT_EQ(terminal.Main().Stock().InventoryList().rowCount(), 1);
+    EXPECT_EQ(terminal.Main().Tables().Order(0).lines.size(), 1u);
+}
+
+TEST_F(THistoryStockTest, ASaleRungUpOnVersionTwoAfterVersionThreeWasSavedReprintsWithTwo)
+{
+    // Version 2 sells the pie at 9.00; the sale is paid on it.
+    terminal.Main().Sales().EditCategory(0).items[0].price = 9;
+    const std::uint32_t rungUpOn = SaveMenuVersion();
+    terminal.Main().Settings().Record().gratuityPromptCashUpNow = false;
+    terminal.Main().Tables().SetTransactionCounter(1);
+    ASSERT_TRUE(testing::SignInToTables(terminal, 0));
+    terminal.Press("tabtable1btn");
+    terminal.Press("Pie");
+    ASSERT_TRUE(testing::DrivePayment(terminal, terminal.Main().Payment(),
+                                      {testing::Keypad(TKeypadPicture::AmountTendered, {"9", "Y"}),
+                                       testing::Keypad(TKeypadPicture::ConfirmCashup, {"Y"})},
+                                      [&] { terminal.Press("salcashnowbtn"); }));
+    ASSERT_EQ(terminal.Screen(), TScreenCode::Login);
+
+    // Version 3 sells it at 10.00; saving it makes it the settings' menu version.
+    terminal.Main().Sales().EditCategory(0).items[0].price = 10;
+    const std::uint32_t newest = SaveMenuVersion();
+    ASSERT_EQ(newest, rungUpOn + 1);
+    EXPECT_EQ(terminal.Main().Settings().Record().menuVersion, static_cast<std::int32_t>(newest));
+    TSettings reread;
+    reread.LoadCfg();
+    EXPECT_EQ(reread.Record().menuVersion, static_cast<std::int32_t>(newest));
+
+    const TTransArray sales = ReadTransArray("DAT");
+    ASSERT_EQ(sales.size(), 2u);
+    EXPECT_EQ(sales[1].menuVersion, rungUpOn);
+
+    // Reprinted from the history, the sale shows the pie at 9.00.
+    ASSERT_TRUE(terminal.WaitUntil([&] { return !terminal.Flow().ChangeLocked(); }));
+    ASSERT_TRUE(terminal.Main().ChangeScreen(TScreenCode::Main));
+    ASSERT_TRUE(terminal.WaitUntil([&] { return !terminal.Flow().ChangeLocked(); }));
+    terminal.Press("mptraarea");
+    terminal.Press("reptransarea");
+    THistoryScreen& screen = terminal.Main().HistoryScreen();
+    ASSERT_EQ(ListedIds(screen), (std::vector<std::string>{"2", "3"}));
+    screen.List()->setCurrentItem(screen.List()->topLevelItem(1));
+    const std::size_t printed = printer.prints.size();
+    terminal.Press("vprintbtn");
+    ASSERT_EQ(printer.prints.size(), printed + 1);
+    EXPECT_EQ(printer.Titles().back(), "Receipt 3 on Till");
+    EXPECT_EQ(terminal.Main().Sales().currentVersion, newest);
+    terminal.Main().MenuVersions().CheckLoadUpdate(rungUpOn, TMakeDefault::No);
+    TReceiptLayout layout;
+    TReceiptOptions options = TReceiptOptions::PrintedReceipt();
+    options.layout = &layout;
+    EXPECT_EQ(printer.prints.back().picture,
+              terminal.Main().ReceiptRenderer().GetReceipt(sales[1], terminal.Main().ReceiptContext(), options));
+    const int total = layout.RowOf("Tot");
+    ASSERT_GE(total, 0);
+    std::vector<std::string> totalRow;
+    for (const TReceiptText& text : layout.Row(total))
+        totalRow.push_back(text.text);
+    EXPECT_NE(std::find(totalRow.begin(), totalRow.end(), "9.00"), totalRow.end()) << "the row shows 9.00";
+    terminal.Press("vfinishbtn");
 }
 
 TEST_F(THistoryStockTest, AReprintUsesTheMenuOfTheSale)

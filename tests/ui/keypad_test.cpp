@@ -162,6 +162,32 @@ TEST_F(KeypadTest, PasswordFromTheKeyboardIsMaskedAndCancelGivesZero)
     }
 }
 
+TEST_F(KeypadTest, AMinusFromTheKeyboardIsNotTyped)
+{
+    const struct {
+        const char* title;
+        TTouchKeypadOptions options;
+        QString shown;
+    } cases[] = {
+        {"Gratuity", TTouchKeypadOptions::Gratuity(), "5"},
+        {"Discount Amount", TTouchKeypadOptions::DiscountAmount(), "R5"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.title);
+        ModalScript script;
+        script.Then([&](QWidget*) {
+            auto* entry = ActiveTouchKeypad()->findChild<QLineEdit*>("payentrybox");
+            QTest::keyClicks(entry, "-5");
+            EXPECT_EQ(entry->displayText(), test.shown);
+            QTest::keyClick(entry, Qt::Key_Return);
+        });
+        script.Start();
+        const TTouchGetResult result = TouchGet(test.title, salesPanel, test.options);
+        EXPECT_EQ(result.outcome, TTouchOutcome::Ok);
+        EXPECT_DOUBLE_EQ(result.number, 5);
+    }
+}
+
 // A worker, like the payment run, asks on the keypad and blocks until the answer.
 class AskingWorker : public TThreadX {
 public:

@@ -90,6 +90,14 @@ TEST(VatScreenTest, ChangesAreSavedAtOnceAndDontSavePutsThemBack)
     EXPECT_EQ(SavedSettings().vatRate, 17.5);
     EXPECT_EQ(SavedSettings().vatDisplayName, "GST");
 
+    // A negative rate is refused and the rate stays.
+    TypeInto(rate, "-5", name);
+    ASSERT_FALSE(terminal.Dialogs().empty());
+    EXPECT_EQ(terminal.Dialogs().back().Title, "Form Error");
+    EXPECT_EQ(terminal.Dialogs().back().Text, "The VAT rate cannot be negative.");
+    EXPECT_EQ(SavedSettings().vatRate, 17.5);
+    EXPECT_EQ(rate->text(), "17.5");
+
     // Clearing "Store Registered For VAT" disables what depends on it, and is saved at once.
     Tick(registered);
     EXPECT_FALSE(rate->isEnabled());

@@ -5,10 +5,12 @@
 #include "recording_printer.h"
 #include "sales_road.h"
 
+#include "common/number_text.h"
 #include "common/ui/alert_window.h"
 #include "common/ui/click_area.h"
 #include "common/ui/touch_keypad.h"
 #include "printing/receipt_cells.h"
+#include "printing/receipt_layout.h"
 #include "printing/receipt_renderer.h"
 #include "sales/category_printers.h"
 #include "sales/discount.h"
@@ -377,6 +379,94 @@ TEST_F(TSalePaymentTest, TotalsAreRoundedAndPaymentsNumberedOneAfterAnother)
         EXPECT_EQ(file[file.size() - 1].rounding, static_cast<std::uint8_t>(c.rounding));
     }
     EXPECT_EQ(printer.Titles().back(), "Receipt 46 on Till");
+}
+
+// The amount printed at the right edge on the row of a footer label ("Tot", "Chan" ...).
+std::string FooterAmount(const TReceiptLayout& layout, const std::string& label)
+{
+    const int row = layout.RowOf(label);
+    for (const TReceiptText& text : row < 0 ? std::vector<TReceiptText>{} : layout.Row(row))
+        if (text.right == kReceiptWidth && text.text != label)
+            return text.text;
+    return {};
+}
+
+TEST_F(TSalePaymentTest, TheTotalOnTheScreenIsEnoughToTheCentAndPrintsNoChange)
+{
+    tsmen& sales = terminal.Main().Sales();
+    sales.AddItem(0, {1.10, "Tea", {}, "None"});
+    sales.AddItem(0, {0.10, "Mint", {}, "None"});
+    sales.AddItem(0, {0.20, "Lemon", {}, "None"});
+    sales.AddItem(0, {8.69, "Pie", {}, "None"});
+    sales.AddItem(0, {49.99, "Platter", {}, "None"});
+    Settings().vatRate = 15;
+    struct TCase {
+        const char* name;
+        std::vector<const char*> items;
+        bool vatOnTop;
+        bool tenPercentOff;
+        std::vector<std::string> keys;
+        const char* total;
+    };
+    const TCase cases[] = {
+        {"3 x 1.10", {"Tea", "Tea", "Tea"}, false, false, {"3", ".", "3", "Y"}, "3.30"},
+        {"0.10 + 0.20", {"Mint", "Lemon"}, false, false, {".", "3", "Y"}, "0.30"},
+        {"8.69 with 15 % VAT on top", {"Pie"}, true, false, {"9", ".", "9", "9", "Y"}, "9.99"},
+        {"10 % off 49.99", {"Platter"}, false, true, {"4", "4", ".", "9", "9", "Y"}, "44.99"},
+        // 0.115 shows 0.12; the change is 0.00, not the 0.005 left over.
+        {"0.10 with 15 % VAT on top", {"Mint"}, true, false, {".", "1", "2", "Y"}, "0.12"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings().pricesIncludeVat = !c.vatOnTop;
+        ASSERT_TRUE(Sell(c.items));
+        if (c.tenPercentOff) {
+            ASSERT_TRUE(Press("saldiscountbtn", {Keypad(DiscountAmount, {"%", "1", "0", "Y"})}));
+        }
+        std::vector<std::string> summary;
+        ASSERT_TRUE(Press("salcashnowbtn",
+                          {Keypad(AmountTendered, c.keys), ReadSummary(summary), Keypad(ConfirmCashup, {"Y"})}));
+        EXPECT_EQ(terminal.Screen(), TScreenCode::Login);
+        ASSERT_EQ(summary.size(), 6u);
+        EXPECT_EQ(summary[0], c.total);
+        EXPECT_EQ(summary[3], c.total);
+        EXPECT_EQ(summary[4], "0.00");
+
+        // The stored sale prints the total that was paid, and no change.
+        const TTransArray file = SalesFile();
+        ASSERT_FALSE(file.empty());
+        const transrec& sale = file[file.size() - 1];
+        EXPECT_EQ(DoubleToStr(sale.tendered), c.total);
+        TReceiptLayout layout;
+        TReceiptOptions options = TReceiptOptions::PrintedReceipt();
+        options.layout = &layout;
+        const QImage reprint = terminal.Main().ReceiptRenderer().GetReceipt(sale, terminal.Main().ReceiptContext(), options);
+        EXPECT_EQ(printer.prints.back().picture, reprint);
+        EXPECT_EQ(FooterAmount(layout, "Tot"), c.total);
+        EXPECT_EQ(FooterAmount(layout, "Chan"), "0.00");
+    }
+}
+
+TEST_F(TSalePaymentTest, AnItemTheMenuDoesNotHoldIsReportedAndTheScreenGivenBack)
+{
+    ASSERT_TRUE(Sell({"Steak"}));
+    // A line of another menu: this one has no category 7.
+    Order().lines.push_back({7, 0, 0, {}});
+    for (const char* button : {"salconfirmbtn", "salcashnowbtn"}) {
+        SCOPED_TRACE(button);
+        const std::size_t seen = terminal.Dialogs().size();
+        terminal.Answer("OK");
+        terminal.Press(button);
+        ASSERT_EQ(terminal.Dialogs().size(), seen + 1);
+        EXPECT_EQ(terminal.Dialogs().back().Title, "Error");
+        EXPECT_EQ(terminal.Dialogs().back().Text, "Non-Existent Menu Item");
+        EXPECT_EQ(terminal.Screen(), TScreenCode::Sales);
+        EXPECT_FALSE(Payment().Running());
+        for (const char* control : {"salconfirmbtn", "salcashnowbtn", "saldiscardbtn", "Burger"})
+            EXPECT_TRUE(terminal.Find<QPushButton>(control)->isEnabled()) << control;
+    }
+    EXPECT_EQ(Tables().TransactionCounter(), 41u);
+    EXPECT_FALSE(terminal.DataExists("DAT"));
 }
 
 TEST_F(TSalePaymentTest, MissingStockRefusesThePaymentOrSavesNothing)

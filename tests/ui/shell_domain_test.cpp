@@ -20,6 +20,10 @@
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <iterator>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zentova {
 namespace {
@@ -178,6 +182,62 @@ TEST(InstanceGuardTest, DerivesTheObjectNamesFromTheIdentity)
     EXPECT_EQ(names.Lock.substr(0, 32), "0B18B76E492943FE97072DF38ED73BDA");
     EXPECT_EQ(names.Cell.substr(0, 32), "8789854C059D4E0B86A76907CA2E3086");
     EXPECT_EQ(MakeGuardNames(std::string(400, 'x')).Cell.size(), 260u);
+}
+
+// A link planted at a guard file is not written through, whichever of the two it is.
+TEST(InstanceGuardTest, GuardFilesAreNeverOpenedThroughALink)
+{
+    QTemporaryDir folder;
+    const std::string base = folder.path().toStdString() + "/";
+    const TGuardNames names = MakeGuardNames(kProgramIdentity);
+    for (const std::string& planted : {names.Lock, names.Cell}) {
+        const std::string victim = base + "victim-" + planted.substr(0, 8);
+        std::ofstream(victim) << "precious";
+        ASSERT_TRUE(QFile::link(QString::fromStdString(victim), QString::fromStdString(base + planted)));
+        TInstanceGuard guard(base, names);
+        EXPECT_THROW(guard.Check("/run/endpoint-of-this-instance"), EInOutError) << planted;
+        std::ifstream in(victim);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, "precious") << planted;
+        QFile::remove(QString::fromStdString(base + planted));
+    }
+    TInstanceGuard guard(base, names);
+    EXPECT_EQ(guard.Check("/run/endpoint-of-this-instance"), TInstanceGuard::TResult::FirstInstance);
+}
+
+// The runtime folder is used only when it is this user's own, not a link, and closed to others.
+TEST(RuntimeFolderTest, TakesOnlyAPrivateFolderOfThisUser)
+{
+    QTemporaryDir scratch;
+    const std::string root = scratch.path().toStdString();
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const auto useRuntime = [](const std::string& folder) { qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(folder)); };
+
+    const std::string open = root + "/open";
+    ASSERT_EQ(::mkdir(open.c_str(), 0777), 0);
+    ::chmod(open.c_str(), 0777);
+    useRuntime(open);
+    EXPECT_EQ(RuntimeFolder(), open + "/");
+    struct stat info {};
+    ASSERT_EQ(::stat(open.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << "others may no longer write in it";
+
+    const std::string link = root + "/link";
+    ASSERT_EQ(::symlink(open.c_str(), link.c_str()), 0);
+    useRuntime(link);
+    EXPECT_NE(RuntimeFolder(), link + "/");
+
+    if (::geteuid() == 0) {
+        const std::string foreign = root + "/foreign";
+        ASSERT_EQ(::mkdir(foreign.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+        useRuntime(foreign);
+        EXPECT_NE(RuntimeFolder(), foreign + "/");
+    }
+    if (savedRuntime.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
 }
 
 TEST(ProgramsTest, CreatesTheParameterText)

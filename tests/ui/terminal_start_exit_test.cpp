@@ -8,6 +8,9 @@
 #include "shell/screen_flow.h"
 #include "shell/server_link.h"
 #include "shell/ui/main_window.h"
+#include "sales/payment_types.h"
+#include "stock/stock_receiving.h"
+#include "stock/stock_table.h"
 #include "store/settings.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +47,54 @@ TEST(TerminalStartTest, ADamagedSettingsFileIsPutAsideAndTheProgramEndsWithTheRe
     // settings file.
     EXPECT_FALSE(terminal.DataExists("CFG"));
     EXPECT_EQ(terminal.ReadData("CFG.dynamic.damaged"), damaged);
+}
+
+// A stock file of two items without batches, the second one deleted (not listed).
+std::string TwoItemStockFile()
+{
+    std::string bytes;
+    for (const auto& [name, listed] : {std::pair<std::string, char>{"Flour", 1}, {"Yeast", 0}}) {
+        bytes += static_cast<char>(name.size()) + name;
+        bytes += std::string{6, listed, 0};  // unit "units", listed, no supplier
+        bytes += std::string(6, '\0') + "\xF0\x3F";  // order unit size 1.0
+        bytes += "\xFF\xFF";
+    }
+    return bytes;
+}
+
+TEST(TerminalStartTest, ThePurchaseCounterAndTheInventoryListAreLoaded)
+{
+    // The purchase file's counter is 17; it holds no records.
+    const std::string purchases{17, 0, 0, 0, 0, 0, 0, 0};
+    TTerminalFixture terminal(TTerminalSetup().WithData("SPT", purchases).WithData("SCN", TwoItemStockFile()));
+    EXPECT_EQ(terminal.Main().StockPurchases().Counter(), 17u);
+    const TInventoryList& list = terminal.Main().Stock().InventoryList();
+    ASSERT_EQ(list.rowCount(), 1);
+    EXPECT_EQ(list.data(list.index(0), Qt::DisplayRole).toString(), "Flour");
+}
+
+TEST(TerminalStartTest, ValuesBeyondTheirRangeAreBroughtBackAndTheStaffTold)
+{
+    const std::string settings = SettingsFile([](TSettingsRecord& record) {
+        record.rounding = static_cast<TRounding>(3);
+        record.vatRate = -5;
+    });
+    std::string paymentTypes{12, 0, 0, 0};
+    for (int type = 1; type <= 12; ++type) {
+        const std::string name = "Type " + std::to_string(type);
+        paymentTypes += std::string{static_cast<char>(name.size()), 0, 0, 0} + name + std::string(4, '\0');
+    }
+    TTerminalFixture terminal(TTerminalSetup().WithData("CFG", settings).WithData("PAY", paymentTypes));
+    EXPECT_EQ(terminal.Main().Settings().Record().rounding, TRounding::DontRound);
+    EXPECT_EQ(terminal.Main().Settings().Record().vatRate, 0);
+    EXPECT_EQ(terminal.Main().PaymentTypes().Count(), 11u);
+    std::vector<std::string> told;
+    for (const auto& dialog : terminal.Dialogs())
+        if (dialog.Title == "User Information")
+            told.push_back(dialog.Text.substr(0, dialog.Text.find(',')));
+    EXPECT_EQ(told, (std::vector<std::string>{"The settings file holds the rounding choice 3",
+                                              "The settings file holds the VAT rate -5 %",
+                                              "The payment types file holds 12 payment types"}));
 }
 
 TEST(TerminalStartTest, TheNetworkServerStoresItsOwnNameAtTheStart)

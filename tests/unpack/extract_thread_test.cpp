@@ -199,5 +199,25 @@ TEST(ExtractThread, LogGoesToTheUserTemporaryFolderWhenItCannotLieBesideTheFile)
     EXPECT_EQ(LogMessages(run.logPath).back(), "End of Log");
 }
 
+// A link (or a second name of a file) placed where the log goes would have the log overwrite
+// its target; the log goes to the user's temporary folder instead and the target stays as it was.
+TEST(ExtractThread, LogNeverWritesThroughALinkBesideTheFile)
+{
+    for (const bool symbolic : {true, false}) {
+        TTestFolder folder;
+        WriteAll(folder / "setup", BuildCarrier("program part", {}));
+        WriteAll(folder / "precious", "the owner's data");
+        if (symbolic)
+            fs::create_symlink(folder / "precious", folder / "setup.log.txt");
+        else
+            fs::create_hard_link(folder / "precious", folder / "setup.log.txt");
+        const TRun run = Extract(folder / "setup", folder / "tmp");
+        EXPECT_TRUE(run.failures.empty()) << symbolic;
+        EXPECT_EQ(ReadAll(folder / "precious"), "the owner's data") << symbolic;
+        EXPECT_EQ(run.logPath.rfind(folder / "tmp/ZENTOVACC", 0), 0u) << run.logPath;
+        EXPECT_EQ(LogMessages(run.logPath).back(), "End of Log") << symbolic;
+    }
+}
+
 } // namespace
 } // namespace zentova

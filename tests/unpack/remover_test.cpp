@@ -7,6 +7,9 @@
 
 #include <functional>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 namespace zentova {
 namespace {
 
@@ -99,6 +102,27 @@ TEST(Remover, RemovesOnlyTheNamedFolder)
         after.erase(std::remove(after.begin(), after.end(), "errors"), after.end());
         EXPECT_EQ(after, expected);
     }
+}
+
+// A disk mounted inside the folder is another file system: what is on it stays, and so does its
+// mount folder (so the removal is reported as failed), while the files beside it go.
+TEST(Remover, StaysOnTheFolderOwnFileSystem)
+{
+    TTestFolder folder;
+    MakeTree(folder);
+    const std::string mounted = folder / "data/applications/Zentova/Tools/Disk";
+    fs::create_directories(mounted);
+    if (::geteuid() != 0 || ::mount("tmpfs", mounted.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "mounting a file system needs the right to mount";
+    WriteAll(mounted + "/Backups/sales.dat", "on another disk");
+    const int code = RunProgram(kRemover, {"Zentova"}, {{"XDG_DATA_HOME", folder / "data"}}, folder / "errors");
+    const bool kept = fs::exists(mounted + "/Backups/sales.dat");
+    const bool toolsFileGone = !fs::exists(folder / "data/applications/Zentova/Tools/Config.desktop");
+    ::umount(mounted.c_str());
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(ReadAll(folder / "errors").find("Cannot remove folder"), std::string::npos);
+    EXPECT_TRUE(toolsFileGone);
 }
 
 TEST(Remover, StartMenuFollowsTheUserDataFolder)

@@ -131,6 +131,8 @@ void THistoryScreen::Open(const std::string& fileCode, const std::string& captio
 void THistoryScreen::Enter(TScreenCode /*previous*/)
 {
     const TSettingsRecord& settings = m_parts.settings->Record();
+    // The stock as it stands, orders confirmed but not yet paid included, for "Don't Save".
+    m_stockOnEntry = m_parts.stock->Items();
     m_transactions = ReadTransArray(m_fileCode, {.lookBackDays = settings.maxLookBackDays});
     m_modified = false;
     const QDate today = ToQDate(Date());
@@ -154,15 +156,18 @@ void THistoryScreen::Enter(TScreenCode /*previous*/)
 bool THistoryScreen::Leave(TScreenCode target)
 {
     // The stock given back by reversals lives in memory only until here: it is saved with the
-    // file, or undone by reading the stock file again.
+    // file, or undone by putting back the stock of the visit's start. The stock file is no
+    // substitute: orders confirmed on the sale screen have taken stock that is not saved yet.
     if (m_parts.flow->DiscardEdits(target, {TScreenCode::Main, TScreenCode::Void}, m_modified, m_caption)) {
-        m_parts.stock->LoadStock("SCN");
+        m_parts.stock->MutableItems() = std::move(m_stockOnEntry);
+        m_parts.stock->RefreshStock();
     } else if (IsSales()) {
         WriteTransArray(m_transactions, m_fileCode,
                         std::max(m_transactions.Counter(), m_parts.tables->TransactionCounter()));
         m_parts.stock->SaveStock("SCN");
     }
     m_transactions = {};
+    m_stockOnEntry = {};
     m_list->clear();
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include "common/screen.h"
 #include "sales/transaction_file.h"
+#include "stock/stock_record.h"
 
 #include <QImage>
 #include <QWidget>
@@ -99,6 +100,8 @@ private:
     TClickArea* m_save;
     TClickArea* m_dontSave;
     TTransArray m_transactions;
+    // The live stock when the screen was entered.
+    stockarray m_stockOnEntry;
     bool m_modified = false;
     bool m_refreshing = false;
 };

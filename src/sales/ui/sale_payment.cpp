@@ -77,7 +77,7 @@ bool TSalePayment::ServesNewLines()
 {
     TSaleScreen& screen = *m_parts.saleScreen;
     return CheckStockGood(*m_parts.stock, Order(), screen.ReversedItems(), TStockCheck::Trial, [&screen] {
-        screen.SetSalesMenuEnabled(false);
+        screen.HoldSalesMenuForAlert();
         screen.RefreshList(TScrollToEnd::No);
     });
 }
@@ -197,7 +197,7 @@ bool TSalePayment::SaveSale(const TPaymentFields& fields, const std::string& pay
 
     TSaleDispatchHooks hooks;
     hooks.removeCaptionBreaks = [&screen] { screen.Buttons().DeArrangeButtons(); };
-    hooks.disableSalesMenu = [&screen] { screen.SetSalesMenuEnabled(false); };
+    hooks.disableSalesMenu = [&screen] { screen.HoldSalesMenuForAlert(); };
     hooks.redrawOrderList = [&screen] { screen.RefreshList(TScrollToEnd::No); };
     hooks.saveStock = [this] { m_parts.stock->SaveStock("SCN"); };
     hooks.markSaved = [&screen] { screen.SetSaleSaved(); };

@@ -302,7 +302,7 @@ void TSaleScreen::RemoveItem()
 void TSaleScreen::ConfirmChanges()
 {
     const bool served = CheckStockGood(*m_parts.stock, Order(), m_reversed, TStockCheck::Commit, [this] {
-        SetSalesMenuEnabled(false);
+        HoldSalesMenuForAlert();
         RefreshList(TScrollToEnd::No);
     });
     if (served)
@@ -319,6 +319,11 @@ void TSaleScreen::SetSalesMenuEnabled(bool enabled)
 {
     for (QWidget* widget : m_panel->findChildren<QPushButton*>())
         widget->setEnabled(enabled);
+}
+
+void TSaleScreen::HoldSalesMenuForAlert()
+{
+    SetSalesMenuEnabled(SalesAlertText().empty());
 }
 
 void TSaleScreen::SalesTimeout()

@@ -101,6 +101,10 @@ public:
     void SetSaleSaved() { m_saleSaved = true; }
     // The menu and the order buttons, off while a sales alert covers the order.
     void SetSalesMenuEnabled(bool enabled);
+    // After a failed stock check: the menu stays off while the check's sales alert covers the
+    // order (the alert turns it on again), and is given back at once when the check told the
+    // user otherwise (a message box that has been closed).
+    void HoldSalesMenuForAlert();
     // The area the sales alerts cover.
     QWidget* MessageArea() const;
 

@@ -3,10 +3,12 @@
 
 #include "common/exception.h"
 #include "common/number_text.h"
+#include "common/ui/alert_window.h"
 #include "common/ui/click_area.h"
 #include "common/ui/shell_windows.h"
 #include "common/ui/typed_change_box.h"
 #include "common/ui/widget_text.h"
+#include "store/setting_ranges.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -82,6 +84,11 @@ void TVatPanel::RateLeft()
         rate = StrToDouble(ToText(m_rate->text()));
     } catch (const EConvertError&) {
         // A number beyond any double: the rate stays as it was.
+        ShowValues();
+        return;
+    }
+    if (const auto refusal = CheckVatRate(rate)) {
+        alertuser(*refusal, "Form Error");
         ShowValues();
         return;
     }

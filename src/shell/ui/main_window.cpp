@@ -34,6 +34,7 @@
 #include "shell/ui/loading_window.h"
 #include "shell/ui/main_menu.h"
 #include "shell/ui/shell_host.h"
+#include "store/damaged_file.h"
 #include "store/data_store.h"
 #include "store/settings.h"
 #include "store/user_activity_log.h"
@@ -72,6 +73,7 @@ Tmfrm::~Tmfrm()
         SetDialogHost(nullptr);
         SetShellWindows(nullptr);
         SetSoftErrorAlert({});
+        SetDamageReporter({});
     }
     SetGuardRelease({});
     delete m_frameWindow;

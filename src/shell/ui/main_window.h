@@ -40,8 +40,8 @@ class TReceiptSettingsScreen;
 class TVatScreen;
 struct TReceiptContext;
 class TSettings;
-class TStockTable;
 class TStockPurchases;
+class TStockTable;
 struct tsupermen;
 class TSuppliersScreen;
 class TOrderGenScreen;
@@ -70,6 +70,7 @@ class TMainMenuPanel;
 class TMessageEndpoint;
 class TUserActivityLog;
 class Tpvsfrm;
+class TSummaryScreen;
 struct TWindowMessage;
 
 // The colours the terminal starts with.
@@ -161,8 +162,8 @@ public:
     TTables& Tables() const { return *m_tables; }
     TUsers& Users() const { return *m_users; }
     TStockTable& Stock() const { return *m_stock; }
-    // The stock purchase records ("SPT") and their counter.
-    TStockPurchases& Purchases() const { return *m_purchases; }
+    // The stock purchase records; their counter is the last number stored in "SPT".
+    TStockPurchases& StockPurchases() const { return *m_stockPurchases; }
     // The suppliers and the store's details ("SDF").
     tsupermen& Suppliers() const { return *m_supermen; }
     TPaymentTypes& PaymentTypes() const { return *m_paymentTypes; }
@@ -172,6 +173,7 @@ public:
     TReceiptContext ReceiptContext() const;
     TPrinters& Printers() const { return *m_printers; }
     TPrintersScreen& PrintersScreen() const { return *m_printersScreen; }
+    TSummaryScreen& SummaryScreen() const { return *m_summaryScreen; }
     // Where documents and tickets are printed: the printers, unless a test put another there.
     TDocumentPrinter* DocumentPrinter() const { return m_documentPrinter; }
     void SetDocumentPrinter(TDocumentPrinter* printer) { m_documentPrinter = printer; }
@@ -202,6 +204,8 @@ private:
     void BuildMainMenu();
     void PlugLoaders();
     void CreateSalesObjects();
+    // Tells the staff about data the program had to leave out or bring into range.
+    void Notice(const std::string& text) const;
     void PlugSalesLoaders();
     // Takes up the store's currency symbol and shows it on every keypad.
     void ApplyCurrencySymbol();
@@ -213,6 +217,7 @@ private:
     void RegisterPrinterScreens();
     void RegisterStockScreens();
     void RegisterSupplierScreens();
+    void RegisterReportScreens();
     void CreateAdminBackground();
     void LoadData();
     void ShowVersion();
@@ -299,7 +304,7 @@ private:
     std::unique_ptr<TTables> m_tables;
     std::unique_ptr<TUsers> m_users;
     std::unique_ptr<TStockTable> m_stock;
-    std::unique_ptr<TStockPurchases> m_purchases;
+    std::unique_ptr<TStockPurchases> m_stockPurchases;
     std::unique_ptr<tsupermen> m_supermen;
     // What the inventory screens share during a visit.
     std::unique_ptr<TInventoryVisit> m_inventoryVisit;
@@ -308,6 +313,7 @@ private:
     // Refers to the settings and the category printers, so it goes before them.
     std::unique_ptr<TPrinters> m_printers;
     TPrintersScreen* m_printersScreen = nullptr;
+    TSummaryScreen* m_summaryScreen = nullptr;
     TDocumentPrinter* m_documentPrinter = nullptr;
     std::unique_ptr<TSalePayment> m_payment;
 };

@@ -24,9 +24,9 @@
 #include "sales/ui/vat_screen.h"
 #include "sales/vat_rules.h"
 #include "shell/screen_flow.h"
+#include "shell/ui/application.h"
 #include "shell/ui/main_screen.h"
 #include "shell/ui/shell_host.h"
-#include "shell/ui/application.h"
 #include "shell/ui/loading_window.h"
 #include "stock/stock_dispatch.h"
 #include "stock/stock_receiving.h"
@@ -36,6 +36,7 @@
 #include "store/ui/manager_access.h"
 #include "store/users.h"
 
+#include <iostream>
 
 namespace zentova {
 
@@ -48,8 +49,12 @@ void Tmfrm::CreateSalesObjects()
     m_sales = std::make_unique<tsmen>();
     m_categoryPrinters = std::make_unique<TCategoryPrinters>();
     m_menuVersions = std::make_unique<TMenuVersions>(*m_sales, *m_categoryPrinters);
-    m_menuVersions->SetSettingsSaver([this](std::uint32_t) { m_settings->SaveCfg(); });
-    m_menuVersions->SetNotice([](const std::string& text) { alertuser(text, "User Information"); });
+    // The settings record the menu version in use, which a save has just made the newest.
+    m_menuVersions->SetSettingsSaver([this](std::uint32_t version) {
+        m_settings->Change([version](TSettingsRecord& record) { record.menuVersion = static_cast<std::int32_t>(version); });
+    });
+    m_menuVersions->SetNotice([this](const std::string& text) { Notice(text); });
+    m_settings->SetNotice([this](const std::string& text) { Notice(text); });
     m_tables = std::make_unique<TTables>(*m_sales);
     m_settings->SetOrderListHook([this](int numberOfTables) { m_tables->InitOrds(static_cast<std::size_t>(numberOfTables)); });
     m_users = std::make_unique<TUsers>();
@@ -59,9 +64,15 @@ void Tmfrm::CreateSalesObjects()
     stockHooks.salesItemMaterials = SalesStateMaterials(*m_sales);
     stockHooks.salesAlert = [](const std::string& text) { SMenAlert(text); };
     stockHooks.alertUser = [](const std::string& text, const std::string& title) { alertuser(text, title); };
-    stockHooks.messageBox = [](const std::string& text, const std::string& caption) { MBoxS(text, caption); };
+    stockHooks.messageBox = [this](const std::string& text, const std::string& caption) {
+        // The browser-ordering instance has nobody to close a box; its page shows the alert.
+        if (m_mode.IsHTML)
+            SMenAlert(text);
+        else
+            MBoxS(text, caption);
+    };
     m_stock = std::make_unique<TStockTable>(std::move(stockHooks));
-    m_purchases = std::make_unique<TStockPurchases>();
+    m_stockPurchases = std::make_unique<TStockPurchases>();
     m_supermen = std::make_unique<tsupermen>();
     m_paymentTypes = std::make_unique<TPaymentTypes>();
     m_receiptRenderers = std::make_unique<TReceiptRendererCache>();
@@ -71,6 +82,15 @@ void Tmfrm::ApplyCurrencySymbol()
 {
     m_settings->SetupLocale();
     TTouchKeypadPanel::SetCurrencySymbol(std::string(1, m_settings->CurrencySymbol()));
+}
+
+void Tmfrm::Notice(const std::string& text) const
+{
+    // The browser-ordering instance has nobody to dismiss an alert.
+    if (m_mode.IsHTML)
+        std::cerr << "zentova: " << text << '\n';
+    else
+        alertuser(text, "User Information");
 }
 
 const TReceiptRenderer& Tmfrm::ReceiptRenderer() const
@@ -96,18 +116,26 @@ void Tmfrm::PlugSalesLoaders()
     });
     m_loadOrder.Plug(TLoadStep::Orders, "orders",
                      [this] { m_tables->InitOrds(m_settings->Record().numberOfTables); });
-    m_loadOrder.Plug(TLoadStep::Stock, "SCN", [this] { m_stock->LoadStock("SCN"); });
+    m_loadOrder.Plug(TLoadStep::Stock, "SCN", [this] {
+        m_stock->LoadStock("SCN");
+        m_stock->RefreshStock();
+    });
     m_loadOrder.Plug(TLoadStep::TransactionFiles, "DAT", [this] {
-        // FIXME: the purchase counter goes to the purchases once they are wired here.
-        m_tables->SetTransactionCounter(LoadTransactionFiles(m_settings->Role()).sales);
+        const TStartupCounters counters = LoadTransactionFiles(m_settings->Role());
+        m_tables->SetTransactionCounter(counters.sales);
+        m_stockPurchases->SetCounter(counters.purchase);
     });
     m_loadOrder.Plug(TLoadStep::UsersAndManagers, "USR", [this] {
         m_users->LoadUsers();
         m_users->LoadMUsers();
     });
-    // Each supplier read keeps the loading animation turning.
-    m_loadOrder.Plug(TLoadStep::Suppliers, "SDF", [this] { LoadSupermen(*m_supermen, kSupplierFile, Law); });
-    m_loadOrder.Plug(TLoadStep::PaymentTypes, "PAY", [this] { m_paymentTypes->LoadPaymentTypes(); });
+    m_loadOrder.Plug(TLoadStep::PaymentTypes, "PAY", [this] {
+        m_paymentTypes->LoadPaymentTypes();
+        const std::vector<std::string>& leftOut = m_paymentTypes->LeftOut();
+        if (!leftOut.empty())
+            Notice(LeftOutPaymentTypesNotice(m_paymentTypes->Count() + leftOut.size(), leftOut));
+    });
+    m_supermen = std::make_unique<tsupermen>();
 }
 
 void Tmfrm::RegisterSalesScreens()

@@ -16,6 +16,7 @@
 #include "shell/ui/main_screen.h"
 #include "shell/ui/shell_host.h"
 #include "shell/ui/void_screen.h"
+#include "store/damaged_file.h"
 #include "store/user_activity_log.h"
 
 #include <QApplication>
@@ -40,6 +41,8 @@ void Tmfrm::CreateScreenFlow()
     SetDialogHost(m_host.get());
     SetShellWindows(m_host.get());
     SetSoftErrorAlert([](const std::string& text) { alertuser(text, "Warning"); });
+    // Damaged data files found while loading are told now, and later ones as they are found.
+    SetDamageReporter([](const std::string& text) { ReportSoftError(text); });
     qApp->installEventFilter(this);
     // A change of the display puts the frame back in the middle.
     if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -72,6 +75,7 @@ void Tmfrm::RegisterScreens()
     RegisterPrinterScreens();
     RegisterStockScreens();
     RegisterSupplierScreens();
+    RegisterReportScreens();
     CreateAdminBackground();
 }
 

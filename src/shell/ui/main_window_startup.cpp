@@ -138,6 +138,9 @@ void Tmfrm::PrepareFolders()
 {
     std::error_code ignored;
     std::filesystem::remove(DynCompat("report.xls"), ignored);
+    // Saves killed half-way leave their temporary files; clients leave them to the server.
+    if (!m_mode.IsClient)
+        RemoveLeftoverSaves(DynamicDir());
     m_reportTemplatePath = TDataStore::Current().GenerateUnusedTempDir() + "report.xls";
 }
 

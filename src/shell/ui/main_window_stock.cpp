@@ -19,7 +19,7 @@ void Tmfrm::RegisterStockScreens()
     TInventoryParts parts;
     parts.flow = m_flow.get();
     parts.stock = m_stock.get();
-    parts.purchases = m_purchases.get();
+    parts.purchases = m_stockPurchases.get();
     parts.settings = m_settings.get();
     parts.suppliers = m_supermen.get();
     parts.menuVersion = [this] { return m_sales->currentVersion; };

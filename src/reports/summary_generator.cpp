@@ -1,0 +1,287 @@
+// The summary generator: day windows, the replay and the stock reports' rows.
+#include "reports/summary_generator.h"
+
+#include "common/number_text.h"
+#include "common/rounding.h"
+#include "stock/stock_dispatch.h"
+#include "stock/stock_receiving.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zentova {
+
+namespace {
+
+constexpr TDateTime kOneMillisecond = 1.0 / 86400000.0;
+// The unit of the product table's items; product rows show no unit.
+constexpr std::uint8_t kUnitsIndex = 6;
+
+struct TStockReport {
+    const char* title;
+    const char* dateHeading;
+    const char* totalText;
+};
+
+TStockReport StockReportOf(TSummaryKind kind)
+{
+    switch (kind) {
+    case TSummaryKind::ProductSales: return {"Product Sales Report", "Date", "Total Sales"};
+    case TSummaryKind::StockPurchases: return {"Stock Purchases Report", "Date", "Total Stock Purchases"};
+    case TSummaryKind::StockOnHand: return {"Stock On Hand Report", "Purchase Date", "Total Stock Value"};
+    default: return {"Cost of Sales Report", "Date", "Total Cost Of Sales"};
+    }
+}
+
+TReportHeading StockHeading(TSummaryKind kind)
+{
+    const TStockReport report = StockReportOf(kind);
+    TReportHeading heading;
+    heading.title = report.title;
+    heading.headings = {"Name", kind == TSummaryKind::ProductSales ? "Unit Selling Price" : "Cost Per Unit",
+                        "Quantity Unit(s)", "Value Unit(s)", report.dateHeading};
+    return heading;
+}
+
+// Removes the batches at exactly zero; the item's last batch takes a removed batch's place.
+void RemoveZeroBatches(stockarray& items)
+{
+    for (stockrec& item : items)
+        for (std::size_t j = item.Batches.size(); j-- > 0;)
+            if (item.Batches[j].Quantity == 0) {
+                item.Batches[j] = item.Batches.back();
+                item.Batches.pop_back();
+            }
+}
+
+} // namespace
+
+const char* SummaryKindText(TSummaryKind kind)
+{
+    return kSummaryKindTexts.at(static_cast<std::size_t>(kind));
+}
+
+bool DateInclude(TDateTime date, TDateTime start, TDateTime end)
+{
+    return start <= date && date <= end;
+}
+
+TSummaryPeriod SummaryPeriod(TDateTime firstDate, TDateTime startTime, TDateTime lastDate, TDateTime endTime)
+{
+    TSummaryPeriod period{DateOf(firstDate) + TimeOf(startTime), DateOf(lastDate) + TimeOf(endTime)};
+    // Times are compared to the millisecond, as the pickers give them.
+    const auto milliseconds = std::llround(TimeOf(endTime) * 86400000.0);
+    if (milliseconds >= (24 * 60 - 1) * 60000LL)
+        period.end = DateOf(lastDate) + 1 - kOneMillisecond;
+    return period;
+}
+
+TSummaryGen::TSummaryGen(const TSummaryHistory& history, const TStockTable& live, TWorksheetWriter& writer,
+                         TVatSettings vat)
+    : m_history(history), m_live(live), m_writer(writer), m_vat(vat)
+{
+    TStockHooks hooks;
+    hooks.salesItemMaterials = [this](std::uint8_t category, std::uint8_t item) -> const TStringList* {
+        if (m_menu == nullptr || category >= m_menu->size() || item >= (*m_menu)[category].items.size())
+            return nullptr;
+        return &(*m_menu)[category].items[item].materials;
+    };
+    m_scratch.SetHooks(std::move(hooks));
+}
+
+void TSummaryGen::Generate(TSummaryKind kind, const std::string& outputName, TDateTime start, TDateTime end)
+{
+    switch (kind) {
+    case TSummaryKind::CostOfSales: LoadSummary(false, outputName, start, end); break;
+    case TSummaryKind::ProductSales: LoadSummary(true, outputName, start, end); break;
+    case TSummaryKind::StockPurchases: LoadSummaryPr(outputName, start, end); break;
+    case TSummaryKind::StockOnHand: LoadSummaryOH(outputName, end, end); break;
+    case TSummaryKind::CashUpTotals: LoadSummaryCU(outputName, start, end); break;
+    }
+}
+
+void TSummaryGen::DayWindows(TSummaryKind kind, TDateTime start, TDateTime end, const TWindowRows& rows,
+                             const std::function<void()>& totals)
+{
+    const auto count = static_cast<std::size_t>(std::max(0.0, std::floor(end - start)) + 1);
+    bool finished = false;
+    std::size_t k = 0;
+    for (TDateTime d = start; d <= end; d = start + static_cast<double>(++k)) {
+        const TDateTime windowEnd = std::min(d + 1 - kOneMillisecond, end);
+        rows(d, windowEnd, k == 0);
+        if (DateOf(windowEnd) == DateOf(end))
+            totals();
+        if (DateOf(d) == DateOf(end)) {
+            m_writer.SaveAndClose(SummaryKindText(kind));
+            finished = true;
+        }
+        if (m_progress)
+            m_progress(k + 1, count);
+    }
+    // A period whose last day starts before the windows' time of day has no window starting on
+    // that day; its report is finished all the same. A period that ends before it starts has
+    // no window and writes nothing.
+    if (!finished && k > 0)
+        m_writer.SaveAndClose(SummaryKindText(kind));
+}
+
+void TSummaryGen::ResetScratch(bool productMode)
+{
+    stockarray& items = m_scratch.MutableItems();
+    if (productMode) {
+        items.clear();
+    } else {
+        StockArrayCopy(items, m_live.Items());
+        for (stockrec& item : items)
+            for (stockprrec& batch : item.Batches)
+                batch.Quantity = 0;
+    }
+    m_scratch.RefreshStock();
+}
+
+stockarray& TSummaryGen::getscn(bool purchasesMode, bool productMode, TDateTime start, TDateTime end)
+{
+    ResetScratch(productMode);
+    const TTransArray& list = purchasesMode ? m_history.purchases : m_history.sales;
+    (purchasesMode ? m_history.purchasesByDate : m_history.salesByDate).InWindow(start, end, m_window);
+    for (const std::size_t index : m_window) {
+        const transrec& record = list[index];
+        if (purchasesMode) {
+            bedboxExit(m_scratch, record.receiptHeader, DoubleToStr(record.gratuity), record.table,
+                       TBatchChoice::ReuseSamePrice);
+            m_scratch.CreditStock(record.receiptHeader, TCreditTarget::Chosen, record.gratuity, record.tendered,
+                                  TSendUpdate::No, kNoBatch, record.dateTime);
+            continue;
+        }
+        // The sale's own menu version gives its categories, items and materials.
+        m_menu = m_history.Version(record.menuVersion);
+        if (m_menu == nullptr)
+            continue;
+        for (const tordlistitem& line : record.order.lines) {
+            if (line.category == kDiscountCategory || !line.IsItem())
+                continue;
+            if (productMode) {
+                if (line.category >= m_menu->size() || line.item >= (*m_menu)[line.category].items.size())
+                    continue;
+                const tmymenuitem& item = (*m_menu)[line.category].items[line.item];
+                bedboxExit(m_scratch, item.caption, DoubleToStr(item.price), kUnitsIndex, TBatchChoice::ReuseSamePrice);
+                m_scratch.CreditStock(item.caption, TCreditTarget::Chosen, item.price, 1, TSendUpdate::No, kNoBatch,
+                                      record.dateTime);
+            } else {
+                ReceiveItem(m_scratch, line.category, line.item, kAllMaterials, TSendUpdate::No,
+                            TCreditTarget::LastBatch, line.details, record.dateTime);
+            }
+        }
+        m_menu = nullptr;
+    }
+    stockarray& items = m_scratch.MutableItems();
+    if (!productMode)
+        RemoveZeroBatches(items);
+    return items;
+}
+
+void TSummaryGen::MergeEqualPrices(stockarray& items)
+{
+    for (stockrec& item : items) {
+        auto& batches = item.Batches;
+        for (std::size_t s = 0; s < batches.size(); ++s) {
+            // Every other batch at this price joins it, however many there are.
+            for (std::size_t r = 0; r < batches.size();) {
+                if (r == s || batches[r].UnitPrice != batches[s].UnitPrice) {
+                    ++r;
+                    continue;
+                }
+                batches[s].Quantity += batches[r].Quantity;
+                batches[r] = batches.back();
+                batches.pop_back();
+                // The last batch moved into r; when it was s, s now lives at r.
+                if (s == batches.size())
+                    s = r;
+            }
+        }
+    }
+}
+
+std::string TSummaryGen::DateRange(TDateTime start, TDateTime end) const
+{
+    return m_writer.ShortDateText(start) + " - " + m_writer.ShortDateText(end);
+}
+
+void TSummaryGen::WriteStockRows(const stockarray& items, bool withUnit, bool positiveOnly)
+{
+    for (const stockrec& item : items) {
+        const std::string unit = withUnit ? " " + UnitText(item.UnitIndex) : std::string();
+        for (const stockprrec& batch : item.Batches) {
+            if (positiveOnly && !IsPositiveQuantity(batch.Quantity))
+                continue;
+            const double value = batch.Quantity * batch.UnitPrice;
+            m_writer.AddCell(kNameColumn, item.Name);
+            m_writer.AddCell(kPriceColumn, DoubleToStr(batch.UnitPrice));
+            m_writer.AddCell(kQuantityColumn, QuantityText(RoundTo(-4, batch.Quantity)) + unit);
+            m_writer.AddCell(kValueColumn, DoubleToStr(value));
+            m_writer.AddCell(kDateColumn, m_writer.ShortDateText(batch.Received));
+            m_runningTotal += std::llround(value * 10000);
+        }
+    }
+}
+
+void TSummaryGen::WriteStockTotals(const std::string& text, TDateTime start, TDateTime end)
+{
+    m_writer.AddCell(kNameColumn, "");
+    m_writer.AddCell(kPriceColumn, "");
+    m_writer.AddCell(kNameColumn, text);
+    m_writer.AddCell(kValueColumn, "");
+    m_writer.AddCell(kPriceColumn, "");
+    m_writer.AddCell(kValueColumn, DoubleToStr(static_cast<double>(m_runningTotal) / 10000));
+    m_writer.AddCell(kQuantityColumn, "");
+    m_writer.AddCell(kDateColumn, "");
+    m_writer.AddCell(kDateColumn, DateRange(start, end));
+    m_writer.AddCell(kQuantityColumn, "");
+    m_writer.AddCell(kDateColumn, "");
+}
+
+void TSummaryGen::StockReport(TSummaryKind kind, const std::string& outputName, TDateTime start, TDateTime end,
+                              const std::function<const stockarray&(TDateTime, TDateTime)>& rows)
+{
+    if (outputName.empty())
+        return;
+    m_runningTotal = 0;
+    const TStockReport report = StockReportOf(kind);
+    DayWindows(
+        kind, start, end,
+        [&](TDateTime windowStart, TDateTime windowEnd, bool first) {
+            const stockarray& items = rows(windowStart, windowEnd);
+            if (first)
+                m_writer.HeaderBlock(StockHeading(kind), start, end);
+            m_writer.AlignRows();
+            WriteStockRows(items, kind != TSummaryKind::ProductSales, kind == TSummaryKind::StockOnHand);
+        },
+        [&] { WriteStockTotals(report.totalText, start, end); });
+}
+
+void TSummaryGen::LoadSummary(bool productMode, const std::string& outputName, TDateTime start, TDateTime end)
+{
+    StockReport(productMode ? TSummaryKind::ProductSales : TSummaryKind::CostOfSales, outputName, start, end,
+                [&](TDateTime windowStart, TDateTime windowEnd) -> const stockarray& {
+                    stockarray& items = getscn(false, productMode, windowStart, windowEnd);
+                    MergeEqualPrices(items);
+                    return items;
+                });
+}
+
+void TSummaryGen::LoadSummaryPr(const std::string& outputName, TDateTime start, TDateTime end)
+{
+    StockReport(TSummaryKind::StockPurchases, outputName, start, end,
+                [&](TDateTime windowStart, TDateTime windowEnd) -> const stockarray& {
+                    return getscn(true, false, windowStart, windowEnd);
+                });
+}
+
+void TSummaryGen::LoadSummaryOH(const std::string& outputName, TDateTime start, TDateTime end)
+{
+    // The stock as it is now, whatever the window.
+    StockReport(TSummaryKind::StockOnHand, outputName, start, end,
+                [&](TDateTime, TDateTime) -> const stockarray& { return m_live.Items(); });
+}
+
+} // namespace zentova

@@ -1,0 +1,178 @@
+// The report workbook and its .xlsx writer.
+#include "reports/workbook.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <tuple>
+
+namespace zentova {
+
+const TWorkbookCell* TWorksheet::Find(int column, int row) const
+{
+    const auto found = m_cells.find({column, row});
+    return found == m_cells.end() ? nullptr : &found->second;
+}
+
+void TWorksheet::Merge(TCellAddress first, TCellAddress last)
+{
+    m_merges.push_back({first, last});
+}
+
+void TWorksheet::ClearColumns(int first, int last)
+{
+    std::erase_if(m_cells, [&](const auto& entry) { return entry.first.column >= first && entry.first.column <= last; });
+    std::erase_if(m_merges, [&](const TMergedRange& range) {
+        return range.last.column >= first && range.first.column <= last;
+    });
+}
+
+std::string ColumnLetter(int column)
+{
+    std::string letters;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+    return letters;
+}
+
+bool CellNumber(const std::string& text, char decimalSeparator, double& value)
+{
+    std::size_t i = 0;
+    std::string plain;
+    if (i < text.size() && text[i] == '-')
+        plain += text[i++];
+    const std::size_t digitsStart = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        plain += text[i++];
+    if (i == digitsStart)
+        return false;
+    if (i < text.size() && (text[i] == decimalSeparator || text[i] == '.')) {
+        plain += '.';
+        ++i;
+        const std::size_t fractionStart = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            plain += text[i++];
+        if (i == fractionStart)
+            return false;
+    }
+    if (i != text.size())
+        return false;
+    value = std::strtod(plain.c_str(), nullptr);
+    return true;
+}
+
+namespace {
+
+std::string Utf8(const std::string& latin1)
+{
+    std::string out;
+    out.reserve(latin1.size());
+    for (const char c : latin1) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (byte >> 6));
+            out += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return out;
+}
+
+// One libxlsxwriter format per distinct look of a cell.
+class TFormats {
+public:
+    explicit TFormats(lxw_workbook* workbook) : m_workbook(workbook) {}
+
+    lxw_format* Of(const TWorkbookCell& cell)
+    {
+        const auto key = std::make_tuple(cell.bold, cell.fontSize, cell.numberFormat, cell.align);
+        const auto found = m_formats.find(key);
+        if (found != m_formats.end())
+            return found->second;
+        lxw_format* format = workbook_add_format(m_workbook);
+        if (cell.bold)
+            format_set_bold(format);
+        if (cell.fontSize > 0)
+            format_set_font_size(format, cell.fontSize);
+        if (!cell.numberFormat.empty())
+            format_set_num_format(format, Utf8(cell.numberFormat).c_str());
+        if (cell.align == TCellAlign::Left)
+            format_set_align(format, LXW_ALIGN_LEFT);
+        else if (cell.align == TCellAlign::Right)
+            format_set_align(format, LXW_ALIGN_RIGHT);
+        m_formats.emplace(key, format);
+        return format;
+    }
+
+private:
+    lxw_workbook* m_workbook;
+    std::map<std::tuple<bool, int, std::string, TCellAlign>, lxw_format*> m_formats;
+};
+
+void Check(lxw_error error, const std::string& path)
+{
+    if (error != LXW_NO_ERROR)
+        throw EWorkbookError("Unable to write the workbook " + path + ": " + lxw_strerror(error));
+}
+
+void WriteCell(lxw_worksheet* sheet, TCellAddress at, const TWorkbookCell& cell, lxw_format* format, char separator,
+               const std::string& path)
+{
+    const auto row = static_cast<lxw_row_t>(at.row - 1);
+    const auto column = static_cast<lxw_col_t>(at.column);
+    double number = 0;
+    if (cell.text.empty())
+        Check(worksheet_write_blank(sheet, row, column, format), path);
+    else if (CellNumber(cell.text, separator, number))
+        Check(worksheet_write_number(sheet, row, column, number, format), path);
+    else
+        Check(worksheet_write_string(sheet, row, column, Utf8(cell.text).c_str(), format), path);
+}
+
+} // namespace
+
+void SaveWorkbook(const TWorkbook& workbook, const std::string& path, char decimalSeparator)
+{
+    lxw_workbook* book = workbook_new(path.c_str());
+    if (book == nullptr)
+        throw EWorkbookError("Unable to write the workbook " + path);
+    // Closing frees the workbook whatever happens on the way.
+    std::unique_ptr<lxw_workbook, void (*)(lxw_workbook*)> closer(book, [](lxw_workbook* open) { workbook_close(open); });
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    TFormats formats(book);
+    const std::string title = Utf8(workbook.caption);
+    lxw_doc_properties properties{};
+    properties.title = const_cast<char*>(title.c_str());
+    Check(workbook_set_properties(book, &properties), path);
+
+    for (const auto& [column, width] : workbook.sheet.ColumnWidths())
+        Check(worksheet_set_column(sheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column), width, nullptr),
+              path);
+    // A merged range carries the text and look of its first cell.
+    std::vector<TCellAddress> merged;
+    for (const TMergedRange& range : workbook.sheet.Merges()) {
+        const TWorkbookCell* first = workbook.sheet.Find(range.first.column, range.first.row);
+        const TWorkbookCell blank;
+        const TWorkbookCell& cell = first != nullptr ? *first : blank;
+        Check(worksheet_merge_range(sheet, static_cast<lxw_row_t>(range.first.row - 1),
+                                    static_cast<lxw_col_t>(range.first.column), static_cast<lxw_row_t>(range.last.row - 1),
+                                    static_cast<lxw_col_t>(range.last.column), "", formats.Of(cell)),
+              path);
+        WriteCell(sheet, range.first, cell, formats.Of(cell), decimalSeparator, path);
+        for (int row = range.first.row; row <= range.last.row; ++row)
+            for (int column = range.first.column; column <= range.last.column; ++column)
+                merged.push_back({column, row});
+    }
+    for (const auto& [at, cell] : workbook.sheet.Cells()) {
+        if (std::find(merged.begin(), merged.end(), at) != merged.end())
+            continue;
+        WriteCell(sheet, at, cell, formats.Of(cell), decimalSeparator, path);
+    }
+    closer.release();
+    Check(workbook_close(book), path);
+}
+
+} // namespace zentova
