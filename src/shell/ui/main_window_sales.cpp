@@ -135,7 +135,8 @@ void Tmfrm::PlugSalesLoaders()
         if (!leftOut.empty())
             Notice(LeftOutPaymentTypesNotice(m_paymentTypes->Count() + leftOut.size(), leftOut));
     });
-    m_supermen = std::make_unique<tsupermen>();
+    // Each supplier read keeps the loading animation turning.
+    m_loadOrder.Plug(TLoadStep::Suppliers, "SDF", [this] { LoadSupermen(*m_supermen, kSupplierFile, Law); });
 }
 
 void Tmfrm::RegisterSalesScreens()
