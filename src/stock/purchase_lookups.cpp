@@ -1,42 +1,29 @@
-// Supplier names and pending purchase orders for the inventory screens.
+// Pending purchase orders for the stock and supplier screens.
 #include "stock/purchase_lookups.h"
 
 #include "sales/transaction_file.h"
-#include "store/data_store.h"
-#include "store/file_channel.h"
-#include "store/record_io.h"
 
 #include <limits>
 
 namespace zentova {
 
-std::vector<std::string> CreateSUList(const std::string& code)
+namespace {
+
+TTransArray AllPendingOrders(const std::string& code)
 {
-    std::vector<std::string> names;
-    TFileChannel file;
-    if (!file.OpenReadIfExists(DynCompat(code)))
-        return names;
-    // The store, its billing details and the end message come first, then the end message's
-    // picture and the supplier count.
-    for (int record = 0; record < 3; ++record)
-        blockreadstorerec(file);
-    const auto pictureLength = static_cast<std::uint32_t>(blockreadinteger(file));
-    blockreadbytes(file, pictureLength);
-    blockreadinteger(file);
-    while (!file.Eof())
-        names.push_back(blockreadstorerec(file).name);
-    file.Close();
-    return names;
+    TTransReadOptions options;
+    // Every record counts, also those a period would leave out.
+    options.lookBackDays = std::numeric_limits<std::uint32_t>::max();
+    return ReadTransArray(code, options);
 }
+
+} // namespace
 
 std::optional<std::uint32_t> PendingOrderUsing(const TStockTable& stock, const std::string& name,
                                                const std::string& code)
 {
-    TTransReadOptions options;
-    options.lookBackDays = std::numeric_limits<std::uint32_t>::max();
-    const TTransArray orders = ReadTransArray(code, options);
+    const TTransArray orders = AllPendingOrders(code);
     std::optional<std::uint32_t> found;
-    // Every record counts, also those a period would leave out.
     orders.ForEachInFileOrder([&](const transrec& order) {
         if (found)
             return;
@@ -49,6 +36,17 @@ std::optional<std::uint32_t> PendingOrderUsing(const TStockTable& stock, const s
                 return;
             }
         }
+    });
+    return found;
+}
+
+std::optional<std::uint32_t> PendingOrderForSupplier(const std::string& supplier, const std::string& code)
+{
+    std::optional<std::uint32_t> found;
+    // The order's receipt header holds the supplier's name.
+    AllPendingOrders(code).ForEachInFileOrder([&](const transrec& order) {
+        if (!found && SameStockName(order.receiptHeader, supplier))
+            found = order.number;
     });
     return found;
 }

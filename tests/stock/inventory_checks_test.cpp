@@ -3,6 +3,7 @@
 // the re-count rows, and what the purchasing files tell the screens.
 #include "stock/inventory_checks.h"
 #include "stock/purchase_lookups.h"
+#include "stock/suppliers.h"
 #include "stock_fixture.h"
 
 #include "common/number_locale.h"
@@ -237,7 +238,9 @@ TEST_F(InventoryFormsTest, PendingOrderIsFoundByTheItemsName)
 TEST(SupplierNamesTest, NamesAreReadInOrderAfterTheStoreDetails)
 {
     TStockFolder folder;
-    EXPECT_TRUE(CreateSUList().empty());
+    tsupermen supermen;
+    LoadSupermen(supermen);
+    EXPECT_TRUE(CreateSUList(supermen).empty());
     {
         TFileChannel file;
         file.OpenRewrite(DynCompat(kSupplierFile));
@@ -251,7 +254,8 @@ TEST(SupplierNamesTest, NamesAreReadInOrderAfterTheStoreDetails)
         blockwritestorerec(file, {"Dairy Co", "", "", "", "", ""});
         file.Close();
     }
-    EXPECT_EQ(CreateSUList(), (std::vector<std::string>{"Miller & Sons", "Dairy Co"}));
+    LoadSupermen(supermen);
+    EXPECT_EQ(CreateSUList(supermen), (std::vector<std::string>{"Miller & Sons", "Dairy Co"}));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "shell/ui/frame_window.h"
 #include "shell/ui/main_window.h"
 #include "stock/purchase_lookups.h"
+#include "stock/suppliers.h"
 #include "stock/stock_table.h"
 #include "store/data_store.h"
 #include "store/file_channel.h"
@@ -60,8 +61,8 @@ void PutStock(TTerminalFixture& terminal, const stockarray& items)
     stock.RefreshStock();
 }
 
-// The supplier file with these suppliers.
-void PutSuppliers(const std::vector<std::string>& names)
+// The supplier file with these suppliers, loaded as start-up loads it.
+void PutSuppliers(TTerminalFixture& terminal, const std::vector<std::string>& names)
 {
     TFileChannel file;
     file.OpenRewrite(DynCompat(kSupplierFile));
@@ -72,6 +73,7 @@ void PutSuppliers(const std::vector<std::string>& names)
     for (const std::string& name : names)
         blockwritestorerec(file, {name, "", "", "", "", ""});
     file.Close();
+    LoadSupermen(terminal.Main().Suppliers());
 }
 
 void Choose(TTerminalFixture& terminal, const char* list, int row)
@@ -245,7 +247,7 @@ TEST_F(MasterFileTest, AddChecksTheFormAndWithoutSuppliersRefuses)
               (std::vector<std::string>{
                   "Cannot Add Inventory Item: There are no suppliers, please create one in the Suppliers Master File."}));
 
-    PutSuppliers({"Miller & Sons", "Dairy Co"});
+    PutSuppliers(terminal, {"Miller & Sons", "Dairy Co"});
     terminal.Answer("Create", {"Flour-", "1", "1", "1"});
     terminal.Answer("Create", {"Sugar", "1", "", "1"});
     terminal.Answer("Create", {"Sugar", "1", "1", "-2"});

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -183,6 +184,15 @@ void FillFields(QWidget* dialog, const std::vector<std::string>& fields)
             QTest::keyClicks(box, ToQString(fields[i]));
         } else if (auto* choice = dialog->findChild<QComboBox*>(name)) {
             choice->setCurrentIndex(fields[i].empty() ? -1 : std::stoi(fields[i]));
+        } else if (auto* area = dialog->findChild<QPlainTextEdit*>(name)) {
+            // Enter in a text area starts a new line; the text's line breaks are typed as such.
+            area->clear();
+            const QStringList lines = ToQString(fields[i]).split("\r\n");
+            for (qsizetype line = 0; line < lines.size(); ++line) {
+                if (line > 0)
+                    QTest::keyClick(area, Qt::Key_Return);
+                QTest::keyClicks(area, lines[line]);
+            }
         } else {
             ADD_FAILURE() << "no field " << name.toStdString() << " in \"" << ToText(dialog->windowTitle()) << "\"";
         }

@@ -142,8 +142,9 @@ public:
     // Alerts need no answer: each is dismissed as it appears. A field dialog that comes up
     // without an answer waiting is cancelled and the test fails.
     void Answer(const std::string& button);
-    // The same, with the field dialog's fields filled first, in order: an edit box gets the
-    // text typed, a drop-down list the choice at the index the text gives ("" for none). A
+    // The same, with the field dialog's fields filled first, in order: an edit box or a text
+    // area gets the text typed ("\r\n" typed as Enter), a drop-down list the choice at the
+    // index the text gives ("" for none). A
     // dialog whose check refuses (an alert over it) takes the next answer.
     void Answer(const std::string& button, const std::vector<std::string>& fields);
     // The same, after `fill` has run on the dialog window (to look at what it shows, or to fill

@@ -100,7 +100,11 @@ TEST(TerminalScreensTest, MainMenuFromTheModuleProfileAndTheSetUpLinks)
     EXPECT_EQ(frame->size(), terminal.Main().ConfigScreen().Panel()->size());
     EXPECT_EQ(terminal.Flow().BackScreen(), TScreenCode::Config);
     // The master files that do not exist yet cannot be reached; the screen stays.
+    terminal.Press("cnfmedxpt");
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Config);
     terminal.Press("cnfsdtxpt");
+    EXPECT_EQ(terminal.Screen(), TScreenCode::SDT);
+    terminal.Press("sdtsavearea");
     EXPECT_EQ(terminal.Screen(), TScreenCode::Config);
     terminal.Press("cnffinisharea");
     EXPECT_EQ(terminal.Screen(), TScreenCode::Main);

@@ -44,6 +44,9 @@ struct TReceiptContext;
 class TSettings;
 class TStockPurchases;
 class TStockTable;
+struct tsupermen;
+class TSuppliersScreen;
+class TOrderGenScreen;
 class TInventoryVisit;
 class TInventoryScreen;
 class TMasterFileScreen;
@@ -160,6 +163,8 @@ public:
     TInventoryScreen& InventoryScreen() const { return *m_inventoryScreen; }
     TMasterFileScreen& MasterFileScreen() const { return *m_masterFileScreen; }
     TRecountScreen& RecountScreen() const { return *m_recountScreen; }
+    TSuppliersScreen& SuppliersScreen() const { return *m_suppliersScreen; }
+    TOrderGenScreen& OrderGenScreen() const { return *m_orderGenScreen; }
     TAdminBackground& AdminBackground() const { return *m_background; }
     // The discount and the payment of the sale screen.
     TSalePayment& Payment() const { return *m_payment; }
@@ -174,6 +179,8 @@ public:
     TStockTable& Stock() const { return *m_stock; }
     // The stock purchase records; their counter is the last number stored in "SPT".
     TStockPurchases& StockPurchases() const { return *m_stockPurchases; }
+    // The suppliers and the store's details ("SDF").
+    tsupermen& Suppliers() const { return *m_supermen; }
     TPaymentTypes& PaymentTypes() const { return *m_paymentTypes; }
     // The renderer of receipts, tickets and order lists in the receipt font of the settings.
     const TReceiptRenderer& ReceiptRenderer() const;
@@ -224,6 +231,7 @@ private:
     void PlugPrinters();
     void RegisterPrinterScreens();
     void RegisterStockScreens();
+    void RegisterSupplierScreens();
     void RegisterReportScreens();
     void CreateAdminBackground();
     void LoadData();
@@ -304,6 +312,8 @@ private:
     TInventoryScreen* m_inventoryScreen = nullptr;
     TMasterFileScreen* m_masterFileScreen = nullptr;
     TRecountScreen* m_recountScreen = nullptr;
+    TSuppliersScreen* m_suppliersScreen = nullptr;
+    TOrderGenScreen* m_orderGenScreen = nullptr;
 
     std::unique_ptr<TSettings> m_settings;
     std::unique_ptr<tsmen> m_sales;
@@ -313,6 +323,7 @@ private:
     std::unique_ptr<TUsers> m_users;
     std::unique_ptr<TStockTable> m_stock;
     std::unique_ptr<TStockPurchases> m_stockPurchases;
+    std::unique_ptr<tsupermen> m_supermen;
     // What the inventory screens share during a visit.
     std::unique_ptr<TInventoryVisit> m_inventoryVisit;
     std::unique_ptr<TPaymentTypes> m_paymentTypes;

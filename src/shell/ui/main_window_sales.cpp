@@ -28,9 +28,11 @@
 #include "shell/ui/application.h"
 #include "shell/ui/main_screen.h"
 #include "shell/ui/shell_host.h"
+#include "shell/ui/loading_window.h"
 #include "stock/stock_dispatch.h"
 #include "stock/stock_receiving.h"
 #include "stock/stock_table.h"
+#include "stock/suppliers.h"
 #include "store/settings.h"
 #include "store/ui/manager_access.h"
 #include "store/users.h"
@@ -72,6 +74,7 @@ void Tmfrm::CreateSalesObjects()
     };
     m_stock = std::make_unique<TStockTable>(std::move(stockHooks));
     m_stockPurchases = std::make_unique<TStockPurchases>();
+    m_supermen = std::make_unique<tsupermen>();
     m_paymentTypes = std::make_unique<TPaymentTypes>();
     m_receiptRenderers = std::make_unique<TReceiptRendererCache>();
 }
@@ -133,6 +136,8 @@ void Tmfrm::PlugSalesLoaders()
         if (!leftOut.empty())
             Notice(LeftOutPaymentTypesNotice(m_paymentTypes->Count() + leftOut.size(), leftOut));
     });
+    // Each supplier read keeps the loading animation turning.
+    m_loadOrder.Plug(TLoadStep::Suppliers, "SDF", [this] { LoadSupermen(*m_supermen, kSupplierFile, Law); });
 }
 
 void Tmfrm::RegisterSalesScreens()

@@ -74,6 +74,7 @@ void Tmfrm::RegisterScreens()
     RegisterUserScreens();
     RegisterPrinterScreens();
     RegisterStockScreens();
+    RegisterSupplierScreens();
     RegisterReportScreens();
     CreateAdminBackground();
 }

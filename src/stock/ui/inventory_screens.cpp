@@ -11,6 +11,7 @@
 #include "common/ui/widget_text.h"
 #include "stock/inventory_checks.h"
 #include "stock/purchase_lookups.h"
+#include "stock/suppliers.h"
 #include "stock/stock_receiving.h"
 #include "stock/stock_table.h"
 #include "store/data_store.h"
@@ -34,22 +35,6 @@ namespace {
 constexpr const char* kStockFile = "SCN";
 constexpr const char* kStockWorkingCopy = "SCN2";
 constexpr const char* kOrderUnitCaption = "Units of measure\r\nin one order unit";
-
-QLabel* AddLabel(QWidget* parent, const char* name, const QString& text, QRect place)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setGeometry(place);
-    return label;
-}
-
-TClickArea* AddLink(QWidget* parent, const char* name, const char* caption, QRect place)
-{
-    auto* link = new TClickArea(name, caption, parent);
-    link->setText(caption);
-    link->setGeometry(place);
-    return link;
-}
 
 // The field value of a choice: its index, -1 for none.
 int ChoiceIndex(const std::string& value)
@@ -278,13 +263,7 @@ void TMasterFilePanel::ShowCommands()
 void TMasterFilePanel::AddClicked()
 {
     constexpr const char* title = "Cannot Add Inventory Item";
-    std::vector<std::string> suppliers;
-    try {
-        suppliers = CreateSUList();
-    } catch (const Exception& error) {
-        alertuser(error.what(), title);
-        return;
-    }
+    const std::vector<std::string> suppliers = CreateSUList(*m_visit.Parts().suppliers);
     if (const auto refusal = CheckSuppliersInit(suppliers, title)) {
         alertuser(refusal->text, refusal->title);
         return;

@@ -30,6 +30,7 @@ class TClickArea;
 class TSettings;
 class TStockPurchases;
 class TStockTable;
+struct tsupermen;
 struct TRecountRow;
 
 inline constexpr const char* kInventoryTitle = "Inventory";
@@ -41,6 +42,8 @@ struct TInventoryParts {
     TStockTable* stock = nullptr;
     TStockPurchases* purchases = nullptr;
     TSettings* settings = nullptr;
+    // The suppliers that new items choose from.
+    const tsupermen* suppliers = nullptr;
     // The sales menu version in use, stored with every purchase.
     std::function<std::uint32_t()> menuVersion;
 };

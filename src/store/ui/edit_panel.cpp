@@ -5,6 +5,7 @@
 #include "common/ui/shell_windows.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 
 namespace zentova {
@@ -73,6 +74,22 @@ QPushButton* AddButton(QWidget* parent, const char* name, const char* caption, Q
     button->setAccessibleName(caption);
     button->setGeometry(place);
     return button;
+}
+
+QLabel* AddLabel(QWidget* parent, const char* name, const QString& text, QRect place)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(place);
+    return label;
+}
+
+TClickArea* AddLink(QWidget* parent, const char* name, const char* caption, QRect place)
+{
+    auto* link = new TClickArea(name, caption, parent);
+    link->setText(caption);
+    link->setGeometry(place);
+    return link;
 }
 
 } // namespace zentova

@@ -11,9 +11,12 @@
 #include <functional>
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 
 namespace zentova {
+
+class TClickArea;
 
 class TEditPanel : public QWidget {
 public:
@@ -51,5 +54,9 @@ void ConnectEditPanel(TScreenNavigator& flow, TScreenCode screen, TEditPanel& pa
 
 // A button with its caption as its accessible name.
 QPushButton* AddButton(QWidget* parent, const char* name, const char* caption, QRect place);
+// A label with its text.
+QLabel* AddLabel(QWidget* parent, const char* name, const QString& text, QRect place);
+// A link: a clickable area showing its caption.
+TClickArea* AddLink(QWidget* parent, const char* name, const char* caption, QRect place);
 
 } // namespace zentova
