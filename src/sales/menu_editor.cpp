@@ -190,7 +190,7 @@ std::optional<TMenuRefusal> TMenuEditor::NewItem()
     if (Category(category).items.size() >= kMaxItemsPerCategory)
         return TooManyItems();
     tmymenuitem item;
-    item.caption = NextNewName(kNewItemName, AllCaptions());
+    item.caption = NextNewName(kNewSalesItemName, AllCaptions());
     item.extrasCategory = kNoExtras;
     if (m_state.AddItem(category, std::move(item)))
         SelectItem(Category(category).items.size() - 1);

@@ -20,7 +20,7 @@ inline constexpr std::size_t kMaxCategories = 250;
 inline constexpr std::size_t kMaxItemsPerCategory = 32;
 inline constexpr const char* kCannotCreateTitle = "Cannot Create";
 inline const std::string kNewCategoryName = "New Sales Category ";
-inline const std::string kNewItemName = "New Sales Item ";
+inline const std::string kNewSalesItemName = "New Sales Item ";
 
 // Why the editor refused a command: the alert's text and title.
 struct TMenuRefusal {
