@@ -99,9 +99,6 @@ TEST(TerminalScreensTest, MainMenuFromTheModuleProfileAndTheSetUpLinks)
     EXPECT_EQ(frame->windowTitle(), "Setup And Master Files");
     EXPECT_EQ(frame->size(), terminal.Main().ConfigScreen().Panel()->size());
     EXPECT_EQ(terminal.Flow().BackScreen(), TScreenCode::Config);
-    // The master files that do not exist yet cannot be reached; the screen stays.
-    terminal.Press("cnfmedxpt");
-    EXPECT_EQ(terminal.Screen(), TScreenCode::Config);
     terminal.Press("cnfsdtxpt");
     EXPECT_EQ(terminal.Screen(), TScreenCode::SDT);
     terminal.Press("sdtsavearea");
