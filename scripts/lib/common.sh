@@ -2,6 +2,11 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
+# Compiler cache entries do not depend on where the clone lies, so a fresh clone in another
+# folder reuses what earlier builds compiled.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+
 # Debian packages the build, the tests and the program need.
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
