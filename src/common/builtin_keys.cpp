@@ -1,6 +1,8 @@
 // Built-in key values and the key file that may replace them.
 #include "common/builtin_keys.h"
 
+#include "common/text_utils.h"
+
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -26,17 +28,6 @@ std::string Trim(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool ParseHex64(std::string text, uint64_t& value)
 {
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
@@ -45,7 +36,7 @@ bool ParseHex64(std::string text, uint64_t& value)
         return false;
     value = 0;
     for (const char c : text) {
-        const int digit = HexDigit(c);
+        const int digit = HexDigitValue(c);
         if (digit < 0)
             return false;
         value = value << 4 | static_cast<uint64_t>(digit);

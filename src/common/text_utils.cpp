@@ -147,6 +147,17 @@ std::string RemoveSpecialCharacters(const std::string& text)
     return kept;
 }
 
+int HexDigitValue(char character)
+{
+    if (character >= '0' && character <= '9')
+        return character - '0';
+    if (character >= 'a' && character <= 'f')
+        return character - 'a' + 10;
+    if (character >= 'A' && character <= 'F')
+        return character - 'A' + 10;
+    return -1;
+}
+
 std::string HTMLEscape(const std::string& text)
 {
     std::string escaped;

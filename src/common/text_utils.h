@@ -42,6 +42,9 @@ bool EqualStrings(const std::string& a, const std::string& b, TMatch match = TMa
 // "0".."9" only.
 bool IsNumeric(char character);
 
+// The value of a hexadecimal digit (either case); -1 for any other character.
+int HexDigitValue(char character);
+
 // The ASCII letters, digits and spaces of the text; everything else is a special character.
 std::string RemoveSpecialCharacters(const std::string& text);
 

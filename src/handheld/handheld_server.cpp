@@ -1,0 +1,219 @@
+// The handheld server's lists: waiting browsers, browser-ordering instances, their requests
+// and pages, and the scans that start and end instances.
+#include "handheld/handheld_server.h"
+
+#include "common/text_utils.h"
+#include "handheld/html_page.h"
+#include "handheld/html_request.h"
+
+#include <cmath>
+
+namespace zentova {
+namespace {
+
+// Whole milliseconds between two date-times, so that a time just reached counts as reached.
+long long MillisecondsBetween(TDateTime from, TDateTime to)
+{
+    return std::llround((to - from) * 24 * 60 * 60 * 1000);
+}
+
+bool SameID(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && LowerCase(a) == LowerCase(b);
+}
+
+} // namespace
+
+std::string InitializingPage()
+{
+    std::string body;
+    RLine(body, "Initializing PDA Client...");
+    return AssemblePage("Initializing PDA Client", Redirection(1, NewNetGUID()), body);
+}
+
+std::string NewBrowserPage(const std::string& browserID, const std::string& rest)
+{
+    // The rest is the browser's own text; Redirection escapes it.
+    const std::string url = browserID + (rest.empty() ? std::string("/") : rest);
+    return std::string("<html>") + kCRLF + "<head>" + kCRLF + Redirection(0, url) + "</head>" + kCRLF + "<body>" +
+           kCRLF + "</body>" + kCRLF + "</html>";
+}
+
+THandheldTarget SplitHandheldTarget(const std::string& target)
+{
+    const std::string path = !target.empty() && target[0] == '/' ? target.substr(1) : target;
+    const std::size_t slash = path.find('/');
+    if (slash == std::string::npos)
+        return {};
+    return {path.substr(0, slash), path.substr(slash)};
+}
+
+THandheldServer::~THandheldServer()
+{
+    TermAll();
+}
+
+int THandheldServer::NeededByBrowserID(const std::string& browserID) const
+{
+    for (std::size_t index = 0; index < m_waiting.size(); ++index) {
+        if (SameID(m_waiting[index].browserID, browserID))
+            return static_cast<int>(index);
+    }
+    return -1;
+}
+
+int THandheldServer::ActiveByBrowserID(const std::string& browserID) const
+{
+    for (std::size_t index = 0; index < m_instances.size(); ++index) {
+        if (SameID(m_instances[index].browserID, browserID))
+            return static_cast<int>(index);
+    }
+    return -1;
+}
+
+int THandheldServer::ActiveHTMLByClientHandle(TSocket socket) const
+{
+    for (std::size_t index = 0; index < m_instances.size(); ++index) {
+        if (m_instances[index].socket == socket)
+            return static_cast<int>(index);
+    }
+    return -1;
+}
+
+THandheldServer::TSubmit THandheldServer::CreateAndSubmit(const std::string& browserID, const std::string& rest,
+                                                          const std::string& key, std::string& page)
+{
+    if (m_stopped)
+        return TSubmit::Failed;
+    const int active = ActiveByBrowserID(browserID);
+    if (active >= 0) {
+        TBrowserInstance& instance = m_instances[static_cast<std::size_t>(active)];
+        instance.pendingRequests.push_back(key + rest);
+        instance.lastActivity = Now();
+        return TSubmit::Submitted;
+    }
+    if (NeededByBrowserID(browserID) >= 0)
+        return TSubmit::Wait;
+    TWaitingBrowser waiting;
+    waiting.browserID = browserID;
+    waiting.lastStart = Now() - 42; // long enough ago that an instance starts at once
+    m_waiting.push_back(std::move(waiting));
+    page = InitializingPage();
+    return TSubmit::Answered;
+}
+
+THandheldServer::TResponse THandheldServer::GetResponse(const std::string& browserID, const std::string& key,
+                                                        std::string& page)
+{
+    const int active = ActiveByBrowserID(browserID);
+    if (active < 0)
+        return TResponse::Failed;
+    auto& finished = m_instances[static_cast<std::size_t>(active)].finishedPages;
+    for (auto found = finished.begin(); found != finished.end(); ++found) {
+        if (found->compare(0, key.size(), key) != 0)
+            continue;
+        page = found->substr(key.size());
+        finished.erase(found);
+        return page.empty() ? TResponse::Failed : TResponse::Found;
+    }
+    return TResponse::Wait;
+}
+
+void THandheldServer::ScanNeeded()
+{
+    const TDateTime now = Now();
+    for (TWaitingBrowser& waiting : m_waiting) {
+        if (waiting.startCount >= kMaxInstanceStarts ||
+            MillisecondsBetween(waiting.lastStart, now) < kInstanceStartGapSeconds * 1000)
+            continue;
+        waiting.process = m_exchange.StartInstance();
+        waiting.lastStart = now;
+        ++waiting.startCount;
+    }
+}
+
+void THandheldServer::ScanToKill()
+{
+    const TDateTime now = Now();
+    for (std::size_t index = m_instances.size(); index-- > 0;) {
+        if (MillisecondsBetween(m_instances[index].lastActivity, now) >= kInstanceIdleMinutes * 60 * 1000)
+            TermActive(index);
+    }
+}
+
+void THandheldServer::TermActive(std::size_t index)
+{
+    if (index >= m_instances.size())
+        return;
+    TBrowserInstance& instance = m_instances[index];
+    m_exchange.SendTerminate(instance.socket);
+    if (instance.process)
+        m_exchange.KillProcess(*instance.process, kInstanceKillTimeoutMs);
+    // The last record takes the place of the ended one.
+    if (index + 1 != m_instances.size())
+        instance = std::move(m_instances.back());
+    m_instances.pop_back();
+}
+
+void THandheldServer::TermAll()
+{
+    m_stopped = true;
+    while (!m_instances.empty())
+        TermActive(m_instances.size() - 1);
+    for (TWaitingBrowser& waiting : m_waiting) {
+        if (waiting.process)
+            m_exchange.KillProcess(*waiting.process, kInstanceKillTimeoutMs);
+    }
+    m_waiting.clear();
+}
+
+void THandheldServer::ActivateHTML(TSocket socket)
+{
+    if (m_stopped || m_waiting.empty() || ActiveHTMLByClientHandle(socket) >= 0)
+        return;
+    TWaitingBrowser waiting = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    TBrowserInstance instance;
+    instance.browserID = std::move(waiting.browserID);
+    instance.socket = socket;
+    instance.process = waiting.process;
+    instance.lastActivity = Now();
+    m_instances.push_back(std::move(instance));
+    m_exchange.SendAccepted(socket);
+}
+
+bool THandheldServer::SendOneHTMLSubmission()
+{
+    for (TBrowserInstance& instance : m_instances) {
+        if (instance.pendingRequests.empty())
+            continue;
+        std::string request = std::move(instance.pendingRequests.front());
+        instance.pendingRequests.pop_front();
+        m_exchange.SendPageRequest(instance.socket, request);
+        return true;
+    }
+    return false;
+}
+
+void THandheldServer::AddHTMLResponse(const std::string& message, TSocket socket)
+{
+    const int index = ActiveHTMLByClientHandle(socket);
+    if (index < 0 || message.empty())
+        return;
+    m_instances[static_cast<std::size_t>(index)].finishedPages.push_back(message.substr(1));
+}
+
+void THandheldServer::ConnectionLost(TSocket socket)
+{
+    const int index = ActiveHTMLByClientHandle(socket);
+    if (index < 0)
+        return;
+    TBrowserInstance& instance = m_instances[static_cast<std::size_t>(index)];
+    if (instance.process)
+        m_exchange.KillProcess(*instance.process, kInstanceKillTimeoutMs);
+    if (static_cast<std::size_t>(index) + 1 != m_instances.size())
+        instance = std::move(m_instances.back());
+    m_instances.pop_back();
+}
+
+} // namespace zentova

@@ -1,0 +1,121 @@
+// The server terminal's side of browser ordering: browser IDs, the browsers waiting for an
+// instance, the browser-ordering instances with their pending requests and finished pages, and
+// starting and ending instances. Everything here runs on the main thread; the messages to the
+// instances and the processes go through THandheldExchange.
+#pragma once
+
+#include "common/date_time.h"
+#include "net/socket_layer.h"
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zentova {
+
+// A started browser-ordering instance: its process id.
+using THandheldProcess = std::int64_t;
+
+// What the handheld server asks of the terminal network and of the process runner.
+class THandheldExchange {
+public:
+    virtual ~THandheldExchange() = default;
+    // Message 10: the instance on the socket serves a browser now.
+    virtual void SendAccepted(TSocket socket) = 0;
+    // Message 11 with the key + rest of a request.
+    virtual void SendPageRequest(TSocket socket, const std::string& text) = 0;
+    // Message 13: the instance is to end.
+    virtual void SendTerminate(TSocket socket) = 0;
+    // Starts the program itself with "client html"; none when it cannot be started.
+    virtual std::optional<THandheldProcess> StartInstance() = 0;
+    // Gives the process the time to end by itself, then kills it; does not wait.
+    virtual void KillProcess(THandheldProcess process, int timeoutMs) = 0;
+};
+
+struct TWaitingBrowser {
+    std::string browserID;
+    TDateTime lastStart = kNoDateTime;
+    int startCount = 0;
+    std::optional<THandheldProcess> process;
+};
+
+struct TBrowserInstance {
+    std::string browserID;
+    TSocket socket = kInvalidSocket;
+    std::optional<THandheldProcess> process;
+    std::deque<std::string> pendingRequests; // key + rest
+    std::vector<std::string> finishedPages;  // key + page
+    TDateTime lastActivity = kNoDateTime;
+};
+
+inline constexpr std::size_t kMaxBrowserIDLength = 255;
+inline constexpr int kMaxInstanceStarts = 2;
+inline constexpr double kInstanceStartGapSeconds = 45;
+inline constexpr double kInstanceIdleMinutes = 15;
+inline constexpr int kInstanceKillTimeoutMs = 1000;
+
+// The page that waits for an instance.
+std::string InitializingPage();
+// The page that sends a browser without an ID to its new one.
+std::string NewBrowserPage(const std::string& browserID, const std::string& rest);
+
+// The browser ID and the rest of a request target: one leading "/" dropped, the ID up to the
+// next "/", the rest from there (both empty when there is no further "/").
+struct THandheldTarget {
+    std::string browserID;
+    std::string rest;
+};
+THandheldTarget SplitHandheldTarget(const std::string& target);
+
+class THandheldServer {
+public:
+    explicit THandheldServer(THandheldExchange& exchange) : m_exchange(exchange) {}
+    ~THandheldServer();
+    THandheldServer(const THandheldServer&) = delete;
+    THandheldServer& operator=(const THandheldServer&) = delete;
+
+    // Indexes by browser ID (case-insensitive) or socket; -1 when there is none.
+    int NeededByBrowserID(const std::string& browserID) const;
+    int ActiveByBrowserID(const std::string& browserID) const;
+    int ActiveHTMLByClientHandle(TSocket socket) const;
+
+    enum class TSubmit { Wait, Answered, Submitted, Failed };
+    // One try to hand a request to the browser's instance: a new browser starts waiting and is
+    // answered with the initializing page; a browser still waiting waits; otherwise the request
+    // is queued under `key`. Fails once the server is stopped.
+    TSubmit CreateAndSubmit(const std::string& browserID, const std::string& rest, const std::string& key,
+                            std::string& page);
+    enum class TResponse { Wait, Found, Failed };
+    // One look for the page of `key`: found, not yet, or failed (no instance any more, or an
+    // empty page).
+    TResponse GetResponse(const std::string& browserID, const std::string& key, std::string& page);
+
+    // The controller's two scans.
+    void ScanNeeded();
+    void ScanToKill();
+    void TermActive(std::size_t index);
+    // Ends every instance; afterwards requests fail at once.
+    void TermAll();
+
+    // The reader's hooks: an instance ready (message 9), one pending request sent, and a page
+    // (message 12, code byte first) from an instance.
+    void ActivateHTML(TSocket socket);
+    bool SendOneHTMLSubmission();
+    void AddHTMLResponse(const std::string& message, TSocket socket);
+    // The connection of an instance is gone: it is forgotten (its requests then fail).
+    void ConnectionLost(TSocket socket);
+
+    const std::deque<TWaitingBrowser>& Waiting() const { return m_waiting; }
+    const std::vector<TBrowserInstance>& Instances() const { return m_instances; }
+    bool Stopped() const { return m_stopped; }
+
+private:
+    THandheldExchange& m_exchange;
+    std::deque<TWaitingBrowser> m_waiting; // in order of arrival
+    std::vector<TBrowserInstance> m_instances;
+    bool m_stopped = false;
+};
+
+} // namespace zentova

@@ -1,0 +1,197 @@
+#include "handheld/handheld_server.h"
+
+#include "page_reading.h"
+
+#include <gtest/gtest.h>
+
+namespace zentova {
+namespace {
+
+using testing::Refresh;
+using testing::Title;
+
+constexpr double kSecond = 1.0 / (24 * 60 * 60);
+constexpr TDateTime kStart = 46000.5;
+
+class TRecordingExchange : public THandheldExchange {
+public:
+    std::vector<std::string> sent;
+    std::vector<THandheldProcess> killed;
+    THandheldProcess nextProcess = 100;
+    bool canStart = true;
+
+    void SendAccepted(TSocket socket) override { sent.push_back("10 " + std::to_string(socket)); }
+    void SendPageRequest(TSocket socket, const std::string& text) override
+    {
+        sent.push_back("11 " + std::to_string(socket) + " " + text);
+    }
+    void SendTerminate(TSocket socket) override { sent.push_back("13 " + std::to_string(socket)); }
+    std::optional<THandheldProcess> StartInstance() override
+    {
+        if (!canStart)
+            return std::nullopt;
+        return nextProcess++;
+    }
+    void KillProcess(THandheldProcess process, int timeoutMs) override
+    {
+        EXPECT_EQ(timeoutMs, 1000);
+        killed.push_back(process);
+    }
+};
+
+class HandheldServerTest : public ::testing::Test {
+protected:
+    THandheldServer::TSubmit Submit(const std::string& id, const std::string& rest, const std::string& key)
+    {
+        page.clear();
+        return server.CreateAndSubmit(id, rest, key, page);
+    }
+
+    TFixedClock clock{kStart};
+    TRecordingExchange exchange;
+    THandheldServer server{exchange};
+    std::string page;
+};
+
+TEST(HandheldTarget, SplitsBrowserIDAndRest)
+{
+    struct Case {
+        const char* target;
+        const char* id;
+        const char* rest;
+    } cases[] = {
+        {"/", "", ""},
+        {"/abc", "", ""},
+        {"/abc/", "abc", "/"},
+        {"/abc/key?x=1", "abc", "/key?x=1"},
+        {"abc/def/ghi", "abc", "/def/ghi"},
+    };
+    for (const Case& c : cases) {
+        const THandheldTarget split = SplitHandheldTarget(c.target);
+        EXPECT_EQ(split.browserID, c.id) << c.target;
+        EXPECT_EQ(split.rest, c.rest) << c.target;
+    }
+    const std::string redirect = NewBrowserPage("0123", "");
+    EXPECT_EQ(Refresh(redirect), std::make_pair(0, std::string("0123/")));
+    EXPECT_EQ(redirect.find("<title>"), std::string::npos);
+    EXPECT_EQ(Refresh(NewBrowserPage("0123", "/k?a=<")).second, "0123/k?a=&lt;");
+}
+
+TEST_F(HandheldServerTest, NewBrowserWaitsThenGetsTheOldestReadyInstance)
+{
+    EXPECT_EQ(Submit("first", "/a", "k1"), THandheldServer::TSubmit::Answered);
+    EXPECT_EQ(Title(page), "Initializing PDA Client");
+    EXPECT_EQ(Refresh(page).first, 1);
+    EXPECT_NE(page.find("Initializing PDA Client..."), std::string::npos);
+    EXPECT_EQ(Submit("FIRST", "/a", "k2"), THandheldServer::TSubmit::Wait); // IDs ignore case
+    EXPECT_EQ(Submit("second", "/a", "k3"), THandheldServer::TSubmit::Answered);
+    ASSERT_EQ(server.Waiting().size(), 2u);
+
+    server.ActivateHTML(7);
+    server.ActivateHTML(7); // a socket already serving takes no second browser
+    ASSERT_EQ(server.Instances().size(), 1u);
+    EXPECT_EQ(server.Instances()[0].browserID, "first");
+    EXPECT_EQ(server.NeededByBrowserID("second"), 0);
+    server.ActivateHTML(8);
+    EXPECT_EQ(server.ActiveByBrowserID("second"), 1);
+    EXPECT_EQ(server.ActiveHTMLByClientHandle(8), 1);
+    EXPECT_EQ(exchange.sent, (std::vector<std::string>{"10 7", "10 8"}));
+    server.ActivateHTML(9); // nobody waits
+    EXPECT_EQ(server.ActiveHTMLByClientHandle(9), -1);
+}
+
+TEST_F(HandheldServerTest, RequestsGoOutInOrderAndPagesComeBackByKey)
+{
+    Submit("b", "/", "k0");
+    server.ActivateHTML(5);
+    const std::string key1(32, '1'), key2(32, '2');
+    EXPECT_EQ(Submit("b", "/x?y=1", key1), THandheldServer::TSubmit::Submitted);
+    EXPECT_EQ(Submit("b", "/z", key2), THandheldServer::TSubmit::Submitted);
+    EXPECT_TRUE(server.SendOneHTMLSubmission());
+    EXPECT_TRUE(server.SendOneHTMLSubmission());
+    EXPECT_FALSE(server.SendOneHTMLSubmission());
+    EXPECT_EQ(exchange.sent.back(), "11 5 " + key2 + "/z");
+    EXPECT_EQ(exchange.sent[1], "11 5 " + key1 + "/x?y=1");
+
+    EXPECT_EQ(server.GetResponse("b", key1, page), THandheldServer::TResponse::Wait);
+    server.AddHTMLResponse(std::string("\x0c") + key2 + "<html>two", 5);
+    server.AddHTMLResponse(std::string("\x0c") + key1 + "<html>one", 6); // not an instance: dropped
+    EXPECT_EQ(server.GetResponse("b", key1, page), THandheldServer::TResponse::Wait);
+    EXPECT_EQ(server.GetResponse("b", key2, page), THandheldServer::TResponse::Found);
+    EXPECT_EQ(page, "<html>two");
+    EXPECT_TRUE(server.Instances()[0].finishedPages.empty());
+    server.AddHTMLResponse(std::string("\x0c") + key1, 5); // an empty page fails the request
+    EXPECT_EQ(server.GetResponse("b", key1, page), THandheldServer::TResponse::Failed);
+    EXPECT_EQ(server.GetResponse("gone", key1, page), THandheldServer::TResponse::Failed);
+}
+
+TEST_F(HandheldServerTest, InstancesStartTwiceAtMost45SecondsApart)
+{
+    Submit("b", "/", "k");
+    server.ScanNeeded();
+    ASSERT_EQ(server.Waiting()[0].startCount, 1);
+    EXPECT_EQ(server.Waiting()[0].process, std::optional<THandheldProcess>(100));
+    clock.Set(kStart + 44.9 * kSecond);
+    server.ScanNeeded();
+    EXPECT_EQ(server.Waiting()[0].startCount, 1);
+    clock.Set(kStart + 45.1 * kSecond);
+    server.ScanNeeded();
+    EXPECT_EQ(server.Waiting()[0].startCount, 2);
+    EXPECT_EQ(server.Waiting()[0].process, std::optional<THandheldProcess>(101));
+    clock.Set(kStart + 200 * kSecond);
+    server.ScanNeeded();
+    EXPECT_EQ(server.Waiting()[0].startCount, 2); // the browser is left waiting
+
+    server.ActivateHTML(3);
+    EXPECT_EQ(server.Instances()[0].process, std::optional<THandheldProcess>(101));
+}
+
+TEST_F(HandheldServerTest, IdleInstancesEndAfterFifteenMinutesAndTheBrowserStartsOver)
+{
+    Submit("a", "/", "k");
+    Submit("b", "/", "k");
+    server.ScanNeeded(); // processes 100 and 101
+    server.ActivateHTML(3);
+    server.ActivateHTML(4);
+    clock.Set(kStart + 10 * 60 * kSecond);
+    EXPECT_EQ(Submit("b", "/", std::string(32, 'x')), THandheldServer::TSubmit::Submitted);
+    clock.Set(kStart + 15 * 60 * kSecond - kSecond);
+    server.ScanToKill();
+    EXPECT_EQ(server.Instances().size(), 2u);
+    clock.Set(kStart + 15 * 60 * kSecond);
+    server.ScanToKill();
+    ASSERT_EQ(server.Instances().size(), 1u);
+    EXPECT_EQ(server.Instances()[0].browserID, "b"); // moved into the freed place
+    EXPECT_EQ(exchange.sent.back(), "13 3");
+    EXPECT_EQ(exchange.killed, (std::vector<THandheldProcess>{100}));
+    // The ended browser's next refresh begins again.
+    EXPECT_EQ(Submit("a", "/", "k"), THandheldServer::TSubmit::Answered);
+    EXPECT_EQ(Title(page), "Initializing PDA Client");
+}
+
+TEST_F(HandheldServerTest, StoppingEndsEverythingAndFailsLaterRequests)
+{
+    Submit("a", "/", "k");
+    Submit("b", "/", "k");
+    server.ScanNeeded();
+    server.ActivateHTML(3);
+    server.TermAll();
+    EXPECT_TRUE(server.Instances().empty());
+    EXPECT_TRUE(server.Waiting().empty());
+    EXPECT_EQ(exchange.killed, (std::vector<THandheldProcess>{100, 101}));
+    EXPECT_EQ(Submit("c", "/", "k"), THandheldServer::TSubmit::Failed);
+    server.ActivateHTML(9);
+    EXPECT_TRUE(server.Instances().empty());
+}
+
+TEST_F(HandheldServerTest, LostConnectionFailsTheWaitingRequest)
+{
+    Submit("a", "/", "k");
+    server.ActivateHTML(3);
+    Submit("a", "/", std::string(32, 'q'));
+    server.ConnectionLost(3);
+    EXPECT_EQ(server.GetResponse("a", std::string(32, 'q'), page), THandheldServer::TResponse::Failed);
+}
+
+} // namespace
+} // namespace zentova
