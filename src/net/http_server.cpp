@@ -1,6 +1,6 @@
 // The web server thread: one thread watches the listening socket and every connection whose
 // request is still arriving; connections with a complete request go to the connection threads,
-// which call the provider one at a time and write the answer.
+// which call the provider (one call at a time on the main thread) and write the answer.
 #include "net/http_server.h"
 
 #include "common/exception.h"
@@ -230,9 +230,12 @@ void THTTPServer::HandleAccept(THTTPConnection& connection)
 
 bool THTTPServer::ProvidePage(const std::string& target, std::string& page)
 {
-    std::lock_guard lock(m_providerLock);
+    // A provider called on the connection's thread does its own hand-over and may wait long for
+    // its page (a handheld's instance): it runs for each connection at once, so that one waiting
+    // request cannot hold up every other browser.
     if (m_providerCall == TProviderCall::OnConnectionThread)
         return m_provider(target, page);
+    std::lock_guard lock(m_providerLock);
     THandleGETThread thread(target, m_provider);
     thread.Resume();
     thread.WaitFor();

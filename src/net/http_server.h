@@ -82,7 +82,7 @@ private:
     const std::string m_serverName;
     const TProviderCall m_providerCall;
     const THTTPPageProvider m_provider;
-    std::mutex m_providerLock; // provider calls are made one at a time
+    std::mutex m_providerLock; // provider calls on the main thread are made one at a time
 };
 
 } // namespace zentova

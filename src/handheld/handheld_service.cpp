@@ -1,0 +1,53 @@
+// Starting and stopping the handheld server.
+#include "handheld/handheld_service.h"
+
+#include "common/exception.h"
+#include "common/sync_terminate.h"
+#include "handheld/handheld_threads.h"
+#include "net/http_server.h"
+
+namespace zentova {
+
+THandheldService::THandheldService(THandheldExchange& exchange)
+    : m_exchange(exchange)
+{
+}
+
+THandheldService::~THandheldService()
+{
+    StopHTMLServer();
+}
+
+bool THandheldService::StartHTMLServer(int& port)
+{
+    if (Running())
+        return true;
+    auto server = std::make_unique<THandheldServer>(m_exchange);
+    THandheldServer* lists = server.get();
+    try {
+        // The provider only waits on the connection's thread; its request thread hands every
+        // touch of the lists to the main thread.
+        m_web = new THTTPServer(port, TProviderCall::OnConnectionThread,
+                                [lists](const std::string& target, std::string& page) {
+                                    return HandleHTTPGet(*lists, target, page);
+                                });
+    } catch (const Exception&) {
+        return false;
+    }
+    m_server = std::move(server);
+    m_controller = new THTMLClientController(*m_server);
+    m_controller->Resume();
+    return true;
+}
+
+void THandheldService::StopHTMLServer()
+{
+    if (!Running())
+        return;
+    VCLSyncTerminate(m_controller);
+    m_server->TermAll(); // also when the controller never got to it
+    VCLSyncTerminate(m_web);
+    m_server.reset();
+}
+
+} // namespace zentova

@@ -1,0 +1,41 @@
+// The handheld server as the server terminal runs it: the web server on the handheld port with
+// HandleHTTPGet as its page provider, the lists of THandheldServer and the controller thread.
+// Start and stop on the main thread; the messages and processes go through the exchange.
+#pragma once
+
+#include "handheld/handheld_server.h"
+
+#include <memory>
+
+namespace zentova {
+
+class THTTPServer;
+class THTMLClientController;
+
+inline constexpr int kDefaultHandheldPort = 51001;
+
+class THandheldService {
+public:
+    explicit THandheldService(THandheldExchange& exchange);
+    ~THandheldService();
+    THandheldService(const THandheldService&) = delete;
+    THandheldService& operator=(const THandheldService&) = delete;
+
+    // StartHTMLServer: listens on the port (0: a free one) and writes the bound port back;
+    // false, with everything off again, when the port cannot be used.
+    bool StartHTMLServer(int& port);
+    // StopHTMLServer: the controller first (it ends every instance), then the web server.
+    void StopHTMLServer();
+    bool Running() const { return m_server != nullptr; }
+
+    // The lists, for the terminal network's reader (null while stopped).
+    THandheldServer* Server() const { return m_server.get(); }
+
+private:
+    THandheldExchange& m_exchange;
+    std::unique_ptr<THandheldServer> m_server;
+    THTTPServer* m_web = nullptr;
+    THTMLClientController* m_controller = nullptr;
+};
+
+} // namespace zentova

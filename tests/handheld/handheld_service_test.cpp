@@ -1,0 +1,144 @@
+// The handheld server through the real web server: requests over loopback, the request threads
+// and the controller, with the main thread serving their hand-overs as the program's does.
+#include "handheld/handheld_service.h"
+
+#include "common/date_time.h"
+#include "common/implicit_sync.h"
+#include "net/socket_layer.h"
+
+#include "page_reading.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+
+namespace zentova {
+namespace {
+
+using testing::Refresh;
+using testing::Title;
+
+// Stands in for the terminal network and the process runner: a "started" instance becomes
+// ready at once, and answers each request with a page naming its rest.
+class TLoopbackExchange : public THandheldExchange {
+public:
+    THandheldServer* server = nullptr;
+    int started = 0;
+    std::vector<THandheldProcess> killed;
+    std::vector<TSocket> terminated;
+    bool answer = true;
+    int requests = 0;
+
+    void SendAccepted(TSocket) override {}
+    void SendPageRequest(TSocket socket, const std::string& text) override
+    {
+        ++requests;
+        if (answer)
+            server->AddHTMLResponse("\x0c" + text.substr(0, 32) + "page of " + text.substr(32), socket);
+    }
+    void SendTerminate(TSocket socket) override { terminated.push_back(socket); }
+    std::optional<THandheldProcess> StartInstance() override { return 500 + started++; }
+    void KillProcess(THandheldProcess process, int) override { killed.push_back(process); }
+};
+
+// The body of the answer to a GET of `target`, or "404" when the server answered 404.
+std::string Get(int port, const std::string& target)
+{
+    TSocketAddress address;
+    SocketResolve("127.0.0.1:" + std::to_string(port), address);
+    TSocket socket = SocketOpen(0);
+    if (!SocketConnect(socket, address))
+        return "no connection";
+    const std::string request = "GET " + target + " HTTP/1.0\r\n\r\n";
+    SocketWrite(socket, request.data(), static_cast<int>(request.size()));
+    std::string received;
+    char buffer[8192];
+    while (SocketWaitReadable(socket, 20000)) {
+        const int count = SocketRead(socket, buffer, sizeof buffer);
+        if (count <= 0)
+            break;
+        received.append(buffer, static_cast<std::size_t>(count));
+    }
+    SocketClose(socket);
+    if (received.rfind("HTTP/1.1 404", 0) == 0)
+        return "404";
+    const std::size_t body = received.find("\r\n\r\n");
+    return body == std::string::npos ? received : received.substr(body + 4);
+}
+
+// Runs a GET on another thread while the main thread serves hand-overs, as the program's event
+// loop would; `whileWaiting` runs on the main thread between the steps.
+std::string Serve(int port, const std::string& target, const std::function<void()>& whileWaiting = {})
+{
+    auto answer = std::async(std::launch::async, [port, target] { return Get(port, target); });
+    ModalWaitUntil([&] {
+        if (whileWaiting)
+            whileWaiting();
+        return answer.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+    });
+    return answer.get();
+}
+
+class HandheldServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.StartHTMLServer(port));
+        exchange.server = service.Server();
+    }
+
+    TLoopbackExchange exchange;
+    THandheldService service{exchange};
+    int port = 0;
+};
+
+TEST_F(HandheldServiceTest, ABrowserIsRedirectedWaitsAndIsServed)
+{
+    const std::string redirect = Serve(port, "/");
+    const auto [seconds, url] = Refresh(redirect);
+    EXPECT_EQ(seconds, 0);
+    ASSERT_EQ(url.size(), 33u);
+    EXPECT_EQ(url.back(), '/');
+    const std::string id = url.substr(0, 32);
+
+    EXPECT_EQ(Title(Serve(port, "/" + id + "/")), "Initializing PDA Client");
+    // The controller starts an instance; it reports ready on "socket" 11.
+    ModalWaitUntil([&] { return exchange.started == 1; });
+    service.Server()->ActivateHTML(11);
+    const std::string page = Serve(port, "/" + id + "/abc?x=1", [&] { service.Server()->SendOneHTMLSubmission(); });
+    EXPECT_EQ(page, "page of /abc?x=1\r\n");
+}
+
+TEST_F(HandheldServiceTest, AWaitingRequestHoldsUpNoOtherBrowser)
+{
+    Serve(port, "/slow/");
+    ModalWaitUntil([&] { return exchange.started == 1; });
+    service.Server()->ActivateHTML(11);
+    exchange.answer = false;
+    auto stuck = std::async(std::launch::async, [this] { return Get(port, "/slow/x"); });
+    ModalWaitUntil([&] {
+        service.Server()->SendOneHTMLSubmission();
+        return exchange.requests == 1;
+    });
+    // Another browser is answered while the first one's page never comes.
+    EXPECT_EQ(Title(Serve(port, "/other/")), "Initializing PDA Client");
+    ModalWaitUntil([&] { return exchange.started == 2; });
+    // Stopping ends the instance, and with it the waiting request (404).
+    service.StopHTMLServer();
+    EXPECT_EQ(stuck.get(), "404");
+    EXPECT_EQ(exchange.terminated, (std::vector<TSocket>{11}));
+    EXPECT_EQ(exchange.killed.size(), 2u); // the instance and the one started for "other"
+}
+
+TEST_F(HandheldServiceTest, PortInUseLeavesTheServerOff)
+{
+    TLoopbackExchange other;
+    THandheldService second(other);
+    int samePort = port;
+    EXPECT_FALSE(second.StartHTMLServer(samePort));
+    EXPECT_FALSE(second.Running());
+}
+
+} // namespace
+} // namespace zentova
