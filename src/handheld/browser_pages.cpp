@@ -197,7 +197,7 @@ void TBrowserOrdering::OrderPage(THTMLPageParts& page)
         for (int column = 0; column < grid.ColumnCount(); ++column)
             line += Cell(grid.GetCell(column, row));
         if (!grid.GetCell(0, row).empty() && grid.GetCell(1, row).empty())
-            line += "<td>" + SubmitButton("removeitem" + std::to_string(row + 1), "Rem", TButtonSize::Keypad) + "</td>";
+            line += "<td>" + SubmitButton("removeitem" + std::to_string(row), "Rem", TButtonSize::Keypad) + "</td>";
         RLine(body, line + "</tr>");
     }
     RLine(body, "</table>");

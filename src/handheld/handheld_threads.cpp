@@ -2,6 +2,7 @@
 #include "handheld/handheld_threads.h"
 
 #include "common/implicit_sync.h"
+#include "handheld/browser_ordering.h"
 #include "handheld/html_page.h"
 
 namespace zentova {
@@ -88,6 +89,38 @@ void THTMLClientController::ExecuteX()
             this);
     }
     ImplicitSynchronize(kGroup, [this] { m_server.TermAll(); }, this);
+}
+
+} // namespace zentova
+
+namespace zentova {
+
+THandleHTMLResponseThread::THandleHTMLResponseThread(const std::string& message, TBrowserOrdering& ordering,
+                                                     TSend send, TLog log)
+    : m_request(ParseHTMLRequest(message.empty() ? message : message.substr(1)))
+    , m_ordering(ordering)
+    , m_send(std::move(send))
+    , m_log(std::move(log))
+{
+    SetFreeOnTerminate(true);
+}
+
+void THandleHTMLResponseThread::ExecuteX()
+{
+    ImplicitSynchronize(
+        kGroup,
+        [this] {
+            std::string page;
+            try {
+                page = m_ordering.DoResponse(m_request);
+            } catch (const EBrowserOrdering& error) {
+                if (m_log)
+                    m_log(error.Message());
+                return;
+            }
+            m_send(m_request.key + page);
+        },
+        this);
 }
 
 } // namespace zentova

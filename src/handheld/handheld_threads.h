@@ -5,6 +5,9 @@
 
 #include "common/thread_x.h"
 #include "handheld/handheld_server.h"
+#include "handheld/html_request.h"
+
+#include <functional>
 
 #include <string>
 
@@ -47,6 +50,34 @@ protected:
 
 private:
     THandheldServer& m_server;
+};
+
+} // namespace zentova
+
+namespace zentova {
+
+class TBrowserOrdering;
+
+// On a browser-ordering instance: one page request (message 11, code byte first). The request
+// is parsed as the thread is made; its body hands DoResponse to the main thread and sends the
+// key and page back through `send`, then the thread frees itself. A request that names what the
+// screens do not have gets no page (the browser waits until the instance ends); the failure is
+// written to the log.
+class THandleHTMLResponseThread : public TThreadX {
+public:
+    using TSend = std::function<void(const std::string& keyAndPage)>;
+    using TLog = std::function<void(const std::string& text)>;
+
+    THandleHTMLResponseThread(const std::string& message, TBrowserOrdering& ordering, TSend send, TLog log);
+
+protected:
+    void ExecuteX() override;
+
+private:
+    THTMLRequest m_request;
+    TBrowserOrdering& m_ordering;
+    TSend m_send;
+    TLog m_log;
 };
 
 } // namespace zentova

@@ -149,10 +149,13 @@ TEST_F(BrowserOrderingTest, TablesOpenAndBusyTables)
 TEST_F(BrowserOrderingTest, OrderPageWithReceiptAndRemove)
 {
     OnSales();
-    screens.receipt.HandleCell(0, 0, "1 x Cola");
-    screens.receipt.HandleCell(2, 0, "2.50");
-    screens.receipt.HandleCell(0, 1, "Sub <total>");
-    screens.receipt.HandleCell(1, 1, "10.00");
+    // The header row comes first, so an order row's number is one above its list row.
+    screens.receipt.HandleCell(0, 0, "Name");
+    screens.receipt.HandleCell(1, 0, "Qty");
+    screens.receipt.HandleCell(0, 1, "Cola");
+    screens.receipt.HandleCell(2, 1, "2.50");
+    screens.receipt.HandleCell(0, 2, "Sub <total>");
+    screens.receipt.HandleCell(1, 2, "10.00");
     const std::string page = Get();
     EXPECT_EQ(Title(page), "Sales");
     EXPECT_NE(page.find("Total (Incl): 12.50"), std::string::npos);

@@ -272,6 +272,24 @@ void TSaleScreen::OrderListPressed(QPoint position)
     RefreshList(TScrollToEnd::No);
 }
 
+TGetReceiptHandler TSaleScreen::ListCells() const
+{
+    TGetReceiptHandler cells;
+    TReceiptOptions options = TReceiptOptions::OrderList(Order().selectedLine);
+    options.cells = &cells;
+    m_parts.renderer().GetReceipt(*CurrentTrans(), {&m_parts.sales->Categories(), VatSettingsOf(m_parts.settings->Record())},
+                                  options);
+    return cells;
+}
+
+void TSaleScreen::SelectListRow(std::size_t row)
+{
+    if (row >= OrderListRowLines(Order().lines).size())
+        return;
+    Order().selectedLine = static_cast<std::uint16_t>(row);
+    RefreshList(TScrollToEnd::No);
+}
+
 void TSaleScreen::OrderListReleased()
 {
     m_scroll.Release();

@@ -7,6 +7,7 @@
 #include "common/date_time.h"
 #include "common/screen.h"
 #include "printing/kitchen_tickets.h"
+#include "printing/receipt_cells.h"
 #include "sales/ui/sales_road_parts.h"
 #include "sales/order_list_scroll.h"
 #include "sales/tables.h"
@@ -107,6 +108,11 @@ public:
     void HoldSalesMenuForAlert();
     // The area the sales alerts cover.
     QWidget* MessageArea() const;
+
+    // The order list's line table as text cells (the handheld pages show it as a table).
+    TGetReceiptHandler ListCells() const;
+    // Selects a row of the order list, as a touch on it does; rows beyond the list are ignored.
+    void SelectListRow(std::size_t row);
 
     void ItemTouched(int category, int item);
     void RemoveItem();

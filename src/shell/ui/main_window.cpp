@@ -8,6 +8,8 @@
 #include "common/timer_scale.h"
 #include "common/ui/dialog_stack.h"
 #include "common/ui/shell_windows.h"
+#include "handheld/browser_ordering.h"
+#include "handheld/ui/terminal_handheld_screens.h"
 #include "printing/printers.h"
 #include "printing/receipt_preview.h"
 #include "printing/receipt_renderer.h"

@@ -28,6 +28,8 @@
 namespace zentova {
 
 class TAdminBackground;
+class TBrowserOrdering;
+class TTerminalHandheldScreens;
 class TCategoryPrinters;
 class TConfigScreen;
 class TDocumentPrinter;
@@ -207,6 +209,14 @@ public:
     std::string Handle() const;
     const std::string& ReportTemplatePath() const { return m_reportTemplatePath; }
 
+    // The browser-ordering instance's pages (none on other terminals).
+    TBrowserOrdering* BrowserOrdering() const { return m_browserOrdering.get(); }
+    // A page request from the server (message 11, code byte first): answered on the main
+    // thread; the key and page go to the page sender.
+    void HandlePageRequest(const std::string& message);
+    // Where pages go: the terminal network connects its message 12 here.
+    void SetPageSender(std::function<void(const std::string& keyAndPage)> sender) { m_pageSender = std::move(sender); }
+
 private:
     // The creation steps, in order.
     void InstallErrorHandling();
@@ -233,6 +243,7 @@ private:
     void RegisterStockScreens();
     void RegisterSupplierScreens();
     void RegisterReportScreens();
+    void RegisterHandheldScreens();
     void CreateAdminBackground();
     void LoadData();
     void ShowVersion();
@@ -334,6 +345,9 @@ private:
     TSummaryScreen* m_summaryScreen = nullptr;
     TDocumentPrinter* m_documentPrinter = nullptr;
     std::unique_ptr<TSalePayment> m_payment;
+    std::unique_ptr<TTerminalHandheldScreens> m_handheldScreens;
+    std::unique_ptr<TBrowserOrdering> m_browserOrdering;
+    std::function<void(const std::string&)> m_pageSender;
 };
 
 } // namespace zentova

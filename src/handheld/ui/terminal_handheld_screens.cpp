@@ -1,0 +1,273 @@
+// The handheld pages' presses and questions, answered by the terminal's own screens.
+#include "handheld/ui/terminal_handheld_screens.h"
+
+#include "common/number_text.h"
+#include "common/screen.h"
+#include "common/ui/alert_window.h"
+#include "common/ui/click_area.h"
+#include "common/ui/touch_keypad.h"
+#include "common/ui/widget_text.h"
+#include "sales/sale_button_threads.h"
+#include "sales/sale_order.h"
+#include "sales/sales_state.h"
+#include "sales/tables.h"
+#include "sales/ui/advanced_functions.h"
+#include "sales/ui/payment_panel.h"
+#include "sales/ui/payment_prompts.h"
+#include "sales/ui/sale_menu_buttons.h"
+#include "sales/ui/sale_payment.h"
+#include "sales/ui/sale_screen.h"
+#include "sales/ui/table_screen.h"
+#include "store/ui/sign_in_panel.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace zentova {
+namespace {
+
+constexpr const char* kSummaryCaptions[] = {"Total", "Gratuity", "Tot + Grat", "Tendered", "Change", "Type"};
+
+QPushButton* Button(QWidget* panel, const char* name)
+{
+    return panel ? panel->findChild<QPushButton*>(name) : nullptr;
+}
+
+} // namespace
+
+TScreenCode TTerminalHandheldScreens::CurrentScreen() const { return m_parts.flow->CurrentScreen(); }
+
+void TTerminalHandheldScreens::ChangeScreen(TScreenCode screen) { m_parts.flow->ChangeScreen(screen); }
+
+void TTerminalHandheldScreens::PDANameChanged(const std::string& name)
+{
+    if (m_parts.pdaNameChanged)
+        m_parts.pdaNameChanged(name);
+}
+
+bool TTerminalHandheldScreens::MainWindowEnabled() const
+{
+    if (ActiveTouchKeypad() || !SalesAlertText().empty())
+        return false;
+    switch (CurrentScreen()) {
+    case TScreenCode::Login:
+        return m_parts.signIn->isEnabled();
+    case TScreenCode::Sales: {
+        TSaleScreen& sale = *m_parts.saleScreen;
+        const QPushButton* confirm = Button(sale.Panel(), "salconfirmbtn");
+        return sale.Panel()->isEnabled() && confirm && confirm->isEnabled() && !sale.AdvancedFunctions().Running() &&
+               !m_parts.payment->Running();
+    }
+    default:
+        return true;
+    }
+}
+
+std::string TTerminalHandheldScreens::FailureMessage() const { return SalesAlertText(); }
+
+void TTerminalHandheldScreens::PressSignInDigit(char digit)
+{
+    if (QPushButton* key = m_parts.signIn->DigitButton(digit - '0'))
+        key->click();
+}
+
+std::string TTerminalHandheldScreens::SignInEntry() const
+{
+    const auto* box = m_parts.signIn->findChild<QLineEdit*>("logpassbox");
+    return box ? ToText(box->text()) : std::string();
+}
+
+void TTerminalHandheldScreens::PressTableNoChange()
+{
+    if (QPushButton* button = Button(m_parts.tableScreen->Panel(), "tabnochangebtn"))
+        button->click();
+}
+
+std::size_t TTerminalHandheldScreens::TableCount() const { return m_parts.tables->Count(); }
+
+void TTerminalHandheldScreens::PressTable(std::size_t slot)
+{
+    if (QPushButton* button = m_parts.tableScreen->TableButton(slot - 1))
+        button->click();
+}
+
+std::string TTerminalHandheldScreens::TableUserName() const { return m_parts.userName ? m_parts.userName() : ""; }
+
+std::size_t TTerminalHandheldScreens::CurrentTable() const { return m_parts.tables->CurrentIndex() + 1; }
+
+void TTerminalHandheldScreens::Click(const char* buttonName) const
+{
+    if (QPushButton* button = Button(m_parts.saleScreen->Panel(), buttonName))
+        button->click();
+}
+
+void TTerminalHandheldScreens::PressDiscardChanges() { Click("saldiscardbtn"); }
+void TTerminalHandheldScreens::PressConfirmChanges() { Click("salconfirmbtn"); }
+void TTerminalHandheldScreens::PressCashUpLater() { Click("salcashlaterbtn"); }
+
+void TTerminalHandheldScreens::StartCashUpNow()
+{
+    TSaleScreen& sale = *m_parts.saleScreen;
+    sale.SetSalesMenuEnabled(false);
+    auto* thread = new TCashUpNowThread([this] { m_parts.payment->CashUpNow(); },
+                                        [&sale](bool enabled) { sale.SetSalesMenuEnabled(enabled); });
+    thread->Resume();
+}
+
+void TTerminalHandheldScreens::StartDiscount()
+{
+    TSaleScreen& sale = *m_parts.saleScreen;
+    auto* thread = new TDiscountThread([this] { m_parts.payment->Discount(); },
+                                       [&sale](bool enabled) { sale.SetSalesMenuEnabled(enabled); });
+    thread->Resume();
+}
+
+void TTerminalHandheldScreens::StartAdvancedFunctions() { m_parts.saleScreen->AdvancedFunctions().Start(); }
+
+void TTerminalHandheldScreens::RemoveOrderLine(std::size_t row)
+{
+    m_parts.saleScreen->SelectListRow(row);
+    Click("salremovebtn");
+}
+
+std::vector<THandheldCategory> TTerminalHandheldScreens::Categories() const
+{
+    std::vector<THandheldCategory> categories;
+    for (const tmenu& category : m_parts.sales->Categories())
+        categories.push_back({category.name, category.IsExtras()});
+    return categories;
+}
+
+std::optional<std::size_t> TTerminalHandheldScreens::CurrentCategory() const
+{
+    const std::uint8_t current = m_parts.sales->currentCategory;
+    if (current == kNoIndex || current >= m_parts.sales->CategoryCount())
+        return std::nullopt;
+    return current;
+}
+
+void TTerminalHandheldScreens::PressCategory(std::size_t category)
+{
+    if (QPushButton* button = m_parts.saleScreen->Buttons().CategoryButton(category))
+        button->click();
+    else
+        m_parts.saleScreen->Buttons().ChangeMenu(static_cast<std::uint8_t>(category));
+}
+
+std::vector<std::string> TTerminalHandheldScreens::Items() const
+{
+    std::vector<std::string> items;
+    if (const auto category = CurrentCategory()) {
+        for (const tmymenuitem& item : m_parts.sales->Category(*category).items)
+            items.push_back(item.caption);
+    }
+    return items;
+}
+
+void TTerminalHandheldScreens::PressItem(std::size_t item)
+{
+    const auto category = CurrentCategory();
+    if (!category)
+        return;
+    if (QPushButton* button = m_parts.saleScreen->Buttons().ItemButton(*category, item))
+        button->click();
+}
+
+std::string TTerminalHandheldScreens::OrderTotalText() const { return DoubleToStr(m_parts.saleScreen->OrderTotal()); }
+
+TGetReceiptHandler TTerminalHandheldScreens::ReceiptGrid() const { return m_parts.saleScreen->ListCells(); }
+
+TFunctionPanel TTerminalHandheldScreens::FunctionPanel() const
+{
+    const TAdvancedFunctions& functions = m_parts.saleScreen->AdvancedFunctions();
+    if (!functions.Running())
+        return TFunctionPanel::None;
+    if (functions.ReversePanel()->isVisible())
+        return TFunctionPanel::Reverse;
+    return functions.AdvancedPanel()->isVisible() ? TFunctionPanel::Advanced : TFunctionPanel::None;
+}
+
+void TTerminalHandheldScreens::PressAdvancedFinish()
+{
+    if (QPushButton* button = Button(m_parts.saleScreen->AdvancedFunctions().AdvancedPanel(), "advfinishbtn"))
+        button->click();
+}
+
+void TTerminalHandheldScreens::PressReverseConfirmedItem()
+{
+    if (QPushButton* button = Button(m_parts.saleScreen->AdvancedFunctions().AdvancedPanel(), "advreverseitembtn"))
+        button->click();
+}
+
+void TTerminalHandheldScreens::PressReverseFinish()
+{
+    if (QPushButton* button = Button(m_parts.saleScreen->AdvancedFunctions().ReversePanel(), "revfinishbtn"))
+        button->click();
+}
+
+std::vector<std::string> TTerminalHandheldScreens::ReverseList() const
+{
+    std::vector<std::string> entries;
+    if (const auto* list = m_parts.saleScreen->AdvancedFunctions().ReversePanel()->findChild<QListWidget*>("revitembox")) {
+        for (int row = 0; row < list->count(); ++row)
+            entries.push_back(ToText(list->item(row)->text()));
+    }
+    return entries;
+}
+
+void TTerminalHandheldScreens::PressReverseEntry(std::size_t entry)
+{
+    QWidget* panel = m_parts.saleScreen->AdvancedFunctions().ReversePanel();
+    auto* list = panel->findChild<QListWidget*>("revitembox");
+    if (!list || entry >= static_cast<std::size_t>(list->count()))
+        return;
+    list->setCurrentRow(static_cast<int>(entry));
+    if (QPushButton* button = Button(panel, "revreversebtn"))
+        button->click();
+}
+
+const TTouchKeypadState* TTerminalHandheldScreens::OpenKeypad() const
+{
+    const TTouchKeypadPanel* keypad = ActiveTouchKeypad();
+    return keypad ? &keypad->State() : nullptr;
+}
+
+bool TTerminalHandheldScreens::PressKeypadKey(TKeypadKey key)
+{
+    TTouchKeypadPanel* keypad = ActiveTouchKeypad();
+    return keypad && keypad->State().IsKeyShown(key) && keypad->Press(key);
+}
+
+std::vector<std::pair<std::string, std::string>> TTerminalHandheldScreens::CashUpSummary() const
+{
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const char* caption : kSummaryCaptions)
+        rows.emplace_back(caption, m_parts.payment->Panel().SummaryText(caption));
+    return rows;
+}
+
+std::optional<std::vector<std::string>> TTerminalHandheldScreens::PaymentTypes() const
+{
+    const TPaymentTypePrompt* prompt = m_parts.payment->Panel().TypePrompt();
+    if (!prompt->isVisible())
+        return std::nullopt;
+    std::vector<std::string> captions;
+    for (const TClickArea* label : prompt->Labels())
+        captions.push_back(ToText(label->text()));
+    return captions;
+}
+
+void TTerminalHandheldScreens::PressPaymentType(std::size_t type)
+{
+    const auto& labels = m_parts.payment->Panel().TypePrompt()->Labels();
+    if (type < labels.size())
+        labels[type]->Click();
+}
+
+char TTerminalHandheldScreens::DecimalSeparator() const
+{
+    return m_parts.decimalSeparator ? m_parts.decimalSeparator() : '.';
+}
+
+} // namespace zentova

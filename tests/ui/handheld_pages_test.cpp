@@ -1,0 +1,149 @@
+// The browser-ordering instance in a running terminal: page requests as the server hands them
+// over, answered by the real sign-in, table and sale screens.
+#include "sales_road.h"
+
+#include "handheld/browser_ordering.h"
+#include "handheld/html_page.h"
+#include "sales/sales_state.h"
+#include "sales/tables.h"
+#include "store/settings.h"
+
+#include <gtest/gtest.h>
+
+
+namespace zentova {
+namespace {
+
+using testing::TTerminalFixture;
+using testing::TTerminalSetup;
+using testing::UsersFile;
+
+std::string Title(const std::string& page)
+{
+    const auto start = page.find("<title>");
+    const auto end = page.find("</title>");
+    return start == std::string::npos || end == std::string::npos ? "" : page.substr(start + 7, end - start - 7);
+}
+
+class THandheldPagesTest : public ::testing::Test {
+protected:
+    THandheldPagesTest()
+        : terminal(TTerminalSetup()
+                       .WithArguments({"client", "html"})
+                       .WithData("USR", UsersFile({{"Ann", 111}, {"Bob", 222}})))
+    {
+        terminal.Main().Settings().ApplyNumberOfTables(6);
+        tsmen& sales = terminal.Main().Sales();
+        sales.AddMenu("Mains", TCategoryKind::Normal, 0);
+        sales.AddMenu("Drinks", TCategoryKind::Normal, 2);
+        sales.AddMenu("Toppings", TCategoryKind::Extras, 1);
+        sales.AddItem(0, {9.5, "Burger", {}, "Toppings (Extras Category)"});
+        sales.AddItem(0, {8, "Pie", {}, "None"});
+        sales.AddItem(1, {2, "Cola", {}, "None"});
+        sales.AddItem(2, {0.5, "Cheese", {}, "None"});
+        terminal.Main().SetPageSender([this](const std::string& keyAndPage) { answers.push_back(keyAndPage); });
+    }
+
+    // One request as the server sends it (message 11), and the page that comes back.
+    std::string Page(const std::string& query = {})
+    {
+        const std::string key = NewNetGUID();
+        terminal.Main().HandlePageRequest("\x0b" + key + "/" + NewNetGUID() + (query.empty() ? "" : "?" + query));
+        std::string page;
+        EXPECT_TRUE(terminal.WaitUntil([&] {
+            if (!page.empty())
+                return true;
+            for (auto answer = answers.begin(); answer != answers.end(); ++answer) {
+                if (answer->compare(0, 32, key) == 0) {
+                    page = answer->substr(32);
+                    answers.erase(answer);
+                    return true;
+                }
+            }
+            return false;
+        })) << query;
+        return page;
+    }
+
+    std::string SignIn(const std::string& pin)
+    {
+        std::string page;
+        for (char digit : pin)
+            page = Page(std::string("userid=") + digit);
+        return page;
+    }
+
+    const ordlisttype& Order(std::size_t table) const { return terminal.Main().Sales().TableOrders()[table]; }
+
+    TTerminalFixture terminal;
+    std::vector<std::string> answers;
+};
+
+TEST_F(THandheldPagesTest, FromTheNameDisplayToAConfirmedOrder)
+{
+    ASSERT_EQ(terminal.Screen(), TScreenCode::CDisp);
+    EXPECT_EQ(Title(Page()), "Computer Name Display");
+    EXPECT_EQ(Title(Page("cookiename=tab+7%21&computerignore=true")), "User Login");
+    EXPECT_EQ(terminal.Main().BrowserOrdering()->State().pdaName, "tab7");
+
+    const std::string tables = SignIn("111");
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Table);
+    EXPECT_EQ(Title(tables), "Table Select");
+    EXPECT_NE(tables.find("Select table, Ann:"), std::string::npos);
+    EXPECT_NE(tables.find("name=\"table\" value=\" 6 \""), std::string::npos);
+
+    std::string page = Page("table=2");
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Sales);
+    EXPECT_NE(page.find("Table 2<br>"), std::string::npos);
+    EXPECT_EQ(Title(Page("changetoselectitem=Mains")), "Select Item");
+    EXPECT_EQ(Title(Page("itemadd=Burger")), "Select Extra");
+    EXPECT_EQ(Title(Page("itemadd=Cheese")), "Select Extra");
+    page = Page("itemnochange=Extras+Done");
+    EXPECT_EQ(Title(page), "Sales");
+    // The new-lines marker, the burger and its cheese; the list's header row comes first.
+    ASSERT_EQ(Order(1).lines.size(), 3u);
+    EXPECT_NE(page.find("name=\"removeitem2\" value=\"Rem\""), std::string::npos);
+    EXPECT_NE(page.find("name=\"removeitem3\" value=\"Rem\""), std::string::npos);
+    EXPECT_NE(page.find("Total (Incl): 10.00"), std::string::npos);
+
+    page = Page("removeitem3=Rem");
+    ASSERT_EQ(Order(1).lines.size(), 2u);
+    EXPECT_EQ(terminal.Main().Sales().FindItem(Order(1).lines[1].category, Order(1).lines[1].item)->caption, "Burger");
+    EXPECT_NE(page.find("Total (Incl): 9.50"), std::string::npos);
+
+    // Confirmed: the burger stays on the table without the marker.
+    EXPECT_EQ(Title(Page("confirmchanges=Confirm+Changes")), "User Login");
+    ASSERT_EQ(Order(1).lines.size(), 1u);
+    EXPECT_EQ(terminal.Main().Sales().FindItem(Order(1).lines[0].category, Order(1).lines[0].item)->caption, "Burger");
+}
+
+TEST_F(THandheldPagesTest, ABusyTableAndAFailedLookup)
+{
+    Page("computerignore=true");
+    SignIn("111");
+    Page("table=3");
+    Page("changetoselectitem=Drinks");
+    Page("itemadd=Cola");
+    EXPECT_EQ(Title(Page("confirmchanges=Confirm+Changes")), "User Login");
+
+    SignIn("222");
+    const std::string page = Page("table=3");
+    EXPECT_EQ(Title(page), "Request Failed");
+    EXPECT_NE(page.find("<b>Table Busy</b>"), std::string::npos);
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Table);
+
+    // A caption the menu does not have gets no page at all.
+    Page("table=4");
+    const std::size_t before = answers.size();
+    terminal.Main().HandlePageRequest("\x0b" + NewNetGUID() + "/x?changetoselectitem=Desserts");
+    EXPECT_TRUE(terminal.WaitUntil([&] {
+        for (const auto& entry : terminal.ActivityLog())
+            if (entry.find("Failed to find category: Desserts") != std::string::npos)
+                return true;
+        return false;
+    }));
+    EXPECT_EQ(answers.size(), before);
+}
+
+} // namespace
+} // namespace zentova
