@@ -1,19 +1,25 @@
 // The browser-ordering instance in a running terminal: page requests as the server hands them
 // over, answered by the real sign-in, table and sale screens.
 #include "sales_road.h"
+#include "step_driver.h"
 
 #include "handheld/browser_ordering.h"
 #include "handheld/html_page.h"
 #include "sales/sales_state.h"
 #include "sales/tables.h"
+#include "sales/transaction_file.h"
 #include "store/settings.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 
 namespace zentova {
 namespace {
 
+using testing::AddBurgerMenu;
 using testing::TTerminalFixture;
 using testing::TTerminalSetup;
 using testing::UsersFile;
@@ -33,14 +39,7 @@ protected:
                        .WithData("USR", UsersFile({{"Ann", 111}, {"Bob", 222}})))
     {
         terminal.Main().Settings().ApplyNumberOfTables(6);
-        tsmen& sales = terminal.Main().Sales();
-        sales.AddMenu("Mains", TCategoryKind::Normal, 0);
-        sales.AddMenu("Drinks", TCategoryKind::Normal, 2);
-        sales.AddMenu("Toppings", TCategoryKind::Extras, 1);
-        sales.AddItem(0, {9.5, "Burger", {}, "Toppings (Extras Category)"});
-        sales.AddItem(0, {8, "Pie", {}, "None"});
-        sales.AddItem(1, {2, "Cola", {}, "None"});
-        sales.AddItem(2, {0.5, "Cheese", {}, "None"});
+        AddBurgerMenu(terminal.Main().Sales());
         terminal.Main().SetPageSender([this](const std::string& keyAndPage) { answers.push_back(keyAndPage); });
     }
 
@@ -65,6 +64,41 @@ protected:
         return page;
     }
 
+    // A browser's step for a script run from a timer (so also inside the modal waits of the
+    // keypads): sends the request, then refreshes as the browser would until the page has the
+    // title (any page when none is given); the page is kept in `pages`.
+    std::function<bool()> Visit(const std::string& query, const std::string& title = {})
+    {
+        auto key = std::make_shared<std::string>();
+        return [this, query, title, key] {
+            if (key->empty()) {
+                *key = NewNetGUID();
+                terminal.Main().HandlePageRequest("\x0b" + *key + "/x" + (query.empty() ? "" : "?" + query));
+                return false;
+            }
+            for (auto answer = answers.begin(); answer != answers.end(); ++answer) {
+                if (answer->compare(0, 32, *key) != 0)
+                    continue;
+                const std::string page = answer->substr(32);
+                answers.erase(answer);
+                if (!title.empty() && Title(page) != title) {
+                    *key = NewNetGUID();
+                    terminal.Main().HandlePageRequest("\x0b" + *key + "/x");
+                    return false;
+                }
+                pages.push_back(page);
+                return true;
+            }
+            return false;
+        };
+    }
+
+    bool RunScript(std::vector<std::function<bool()>> steps)
+    {
+        testing::TStepDriver driver(std::move(steps));
+        return terminal.WaitUntil([&] { return driver.Done(); }, 20000);
+    }
+
     std::string SignIn(const std::string& pin)
     {
         std::string page;
@@ -77,6 +111,7 @@ protected:
 
     TTerminalFixture terminal;
     std::vector<std::string> answers;
+    std::vector<std::string> pages;
 };
 
 TEST_F(THandheldPagesTest, FromTheNameDisplayToAConfirmedOrder)
@@ -143,6 +178,39 @@ TEST_F(THandheldPagesTest, ABusyTableAndAFailedLookup)
         return false;
     }));
     EXPECT_EQ(answers.size(), before);
+}
+
+TEST_F(THandheldPagesTest, DiscountThroughTheKeypadPage)
+{
+    ASSERT_TRUE(RunScript({Visit("computerignore=true"), Visit("userid=111", "Table Select"), Visit("table=1"),
+                           Visit("changetoselectitem=Mains"), Visit("itemadd=Pie", "Sales"),
+                           Visit("changetodiscount=Discount", "Discount Amount"), Visit("touchclick=%25"),
+                           Visit("touchclick=1"), Visit("touchclick=0"), Visit("touchclick=Y", "Sales")}));
+    const std::string& keypad = pages[5];
+    EXPECT_NE(keypad.find("name=\"touchclick\" value=\"%\""), std::string::npos);
+    EXPECT_NE(pages[6].find("value=\"%\" readonly"), std::string::npos) << pages[6];
+    // 10 % off the pie.
+    EXPECT_NE(pages.back().find("Total (Incl): 7.20"), std::string::npos) << pages.back();
+}
+
+TEST_F(THandheldPagesTest, CashUpNowThroughTheKeypadPages)
+{
+    ASSERT_TRUE(RunScript({Visit("computerignore=true"), Visit("userid=111", "Table Select"), Visit("table=5"),
+                           Visit("changetoselectitem=Mains"), Visit("itemadd=Pie", "Sales"),
+                           Visit("cashupnow=Cash+Up+Now", "Gratuity"), Visit("touchclick=1"),
+                           Visit("touchclick=Y", "Amount Tendered"), Visit("touchclick=2"), Visit("touchclick=0"),
+                           Visit("touchclick=Y", "Confirm Cashup"), Visit("touchclick=Y", "User Login")}));
+    const std::string& confirm = pages[pages.size() - 2];
+    EXPECT_NE(confirm.find("Tot + Grat:</font></td><td><font size=\"6\">9.00"), std::string::npos) << confirm;
+    EXPECT_NE(confirm.find("Change:</font></td><td><font size=\"6\">11.00"), std::string::npos) << confirm;
+    // The sale is in the sales file under the waiter's name, and the table is free.
+    const TTransArray sales = ReadTransArray("DAT");
+    ASSERT_EQ(sales.size(), 1u);
+    EXPECT_EQ(sales[0].user, "Ann");
+    EXPECT_EQ(sales[0].table, 4);
+    EXPECT_DOUBLE_EQ(sales[0].gratuity, 1.0);
+    EXPECT_DOUBLE_EQ(sales[0].tendered, 20.0);
+    EXPECT_TRUE(Order(4).lines.empty());
 }
 
 } // namespace

@@ -36,6 +36,7 @@
 namespace zentova {
 namespace {
 
+using testing::AddBurgerMenu;
 using testing::SignInToTables;
 using testing::TRecordingPrinter;
 using testing::TStepDriver;
@@ -59,16 +60,8 @@ protected:
                                                     {"Order", "No Printing"},
                                                     {"Receipt", "Till"}});
         terminal.Main().Settings().ApplyNumberOfTables(6);
-        tsmen& sales = terminal.Main().Sales();
-        sales.AddMenu("Mains", TCategoryKind::Normal, 0);
-        sales.AddMenu("Drinks", TCategoryKind::Normal, 2);
-        sales.AddMenu("Toppings", TCategoryKind::Extras, 1);
-        sales.AddItem(0, {9.5, "Burger", {}, "Toppings (Extras Category)"});
-        sales.AddItem(0, {8, "Pie", {}, "None"});
-        sales.AddItem(1, {2, "Cola", {}, "None"});
-        sales.AddItem(2, {0.5, "Cheese", {}, "None"});
-        sales.AddItem(2, {0.75, "Bacon", {}, "None"});
-        sales.currentCategory = 0;
+        AddBurgerMenu(terminal.Main().Sales());
+        terminal.Main().Sales().currentCategory = 0;
         terminal.Main().SetDocumentPrinter(&printer);
     }
     ~TSaleScreenTest() override { terminal.Main().SetDocumentPrinter(nullptr); }

@@ -4,6 +4,7 @@
 
 #include "terminal_fixture.h"
 
+#include "sales/sales_state.h"
 #include "shell/screen_flow.h"
 #include "shell/ui/main_window.h"
 #include "store/users.h"
@@ -25,6 +26,20 @@ inline std::string UsersFile(const std::vector<std::pair<std::string, int>>& use
         bytes += static_cast<char>(password >> 8);
     }
     return bytes;
+}
+
+// A small menu: Mains (printer group 0) with a burger that opens the Toppings extras (group 1)
+// and a pie, Drinks (group 2) with a cola, and the Toppings cheese and bacon.
+inline void AddBurgerMenu(tsmen& sales)
+{
+    sales.AddMenu("Mains", TCategoryKind::Normal, 0);
+    sales.AddMenu("Drinks", TCategoryKind::Normal, 2);
+    sales.AddMenu("Toppings", TCategoryKind::Extras, 1);
+    sales.AddItem(0, {9.5, "Burger", {}, "Toppings (Extras Category)"});
+    sales.AddItem(0, {8, "Pie", {}, "None"});
+    sales.AddItem(1, {2, "Cola", {}, "None"});
+    sales.AddItem(2, {0.5, "Cheese", {}, "None"});
+    sales.AddItem(2, {0.75, "Bacon", {}, "None"});
 }
 
 // Signs `user` in as the sign-in pad would and goes on to the table-selection screen.
