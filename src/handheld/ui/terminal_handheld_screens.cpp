@@ -29,6 +29,14 @@ namespace {
 
 constexpr const char* kSummaryCaptions[] = {"Total", "Gratuity", "Tot + Grat", "Tendered", "Change", "Type"};
 
+// The keypad that waits for a key: one already answered is on its way out, and a page drawn from
+// it would show a prompt that no longer takes keys.
+TTouchKeypadPanel* WaitingKeypad()
+{
+    TTouchKeypadPanel* keypad = ActiveTouchKeypad();
+    return keypad && keypad->State().Outcome() == TTouchOutcome::Pending ? keypad : nullptr;
+}
+
 QPushButton* Button(QWidget* panel, const char* name)
 {
     return panel ? panel->findChild<QPushButton*>(name) : nullptr;
@@ -229,13 +237,13 @@ void TTerminalHandheldScreens::PressReverseEntry(std::size_t entry)
 
 const TTouchKeypadState* TTerminalHandheldScreens::OpenKeypad() const
 {
-    const TTouchKeypadPanel* keypad = ActiveTouchKeypad();
+    const TTouchKeypadPanel* keypad = WaitingKeypad();
     return keypad ? &keypad->State() : nullptr;
 }
 
 bool TTerminalHandheldScreens::PressKeypadKey(TKeypadKey key)
 {
-    TTouchKeypadPanel* keypad = ActiveTouchKeypad();
+    TTouchKeypadPanel* keypad = WaitingKeypad();
     return keypad && keypad->State().IsKeyShown(key) && keypad->Press(key);
 }
 
