@@ -55,7 +55,6 @@ void TTerminalSync::StopServer()
 {
     if (!m_server)
         return;
-    SendLogicalTerminations();
     m_server.reset();
     m_role = TSyncRole::None;
 }

@@ -95,7 +95,8 @@ public:
     // Server: listens on `port` (0 picks one, see ServerPort). False when the port cannot be
     // opened; the server is then freed again.
     bool StartServer(int port, const std::string& keyText);
-    // Server: tells every client that the server ends (13) and drops the connections.
+    // Server: drops the connections (the reader's last pass has told the clients, see
+    // SendLogicalTerminations).
     void StopServer();
     int ServerPort() const;
     std::size_t ClientCount() const;

@@ -26,6 +26,7 @@
 #include "shell/instance_guard.h"
 #include "shell/message_endpoint.h"
 #include "shell/power_off.h"
+#include "net/terminal_network.h"
 #include "shell/programs.h"
 #include "shell/screen_flow.h"
 #include "shell/server_link.h"
