@@ -349,6 +349,21 @@ TEST(TerminalScreensTest, FrameAnswersItsPingAndTheMainWindowEndsOn1027)
     EXPECT_TRUE(terminal.WaitUntil([&] { return terminal.Ended(); }));
 }
 
+TEST(TerminalScreensTest, MainWindowAnswersItsPingOnceItTakesTouchesAgain)
+{
+    TTerminalFixture terminal;
+    TMessageEndpoint caller;
+    std::vector<TWindowMessage> answers;
+    QObject::connect(&caller, &TMessageEndpoint::MessageReceived, [&](const TWindowMessage& message) { answers.push_back(message); });
+    terminal.Main().setEnabled(false);
+    ASSERT_TRUE(PostWindowMessage(terminal.Main().Handle(), {"1026", 0, caller.Handle()}));
+    EXPECT_FALSE(terminal.WaitUntil([&] { return !answers.empty(); }, 300));
+    terminal.Main().setEnabled(true);
+    ASSERT_TRUE(terminal.WaitUntil([&] { return !answers.empty(); }));
+    EXPECT_EQ(answers[0].Message, "1026");
+    EXPECT_EQ(answers.size(), 1u);
+}
+
 TEST(TerminalScreensTest, BrowserOrderingInstanceHidesItsWindows)
 {
     TTerminalFixture terminal(TTerminalSetup().WithArguments({"client", "html"}).WithTimerScale(0.01));

@@ -140,6 +140,8 @@ public:
     void TurnOff();
     // Restores the application and brings it to the front.
     void ActivateApplication();
+    // The window is enabled, or a number entry or the payment-type prompt waits for a touch.
+    bool ReadyForTouch() const;
 
     // The screen flow (what each screen does is its own class, registered in RegisterScreens).
     bool ChangeScreen(TScreenCode target);
