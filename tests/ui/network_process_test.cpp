@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <vector>
@@ -109,6 +110,14 @@ protected:
             file.open(QIODevice::WriteOnly);
             file.write(bytes.data(), static_cast<qint64>(bytes.size()));
         }
+        // The sales numbers of this process, so that receipt titles differ from other tests'.
+        std::string header(8, '\0');
+        for (int byte = 0; byte < 4; ++byte)
+            header[byte] = static_cast<char>(kFirstNumber >> (8 * byte));
+        QFile sales(shared + "/DAT.dynamic");
+        sales.open(QIODevice::WriteOnly);
+        sales.write(header.data(), 8);
+        sales.close();
         store = std::make_unique<TDataStore>((root.path() + "/").toStdString(), (root.path() + "/temp").toStdString());
         TDataStore::SetCurrent(store.get());
     }
@@ -146,14 +155,34 @@ protected:
             EXPECT_EQ(numbers.count(number), 1u) << "sale " << number << " acknowledged but not stored";
     }
 
+    static inline const std::uint32_t kFirstNumber = static_cast<std::uint32_t>(::getpid()) * 100;
+    const std::filesystem::file_time_type since = std::filesystem::file_time_type::clock::now();
     QTemporaryDir root;
     QString shared;
     std::unique_ptr<TDataStore> store;
     int port = FreePort();
 };
 
+// The titles of the finished jobs of a queue after `lastId` among `titles`, waiting until all
+// of them are there (at most a minute).
+std::set<std::string> FinishedJobs(const char* queue, int lastId, const std::set<std::string>& titles)
+{
+    std::set<std::string> finished;
+    QDeadlineTimer deadline(kWaitMs);
+    while (finished.size() < titles.size() && !deadline.hasExpired()) {
+        finished.clear();
+        for (const auto& job : testing::QueueJobs(queue))
+            if (job.id > lastId && titles.count(job.title) && job.state >= IPP_JSTATE_STOPPED)
+                finished.insert(job.title);
+        QThread::msleep(50);
+    }
+    return finished;
+}
+
 TEST_F(NetworkProcessTest, TwoWaitersSellAtOnceAndAKilledTokenHolderFreesTheTokenAndTheTable)
 {
+    const auto queued = testing::QueueJobs("Receipt");
+    const int lastReceipt = queued.empty() ? 0 : queued.back().id;
     auto server = StartServer();
     auto a = StartClient(0, 1, 4);
     auto b = StartClient(1, 2, 4);
@@ -169,6 +198,13 @@ TEST_F(NetworkProcessTest, TwoWaitersSellAtOnceAndAKilledTokenHolderFreesTheToke
     // Consecutive numbers: the eight sales took eight numbers in a row.
     std::sort(stored.begin(), stored.end());
     EXPECT_EQ(stored.back() - stored.front(), 7u);
+    EXPECT_EQ(stored.front(), kFirstNumber + 1);
+    // The clients' receipts were printed on the server's receipt queue.
+    std::set<std::string> receipts;
+    for (std::uint32_t number : sold)
+        receipts.insert("Receipt " + std::to_string(number + 1));
+    EXPECT_EQ(FinishedJobs("Receipt", lastReceipt, receipts), receipts);
+    testing::RemoveQueuedPdfs(std::vector<std::string>(receipts.begin(), receipts.end()), since);
 
     // A waiter's terminal dies in the middle of a payment, holding the token and table 3.
     auto holder = StartClient(2, 3, 0, "hold");
@@ -223,6 +259,10 @@ TEST_F(NetworkProcessTest, ClientsReconnectToARestartedServerAndNothingAcknowled
     ExpectStoredOnce(StoredNumbers(), sold);
     // A sale written just as the server went away may not have been acknowledged; none is lost.
     EXPECT_GE(StoredNumbers().size(), 12u);
+    std::vector<std::string> receipts;
+    for (std::uint32_t number : StoredNumbers())
+        receipts.push_back("Receipt " + std::to_string(number + 1));
+    testing::RemoveQueuedPdfs(receipts, since);
     server->Stop();
     EXPECT_EQ(server->Finish(), 0);
 }
