@@ -107,7 +107,16 @@ std::string TNetSetClient::PopPacket()
     std::string body;
     // A payload cut short stays pending, so the stream is not misread when the rest arrives;
     // anything malformed is dropped and reading goes on with the next length.
-    if (ReadPacket(m_socket, m_pending, body, kBodyTimeoutMs) != TPacketRead::Packet)
+    const TPacketRead read = ReadPacket(m_socket, m_pending, body, kBodyTimeoutMs);
+    if (read == TPacketRead::Failed && !m_lost) {
+        const TSocketError error = SocketLastError();
+        if (error == TSocketError::ConnectionClosed || error == TSocketError::SystemError ||
+            error == TSocketError::InvalidSocket) {
+            m_lost = true;
+            m_lostText = nlLastError();
+        }
+    }
+    if (read != TPacketRead::Packet)
         body.clear();
     return body;
 }

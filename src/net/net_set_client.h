@@ -27,8 +27,12 @@ public:
                   const std::string& keyText, int attempts = kDefaultAttempts, int retryDelayMs = kNoRetryDelay);
     ~TNetSetClient() override;
 
-    // The next body from the server, empty when none is complete or it was malformed.
+    // The next body from the server, empty when none is complete or it was malformed. A
+    // connection that closed or failed marks the client lost (a malformed length does not).
     std::string PopPacket();
+    // Whether reading found the connection gone, and the socket layer's text for it.
+    bool Lost() const { return m_lost; }
+    const std::string& LostText() const { return m_lostText; }
     // Sends one body; on failure the error handler is called and false returned.
     bool PushPacket(const std::string& body);
 
@@ -48,6 +52,8 @@ private:
     std::mutex m_readLock;
     TPendingPacket m_pending;
     int m_attemptCounter = 0;
+    bool m_lost = false;
+    std::string m_lostText;
     std::string m_lastAttemptError;
 };
 

@@ -92,7 +92,7 @@ TEST(THandheldBrowserTest, AWaiterOrdersAndCashesUpFromChromium)
         terminal.Main().Payment().Panel().TypePrompt()->hide();
     });
     unwind.start(50);
-    browser.start("python3", {ZENTOVA_TEST_DATA_DIR "/handheld_browser.py", QString::number(port)});
+    browser.start("python3", {QString(ZENTOVA_TEST_DATA_DIR) + "/handheld_browser.py", QString::number(port)});
     ASSERT_TRUE(terminal.WaitUntil([&] { return browser.state() == QProcess::NotRunning; }, 180000));
     const std::string output = browser.readAll().toStdString();
     EXPECT_EQ(browser.exitCode(), 0) << output;

@@ -84,7 +84,11 @@ TTerminalFixture::TTerminalFixture(TSetup setup) : m_folder(std::make_unique<QTe
     hooks.Terminate = [this] { m_ended = true; };
     hooks.Restart = [this] { m_restarted = true; };
     hooks.PowerOff = [this](const std::vector<std::string>& command) { m_powerOffs.push_back(command); };
-    hooks.ServerLink = std::move(setup.ServerLink);
+    // Without a link of the test's own, a client starts without a server; a server terminal
+    // listens on any free port, so that tests run side by side.
+    if (!setup.NetworkLink)
+        hooks.ServerLink = setup.ServerLink ? std::move(setup.ServerLink) : [] { return std::unique_ptr<TServerLink>(); };
+    hooks.NetworkPort = [port = setup.NetworkPort] { return port; };
     const TRunMode mode = ParseRunMode(setup.Arguments);
     m_main = std::make_unique<Tmfrm>(mode, *profile, *m_log, std::move(hooks));
     if (!m_main->Create()) {

@@ -58,6 +58,10 @@ struct TTerminalSetup {
     // The program's own error handling and reporter (an unhandled error shows its report and
     // ends the terminal as Ended()); by default errors only go to standard error.
     bool ErrorHandling = false;
+    // The port of the terminal network (0: a server listens on any free one).
+    int NetworkPort = 0;
+    // A client connects through the program's own server link (ServerLink left empty).
+    bool NetworkLink = false;
 
     TTerminalSetup& WithArguments(std::vector<std::string> arguments)
     {

@@ -4,8 +4,11 @@
 // folder (XDG_RUNTIME_DIR), so tests do not see each other's instances.
 #include "settings_file.h"
 
+#include "net/net_key.h"
+#include "net/net_set_server.h"
 #include "shell/message_endpoint.h"
 #include "shell/unhandled_errors.h"
+#include "shell/version_info.h"
 
 #include <gtest/gtest.h>
 
@@ -184,8 +187,15 @@ TEST(TerminalProcessTest, SecondStandaloneOrVerificationRunActivatesTheFirstWhil
     // The verification run reports nothing when it only activated the first.
     EXPECT_FALSE(caller.waitForNewConnection(300));
 
-    auto clientA = folder.Start({"client"});
-    auto clientB = folder.Start({"client"});
+    // The clients connect to a server of their own before their first screen.
+    TNetSetServer server(0, NetKey(ProgramVersionInfo().FileVersion), nullptr);
+    ASSERT_TRUE(server.Listening());
+    folder.WriteData("CFG.dynamic", QByteArray::fromStdString(testing::SettingsFile([](TSettingsRecord& record) {
+        record.serverHostName = "127.0.0.1";
+    })));
+    const std::map<QString, QString> port{{"ZENTOVA_TERMINAL_PORT", QString::number(server.Port())}};
+    auto clientA = folder.Start({"client"}, port);
+    auto clientB = folder.Start({"client"}, port);
     QString outputA, outputB;
     EXPECT_TRUE(WaitForOutput(*clientA, "first screen Login shown", outputA)) << outputA.toStdString();
     EXPECT_TRUE(WaitForOutput(*clientB, "first screen Login shown", outputB)) << outputB.toStdString();

@@ -42,7 +42,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 namespace zentova {
 namespace {
@@ -303,6 +305,26 @@ TEST(TerminalScreensTest, FadesRetuneTheSpeedAndWriteIt)
     EXPECT_DOUBLE_EQ(terminal.Main().FrameWindow()->windowOpacity(), 1.0);
 }
 
+TEST(TerminalScreensTest, AFadeSpeedThatCannotBeSavedIsToldOnceAndTheScreensGoOn)
+{
+    TTerminalFixture terminal(TTerminalSetup().WithData("PER", PerBytes(6.0, TFadeChoice::VeryFast)));
+    // Something in the file's place makes every save fail, as a full disk would.
+    const std::string path = DynCompat("PER");
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    const auto warnings = [&] {
+        return std::count_if(terminal.Dialogs().begin(), terminal.Dialogs().end(), [&](const auto& dialog) {
+            return dialog.Title == "Warning" && dialog.Text.find("\"" + path + "\"") != std::string::npos;
+        });
+    };
+    terminal.Main().Blend(TBlendDirection::Show, terminal.Main().FrameWindow());
+    EXPECT_TRUE(terminal.WaitUntil([&] { return warnings() >= 1; }));
+    terminal.Main().Blend(TBlendDirection::Show, terminal.Main().FrameWindow());
+    EXPECT_FALSE(terminal.WaitUntil([&] { return warnings() > 1; }, 300));
+    EXPECT_FALSE(terminal.Ended());
+    EXPECT_TRUE(terminal.Main().FrameWindow()->isVisible());
+}
+
 TEST(TerminalScreensTest, ClientsKeepTheirFadeSpeedToThemselves)
 {
     TTerminalFixture client(TTerminalSetup().WithArguments({"client"}).WithData("PER", PerBytes(6.0, TFadeChoice::Automatic)));
@@ -347,6 +369,21 @@ TEST(TerminalScreensTest, FrameAnswersItsPingAndTheMainWindowEndsOn1027)
 
     ASSERT_TRUE(PostWindowMessage(terminal.Main().Handle(), {"1027", 0, "0"}));
     EXPECT_TRUE(terminal.WaitUntil([&] { return terminal.Ended(); }));
+}
+
+TEST(TerminalScreensTest, MainWindowAnswersItsPingOnceItTakesTouchesAgain)
+{
+    TTerminalFixture terminal;
+    TMessageEndpoint caller;
+    std::vector<TWindowMessage> answers;
+    QObject::connect(&caller, &TMessageEndpoint::MessageReceived, [&](const TWindowMessage& message) { answers.push_back(message); });
+    terminal.Main().setEnabled(false);
+    ASSERT_TRUE(PostWindowMessage(terminal.Main().Handle(), {"1026", 0, caller.Handle()}));
+    EXPECT_FALSE(terminal.WaitUntil([&] { return !answers.empty(); }, 300));
+    terminal.Main().setEnabled(true);
+    ASSERT_TRUE(terminal.WaitUntil([&] { return !answers.empty(); }));
+    EXPECT_EQ(answers[0].Message, "1026");
+    EXPECT_EQ(answers.size(), 1u);
 }
 
 TEST(TerminalScreensTest, BrowserOrderingInstanceHidesItsWindows)

@@ -136,6 +136,12 @@ void TTableScreen::LoadTables()
         m_tableButtons[table]->setStyleSheet(ColourStyle(m_colours[table]));
 }
 
+void TTableScreen::Refresh()
+{
+    if (m_panel->isVisible())
+        LoadTables();
+}
+
 void TTableScreen::DeLoadTables()
 {
     m_colours.assign(m_tableButtons.size(), TTableColour::Normal);

@@ -54,6 +54,8 @@ public:
     void ShowPage(std::size_t start);
     void TableTouched(std::size_t table);
     void NoChange();
+    // Redraws the tables' colours after another terminal changed an order (while shown).
+    void Refresh();
 
 private:
     void BuildButtons();

@@ -28,6 +28,12 @@
 #include "shell/instance_guard.h"
 #include "shell/message_endpoint.h"
 #include "shell/power_off.h"
+#include "common/ui/touch_keypad.h"
+#include "net/terminal_network.h"
+#include "sales/ui/payment_panel.h"
+#include "sales/ui/payment_prompts.h"
+#include "sales/ui/sale_payment.h"
+#include "shell/handle_ping_thread.h"
 #include "shell/programs.h"
 #include "shell/screen_flow.h"
 #include "shell/server_link.h"
@@ -44,6 +50,7 @@
 #include "store/users.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QDesktopServices>
 #include <QScreen>
 #include <QCloseEvent>
@@ -99,9 +106,21 @@ void Tmfrm::OnMessage(const TWindowMessage& message)
     } else if (message.Message == std::to_string(kEndProgramMessage)) {
         m_hooks.EndProgram();
     } else if (message.Message == std::to_string(kPingMessage)) {
-        // Handled as soon as the event loop runs: the terminal is responsive.
-        PostWindowMessage(message.LParam, {std::to_string(kPingMessage), 0, Handle()});
+        // Answered once the terminal takes a touch again: its window enabled, or a number entry
+        // or the payment-type prompt waiting for one.
+        QPointer<Tmfrm> window(this);
+        const std::string asker = message.LParam;
+        StartThread<THandlePingThread>([window] { return !window || window->ReadyForTouch(); },
+                                       [window, asker] {
+                                           if (window)
+                                               PostWindowMessage(asker, {std::to_string(kPingMessage), 0, window->Handle()});
+                                       });
     }
+}
+
+bool Tmfrm::ReadyForTouch() const
+{
+    return isEnabled() || ActiveTouchKeypad() || (m_payment && m_payment->Panel().TypePrompt()->isVisible());
 }
 
 void Tmfrm::ActivateApplication()

@@ -3,6 +3,7 @@
 // the domain. Business operations live in the objects it owns.
 #pragma once
 
+#include "common/date_time.h"
 #include "common/error_reporter.h"
 #include "common/screen.h"
 #include "common/ui/dialog_host.h"
@@ -43,6 +44,8 @@ class TReceiptRendererCache;
 class TReceiptSettingsScreen;
 class TVatScreen;
 struct TReceiptContext;
+struct TPrintRequest;
+struct TNetworkPrintJob;
 class TSettings;
 class TStockPurchases;
 class TStockTable;
@@ -69,6 +72,8 @@ class TLoginScreen;
 class TMainScreen;
 class TScreenFlow;
 class TServerLink;
+class TServScreen;
+class TTerminalNetwork;
 class TShellHost;
 class TVoidScreen;
 class TMainMenuPanel;
@@ -113,10 +118,11 @@ struct TTerminalHooks {
     std::function<void()> Restart;
     // Runs the power-off command; RunPowerOffCommand when not set.
     std::function<void(const std::vector<std::string>& command)> PowerOff;
-    // A client's link to its server.
-    // FIXME: the terminal network makes the real link once it is part of the program; until
-    // then a client starts without a server unless this gives one.
+    // A client's link to its server; the terminal network's link when not set (a test that sets
+    // it to give none starts its client without a server).
     std::function<std::unique_ptr<TServerLink>()> ServerLink;
+    // The port of the terminal network; TerminalPort() when not set (0: any free port).
+    std::function<int()> NetworkPort;
 };
 
 class Tmfrm : public QWidget {
@@ -136,6 +142,8 @@ public:
     void TurnOff();
     // Restores the application and brings it to the front.
     void ActivateApplication();
+    // The window is enabled, or a number entry or the payment-type prompt waits for a touch.
+    bool ReadyForTouch() const;
 
     // The screen flow (what each screen does is its own class, registered in RegisterScreens).
     bool ChangeScreen(TScreenCode target);
@@ -184,6 +192,11 @@ public:
     // The suppliers and the store's details ("SDF").
     tsupermen& Suppliers() const { return *m_supermen; }
     TPaymentTypes& PaymentTypes() const { return *m_paymentTypes; }
+    // The terminal network: the server's while its screen is open, a client's for its whole run.
+    TTerminalNetwork& Network() const { return *m_network; }
+    TServScreen& ServScreen() const { return *m_serverScreen; }
+    // The local time plus the offset to the server's clock.
+    TDateTime NetworkNow() const;
     // The renderer of receipts, tickets and order lists in the receipt font of the settings.
     const TReceiptRenderer& ReceiptRenderer() const;
     // What a receipt of the loaded menu is rendered with.
@@ -244,6 +257,14 @@ private:
     void RegisterSupplierScreens();
     void RegisterReportScreens();
     void RegisterHandheldScreens();
+    void CreateNetwork();
+    void RegisterNetwork();
+    int NetworkPort() const;
+    std::string NetworkKey() const;
+    std::unique_ptr<TServerLink> MakeServerLink();
+    // A client's print, sent to the server; the server prints what a client sent.
+    void SendNetworkPrint(const TPrintRequest& request);
+    void PrintNetworkJob(const TNetworkPrintJob& job);
     void CreateAdminBackground();
     void LoadData();
     void ShowVersion();
@@ -348,6 +369,9 @@ private:
     std::unique_ptr<TTerminalHandheldScreens> m_handheldScreens;
     std::unique_ptr<TBrowserOrdering> m_browserOrdering;
     std::function<void(const std::string&)> m_pageSender;
+    // Refers to the tables, users, stock and printers, so it goes before them.
+    std::unique_ptr<TTerminalNetwork> m_network;
+    TServScreen* m_serverScreen = nullptr;
 };
 
 } // namespace zentova

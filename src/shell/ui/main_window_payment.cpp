@@ -1,6 +1,7 @@
 // The sale screen's discount and payment wired to the main window's business objects.
 #include "shell/ui/main_window.h"
 
+#include "net/terminal_network.h"
 #include "printing/receipt_renderer.h"
 #include "sales/ui/sale_payment.h"
 #include "sales/ui/sale_screen.h"
@@ -23,8 +24,21 @@ void Tmfrm::RegisterPayment()
     parts.receiptContext = [this] { return ReceiptContext(); };
     parts.printer = [this] { return m_documentPrinter; };
     parts.managerCheck = [this] { return GetManPass(*m_users, this).has_value(); };
-    // FIXME: a client terminal asks the server for the write grant once the terminal network
-    // is wired; until then every terminal pays at once, as a standalone one does.
+    parts.now = [this] { return NetworkNow(); };
+    // A client appends to the shared sales file only while it holds the server's write token;
+    // a client without a server (or any other terminal) pays at once.
+    if (m_mode.IsClient) {
+        TTerminalSync& sync = m_network->Sync();
+        parts.writeGrant.request = [&sync] {
+            if (sync.IsClient())
+                sync.RequestWrite();
+        };
+        parts.writeGrant.granted = [&sync] { return !sync.IsClient() || sync.WriteGranted(); };
+        parts.writeGrant.release = [&sync] {
+            if (sync.IsClient())
+                sync.ReleaseWrite();
+        };
+    }
     m_payment = std::make_unique<TSalePayment>(std::move(parts));
     m_payment->Install();
 }

@@ -14,8 +14,9 @@ namespace zentova {
 void Tmfrm::PlugPrinters()
 {
     m_printers = std::make_unique<TPrinters>(*m_settings, *m_categoryPrinters, std::make_shared<TCupsPrintSystem>());
-    // FIXME: a client's prints go to the server through the terminal network (SetNetworkPrint).
-    // The browser-ordering instance names its handheld in RegisterHandheldScreens.
+    // A client's prints go to the server's printers; the browser-ordering instance names its
+    // handheld in RegisterHandheldScreens.
+    m_printers->SetNetworkPrint([this](const TPrintRequest& request) { SendNetworkPrint(request); });
     m_documentPrinter = m_printers.get();
     m_loadOrder.Plug(TLoadStep::Printers, "printers", [this] { m_printers->RefreshPrinters(); });
 }

@@ -5,6 +5,7 @@
 #include "common/ui/alert_window.h"
 #include "common/ui/touch_keypad.h"
 #include "net/host_names.h"
+#include "net/terminal_network.h"
 #include "printing/receipt_preview.h"
 #include "printing/printers.h"
 #include "printing/receipt_renderer.h"
@@ -62,6 +63,7 @@ void Tmfrm::CreateSalesObjects()
     TStockHooks stockHooks;
     stockHooks.allowNegativeStock = [this] { return m_settings->Record().allowNegativeStock; };
     stockHooks.isNetworkClient = [this] { return m_mode.IsClient; };
+    stockHooks.sendToServer = [this](const std::string& message) { m_network->Sync().SendStockThrough(message); };
     stockHooks.salesItemMaterials = SalesStateMaterials(*m_sales);
     stockHooks.salesAlert = [](const std::string& text) { SMenAlert(text); };
     stockHooks.alertUser = [](const std::string& text, const std::string& title) { alertuser(text, title); };
@@ -77,6 +79,7 @@ void Tmfrm::CreateSalesObjects()
     m_supermen = std::make_unique<tsupermen>();
     m_paymentTypes = std::make_unique<TPaymentTypes>();
     m_receiptRenderers = std::make_unique<TReceiptRendererCache>();
+    CreateNetwork();
 }
 
 void Tmfrm::ApplyCurrencySymbol()
@@ -152,6 +155,7 @@ void Tmfrm::RegisterSalesScreens()
     const TSalesRoadParts road{m_flow.get(), m_host.get(), this, m_tables.get(), m_users.get()};
     TTableScreenParts tableParts;
     static_cast<TSalesRoadParts&>(tableParts) = road;
+    tableParts.orderOpened = [this](std::size_t table) { m_network->Sync().SendOrderThrough(table); };
     m_tableScreen = Register<TTableScreen>(std::move(tableParts));
 
     m_vatScreen = Register<TVatScreen>(*m_flow, *m_settings, this);
@@ -178,8 +182,10 @@ void Tmfrm::RegisterSalesScreens()
     saleParts.printer = [this] { return m_documentPrinter; };
     saleParts.printerOptions = [this](std::size_t index) { return m_printers->Options(index); };
     saleParts.closeProgram = [this] { MDIExitProc(); };
+    saleParts.now = [this] { return NetworkNow(); };
     saleParts.managerPrompt = [this] { return GetManPass(*m_users, this).has_value(); };
     m_saleScreen = Register<TSaleScreen>(std::move(saleParts));
+    m_saleScreen->Hooks().reportOrder = [this](std::size_t table) { m_network->Sync().SendOrderThrough(table); };
     THistoryScreenParts historyParts;
     historyParts.flow = m_flow.get();
     historyParts.settings = m_settings.get();

@@ -76,6 +76,7 @@ void Tmfrm::RegisterScreens()
     RegisterStockScreens();
     RegisterSupplierScreens();
     RegisterReportScreens();
+    RegisterNetwork();
     RegisterHandheldScreens();
     CreateAdminBackground();
 }

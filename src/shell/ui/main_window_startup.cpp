@@ -86,8 +86,7 @@ bool Tmfrm::Create()
 
 bool Tmfrm::ConnectToServer()
 {
-    if (m_hooks.ServerLink)
-        m_serverLink = m_hooks.ServerLink();
+    m_serverLink = m_hooks.ServerLink ? m_hooks.ServerLink() : MakeServerLink();
     if (!m_serverLink)
         return true;
     const std::string host = m_settings->Record().serverHostName;

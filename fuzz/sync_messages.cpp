@@ -1,0 +1,43 @@
+// Feeds arbitrary bytes to the readers of the terminal messages: a message that reads is written
+// back to the same bytes (orders, presence, counters, time, print jobs), and nothing read sizes a
+// list beyond what the bytes could carry.
+#include "net/sync_messages.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+using namespace zentova;
+
+namespace {
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    if (const auto order = ReadOrder(bytes)) {
+        Check(order->order.lines.size() <= size / 12);
+        // A free table reads back as owner 255 only when 255 was sent; the bytes are the same.
+        Check(WriteOrder(order->table, order->order) == bytes);
+    }
+    if (const auto active = ReadLanActive(bytes))
+        Check(bytes.size() == 3 && WriteLanActive(active->user, active->signedIn)[1] == bytes[1]);
+    for (TNetCode code : {TNetCode::TransactionCounter, TNetCode::OrderCounter})
+        if (const auto difference = ReadCounterChange(bytes, code))
+            Check(WriteCounterChange(code, *difference) == bytes);
+    if (const auto job = ReadPrintJob(bytes))
+        Check(WritePrintJob(*job) == bytes);
+    try {
+        const auto elements = BreakByte(bytes);
+        Check(MakeByte(elements) == bytes);
+    } catch (const EBFormatError&) {
+    }
+    return 0;
+}

@@ -1,0 +1,288 @@
+// The network server screen: starting and stopping the server in order, and its timers.
+#include "net/ui/server_screen.h"
+
+#include "common/ui/alert_window.h"
+#include "common/ui/click_area.h"
+#include "common/ui/shell_windows.h"
+#include "net/terminal_network.h"
+#include "store/data_store.h"
+#include "store/settings.h"
+#include "store/ui/edit_panel.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+
+#include <cstdio>
+
+namespace zentova {
+
+namespace {
+
+constexpr int kStatusFirstMs = 100;
+constexpr int kStatusStepMs = 100;
+constexpr int kStatusLastMs = 1000;
+constexpr int kStatisticsMs = 100;
+constexpr int kLoadSampleMs = 1000;
+
+QLabel* AddValue(QWidget* parent, const char* name, QRect place)
+{
+    QLabel* label = AddLabel(parent, name, QString(), place);
+    label->setStyleSheet("font-weight: bold");
+    return label;
+}
+
+} // namespace
+
+std::string ServerStatusText(int port, std::size_t clients)
+{
+    return "Desktop primary server online on port " + std::to_string(port) + " with " + std::to_string(clients) +
+           " connections.";
+}
+
+std::string ServerFailedText(int port)
+{
+    return "Failed to initialize primary server on port " + std::to_string(port) + ".";
+}
+
+TServScreen::TServScreen(TServScreenParts parts, QWidget* owner)
+    : TScreen(TScreenCode::Serv), m_parts(std::move(parts)), m_panel(new QWidget(owner))
+{
+    m_panel->setObjectName("servpanel");
+    m_panel->resize(kServerPanelWidth, kServerPanelHeight);
+    m_panel->hide();
+    m_status = AddLabel(m_panel, "servstatuslab", "Disconnected", {16, 12, 528, 22});
+    m_pages = new QTabWidget(m_panel);
+    m_pages->setObjectName("servpages");
+    m_pages->setGeometry(16, 40, 528, 210);
+    const char* const names[] = {"Summary", "Desktops", "PDAs", "Performance"};
+    QWidget* pages[4];
+    for (int i = 0; i < 4; ++i) {
+        pages[i] = new QWidget();
+        m_pages->addTab(pages[i], names[i]);
+    }
+    BuildSummaryPage(pages[0]);
+    BuildDesktopsPage(pages[1]);
+    BuildPdaPage(pages[2]);
+    BuildPerformancePage(pages[3]);
+
+    AddLabel(m_panel, "servslowlab", "Slow + Safe", {16, 262, 100, 22});
+    m_speed = new QSlider(Qt::Horizontal, m_panel);
+    m_speed->setObjectName("servspeedbar");
+    m_speed->setAccessibleName("Speed");
+    m_speed->setRange(0, TNetworkServerSettings::kMaxSpeed);
+    m_speed->setGeometry(120, 262, 300, 22);
+    AddLabel(m_panel, "servfastlab", "Fast + Unsafe", {428, 262, 116, 22});
+    m_packets = new QProgressBar(m_panel);
+    m_packets->setObjectName("servpacketsbar");
+    m_packets->setAccessibleName("Packets");
+    m_packets->setRange(0, TNetworkServerSettings::kMaxSpeed);
+    m_packets->setTextVisible(false);
+    m_packets->setGeometry(120, 290, 300, 14);
+    m_warning = AddLabel(m_panel, "servwarnlab", "Possible Data Loss", {428, 286, 116, 22});
+    m_warning->setStyleSheet("color: #b00000");
+    QObject::connect(m_speed, &QSlider::valueChanged, m_panel, [this](int position) { SpeedChanged(position); });
+
+    m_statisticsArea = AddLink(m_panel, "servstatsarea", "Show Statistics", {16, 328, 160, 22});
+    QObject::connect(m_statisticsArea, &TClickArea::clicked, m_panel, [this] { ToggleStatistics(); });
+    m_disconnect = AddButton(m_panel, "servdisbtn", "Disconnect", {424, 322, 120, 32});
+    QObject::connect(m_disconnect, &QPushButton::clicked, m_panel, [this] { Disconnect(); });
+    BuildStatisticsPart();
+
+    QObject::connect(&m_statusTimer, &QTimer::timeout, m_panel, [this] { StatusTick(); });
+    QObject::connect(&m_statisticsTimer, &QTimer::timeout, m_panel, [this] { StatisticsTick(); });
+    QObject::connect(&m_loadTimer, &QTimer::timeout, m_panel, [this] { SampleLoad(); });
+}
+
+TServScreen::~TServScreen() = default;
+
+void TServScreen::BuildSummaryPage(QWidget* page)
+{
+    const char* const captions[] = {"Desktop:", "PDA:", "System Load:", "Total Sessions:"};
+    const char* const names[] = {"servdesklab", "servpdalab", "servloadlab", "servsessionslab"};
+    QLabel** values[] = {&m_desktop, &m_pda, &m_load, &m_sessions};
+    for (int i = 0; i < 4; ++i) {
+        AddLabel(page, (std::string(names[i]) + "cap").c_str(), captions[i], {12, 10 + 28 * i, 130, 22});
+        *values[i] = AddValue(page, names[i], {150, 10 + 28 * i, 200, 22});
+    }
+    TClickArea* all = AddLink(page, "servallarea", "Disconnect all and return to main menu.", {12, 130, 400, 22});
+    QObject::connect(all, &TClickArea::clicked, m_panel, [this] { Disconnect(); });
+}
+
+void TServScreen::BuildDesktopsPage(QWidget* page)
+{
+    AddLabel(page, "servalonelab", "Server can't be disconnected on its own.", {12, 10, 400, 22});
+    AddLabel(page, "servportcap", "Port:", {12, 40, 60, 22});
+    m_port = new QLineEdit(page);
+    m_port->setObjectName("servportbox");
+    m_port->setAccessibleName("Port");
+    m_port->setReadOnly(true);
+    m_port->setGeometry(80, 40, 90, 22);
+    m_clients = new QListWidget(page);
+    m_clients->setObjectName("servclientsbox");
+    m_clients->setAccessibleName("Desktops");
+    m_clients->setGeometry(12, 70, 300, 90);
+    m_clients->addItem("Coming soon...");
+}
+
+void TServScreen::BuildPdaPage(QWidget* page)
+{
+    AddLabel(page, "servpdaportcap", "Handheld server port:", {12, 10, 170, 22});
+    m_pdaPort = AddValue(page, "servpdaportlab", {190, 10, 100, 22});
+}
+
+void TServScreen::BuildPerformancePage(QWidget* page)
+{
+    AddLabel(page, "servperfcap", "System Load:", {12, 10, 130, 22});
+    m_loadBar = new QProgressBar(page);
+    m_loadBar->setObjectName("servloadbar");
+    m_loadBar->setAccessibleName("System Load");
+    m_loadBar->setRange(0, 100);
+    m_loadBar->setGeometry(150, 12, 300, 18);
+}
+
+void TServScreen::BuildStatisticsPart()
+{
+    m_statistics = new QWidget(m_panel);
+    m_statistics->setObjectName("servstatspanel");
+    m_statistics->setGeometry(16, kServerPanelHeight, 528, kServerPanelFullHeight - kServerPanelHeight - 10);
+    m_statisticsText = AddLabel(m_statistics, "servstatslab", QString(), {0, 0, 528, 110});
+    m_statisticsText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_statistics->hide();
+}
+
+void TServScreen::Enter(TScreenCode)
+{
+    TSettings& settings = *m_parts.settings;
+    settings.LoadNSC();
+    TTerminalSync& sync = m_parts.network->Sync();
+    m_speed->setValue(settings.NetworkServer().speed);
+    SpeedChanged(m_speed->value());
+    m_listenPort = m_parts.port();
+    m_port->setText(QString::number(m_listenPort));
+    m_pdaPort->setText(QString::number(settings.NetworkServer().pdaServerPort));
+    ShellWindows().Interchange(m_panel, kServerScreenTitle);
+    m_status->setText("Connecting...");
+    QCoreApplication::processEvents();
+    if (!m_parts.network->StartServer(m_listenPort, m_parts.key())) {
+        alertuser(ServerFailedText(m_listenPort), "System Error");
+        // Back to the main menu once this change is over, as "Disconnect" does.
+        QTimer::singleShot(0, m_panel, [this] { Disconnect(); });
+        return;
+    }
+    m_serving = true;
+    // The port actually listened on (a test may ask for any free one).
+    m_listenPort = m_parts.network->Sync().ServerPort();
+    m_port->setText(QString::number(m_listenPort));
+    m_lastClientCount = 0;
+    m_statusTimer.start(kStatusFirstMs);
+    m_statisticsTimer.start(kStatisticsMs);
+    m_loadTimer.start(kLoadSampleMs);
+    StatusTick();
+    StatisticsTick();
+    m_systemLoad.Sample();
+    if (m_parts.runMarkerPath)
+        Touch(m_parts.runMarkerPath());
+}
+
+bool TServScreen::Leave(TScreenCode)
+{
+    StopServing();
+    m_panel->hide();
+    return true;
+}
+
+void TServScreen::StopServing()
+{
+    if (!m_serving) {
+        m_status->setText("Disconnected");
+        return;
+    }
+    if (m_parts.runMarkerPath)
+        std::remove(m_parts.runMarkerPath().c_str());
+    m_loadTimer.stop();
+    m_statisticsTimer.stop();
+    m_statusTimer.stop();
+    m_status->setText("Disconnecting...");
+    QCoreApplication::processEvents();
+    m_parts.settings->NetworkServer().speed = static_cast<std::uint8_t>(m_speed->value());
+    m_parts.settings->SaveNSC();
+    m_parts.network->StopServer();
+    m_serving = false;
+    m_status->setText("Disconnected");
+    if (m_parts.saveAfterStop)
+        m_parts.saveAfterStop();
+}
+
+void TServScreen::Disconnect()
+{
+    if (m_parts.flow->CurrentScreen() == TScreenCode::Serv)
+        m_parts.flow->ChangeScreen(TScreenCode::Main);
+}
+
+void TServScreen::ToggleStatistics()
+{
+    const bool show = !m_statistics->isVisible();
+    m_panel->resize(kServerPanelWidth, show ? kServerPanelFullHeight : kServerPanelHeight);
+    m_statistics->setVisible(show);
+    m_statisticsArea->setText(show ? "Hide Statistics" : "Show Statistics");
+    m_statisticsArea->setAccessibleName(m_statisticsArea->text());
+    // The window around the panel grows by the same amount and keeps its middle.
+    QWidget* window = m_panel->window();
+    if (window && window != m_panel && m_panel->isVisible()) {
+        const QPoint middle = window->geometry().center();
+        ShellWindows().Interchange(m_panel, kServerScreenTitle);
+        QRect place(QPoint(0, 0), window->size());
+        place.moveCenter(middle);
+        window->setGeometry(place);
+    }
+    StatisticsTick();
+}
+
+void TServScreen::StatusTick()
+{
+    const std::size_t clients = m_parts.network->Sync().ClientCount();
+    const QString text = QString::fromStdString(ServerStatusText(m_listenPort, clients));
+    if (m_status->text() != text)
+        m_status->setText(text);
+    // Quick while terminals come and go, then once a second.
+    if (clients != m_lastClientCount) {
+        m_lastClientCount = clients;
+        m_statusTimer.setInterval(kStatusFirstMs);
+    } else if (m_statusTimer.interval() < kStatusLastMs) {
+        m_statusTimer.setInterval(std::min(kStatusLastMs, m_statusTimer.interval() + kStatusStepMs));
+    }
+}
+
+void TServScreen::StatisticsTick()
+{
+    const TTerminalSync& sync = m_parts.network->Sync();
+    m_desktop->setText(m_serving ? "Online" : "Offline");
+    m_pda->setText(m_parts.handheldOnline && m_parts.handheldOnline() ? "Online" : "Offline");
+    m_load->setText(QString::fromStdString(LoadLevelText(m_systemLoad.Average())));
+    m_loadBar->setValue(static_cast<int>(m_systemLoad.Average()));
+    m_sessions->setText(QString::number(sync.ClientCount()));
+    m_packets->setValue(std::min<int>(sync.PacketsSinceService(), m_packets->maximum()));
+    if (m_statistics->isVisible())
+        m_statisticsText->setText(QString("Messages applied: %1\nWrite token: %2\nWaiting for the token: %3")
+                                      .arg(sync.MessagesApplied())
+                                      .arg(sync.WriteTokenFree() ? "free" : "taken")
+                                      .arg(sync.PendingWriteRequests()));
+}
+
+void TServScreen::SampleLoad()
+{
+    m_systemLoad.Sample();
+}
+
+void TServScreen::SpeedChanged(int position)
+{
+    m_parts.network->Sync().SetSpeed(position, m_speed->maximum());
+    m_warning->setVisible(position == m_speed->maximum());
+}
+
+} // namespace zentova

@@ -1,0 +1,111 @@
+// The "Network Server" screen (Serv): entering it starts the terminal network's server, leaving
+// it stops the server in order and saves what the clients changed. It shows the server's status,
+// the connected terminals, the system load and the packet counter with its speed slider.
+#pragma once
+
+#include "common/screen.h"
+#include "net/system_load.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class QLabel;
+class QListWidget;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QTabWidget;
+
+namespace zentova {
+
+class TClickArea;
+class TSettings;
+class TTerminalNetwork;
+
+inline constexpr const char* kServerScreenTitle = "Network Server";
+inline constexpr int kServerPanelWidth = 560;
+// The panel's height with the statistics hidden, and shown.
+inline constexpr int kServerPanelHeight = 370;
+inline constexpr int kServerPanelFullHeight = 500;
+
+// "Desktop primary server online on port 51000 with 3 connections."
+std::string ServerStatusText(int port, std::size_t clients);
+// "Failed to initialize primary server on port 51000."
+std::string ServerFailedText(int port);
+
+struct TServScreenParts {
+    TScreenNavigator* flow = nullptr;
+    TTerminalNetwork* network = nullptr;
+    TSettings* settings = nullptr;
+    // The port to listen on and the key of the network.
+    std::function<int()> port;
+    std::function<std::string()> key;
+    // Whether the handheld server runs (the "PDA:" line).
+    std::function<bool()> handheldOnline;
+    // After the server stopped: save the stock and the settings, sign every user out.
+    std::function<void()> saveAfterStop;
+    // Where the marker file lives while the server runs.
+    std::function<std::string()> runMarkerPath;
+};
+
+class TServScreen : public TScreen {
+public:
+    TServScreen(TServScreenParts parts, QWidget* owner);
+    ~TServScreen() override;
+
+    QWidget* Panel() const { return m_panel; }
+    bool Leave(TScreenCode target) override;
+    void Enter(TScreenCode previous) override;
+
+    // "Disconnect": back to the main menu, which stops the server.
+    void Disconnect();
+    // "Show Statistics" / "Hide Statistics".
+    void ToggleStatistics();
+    bool Serving() const { return m_serving; }
+    int StatusInterval() const { return m_statusTimer.interval(); }
+
+private:
+    void BuildSummaryPage(QWidget* page);
+    void BuildDesktopsPage(QWidget* page);
+    void BuildPdaPage(QWidget* page);
+    void BuildPerformancePage(QWidget* page);
+    void BuildStatisticsPart();
+    void StatusTick();
+    void StatisticsTick();
+    void SampleLoad();
+    void SpeedChanged(int position);
+    void StopServing();
+
+    TServScreenParts m_parts;
+    QWidget* m_panel;
+    QLabel* m_status;
+    QTabWidget* m_pages;
+    QLabel* m_desktop;
+    QLabel* m_pda;
+    QLabel* m_load;
+    QLabel* m_sessions;
+    QLineEdit* m_port;
+    QListWidget* m_clients;
+    QLabel* m_pdaPort;
+    QProgressBar* m_loadBar;
+    QSlider* m_speed;
+    QProgressBar* m_packets;
+    QLabel* m_warning;
+    QPushButton* m_disconnect;
+    TClickArea* m_statisticsArea;
+    QWidget* m_statistics;
+    QLabel* m_statisticsText;
+    QTimer m_statusTimer;
+    QTimer m_statisticsTimer;
+    QTimer m_loadTimer;
+    TSystemLoad m_systemLoad;
+    std::size_t m_lastClientCount = 0;
+    bool m_serving = false;
+    int m_listenPort = 0;
+};
+
+} // namespace zentova

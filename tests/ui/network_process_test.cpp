@@ -1,0 +1,271 @@
+// Several terminals as processes on one shared data folder: a server terminal on its network
+// screen and client terminals that sell through their real screens (tests/ui/driver). What every
+// client reported as sold must be in the one sales file, numbered once each.
+#include "sample_shop_road.h"
+
+#include "net/net_set_server.h"
+#include "sales/transaction_file.h"
+#include "store/data_store.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace zentova {
+namespace {
+
+constexpr int kWaitMs = 60000;
+
+// A free port for this test's terminal network.
+int FreePort()
+{
+    const TNetSetServer probe(0, "", nullptr);
+    return probe.Port();
+}
+
+class TDrivenTerminal {
+public:
+    TDrivenTerminal(const QString& shared, int port, QStringList arguments)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(ZENTOVA_NETWORK_TERMINAL, QStringList{arguments[0], shared, QString::number(port)} + arguments.mid(1));
+        EXPECT_TRUE(m_process.waitForStarted(kWaitMs));
+    }
+    ~TDrivenTerminal()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(kWaitMs);
+        }
+    }
+
+    // Waits for a line that starts with `prefix`; the lines read so far are kept.
+    bool WaitFor(const QString& prefix, int timeoutMs = kWaitMs)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        for (;;) {
+            while (m_process.canReadLine()) {
+                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+                m_lines << line;
+                if (line.startsWith(prefix))
+                    return true;
+            }
+            if (deadline.hasExpired() || (m_process.state() == QProcess::NotRunning && !m_process.canReadLine()))
+                return false;
+            m_process.waitForReadyRead(50);
+        }
+    }
+    int Finish(int timeoutMs = kWaitMs)
+    {
+        WaitFor("\x01", timeoutMs);
+        m_process.waitForFinished(timeoutMs);
+        return m_process.state() == QProcess::NotRunning ? m_process.exitCode() : -1;
+    }
+    void Kill()
+    {
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGKILL);
+        m_process.waitForFinished(kWaitMs);
+    }
+    void Stop()
+    {
+        m_process.write("stop\n");
+        m_process.closeWriteChannel();
+    }
+    // The transaction numbers this terminal reported as sold.
+    std::vector<std::uint32_t> Sold() const
+    {
+        std::vector<std::uint32_t> numbers;
+        for (const QString& line : m_lines)
+            if (line.startsWith("sold "))
+                numbers.push_back(line.mid(5).toUInt());
+        return numbers;
+    }
+    const QStringList& Lines() const { return m_lines; }
+
+private:
+    QProcess m_process;
+    QStringList m_lines;
+};
+
+class NetworkProcessTest : public ::testing::Test {
+protected:
+    NetworkProcessTest()
+    {
+        shared = root.path() + "/dynamic";
+        QDir().mkpath(shared);
+        for (const auto& [code, bytes] : testing::SampleShopFiles()) {
+            QFile file(shared + "/" + QString::fromStdString(code) + ".dynamic");
+            file.open(QIODevice::WriteOnly);
+            file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        }
+        // The sales numbers of this process, so that receipt titles differ from other tests'.
+        std::string header(8, '\0');
+        for (int byte = 0; byte < 4; ++byte)
+            header[byte] = static_cast<char>(kFirstNumber >> (8 * byte));
+        QFile sales(shared + "/DAT.dynamic");
+        sales.open(QIODevice::WriteOnly);
+        sales.write(header.data(), 8);
+        sales.close();
+        store = std::make_unique<TDataStore>((root.path() + "/").toStdString(), (root.path() + "/temp").toStdString());
+        TDataStore::SetCurrent(store.get());
+    }
+    ~NetworkProcessTest() override { TDataStore::SetCurrent(nullptr); }
+
+    std::unique_ptr<TDrivenTerminal> StartServer()
+    {
+        auto server = std::make_unique<TDrivenTerminal>(shared, port, QStringList{"server"});
+        EXPECT_TRUE(server->WaitFor("serving")) << server->Lines().join('\n').toStdString();
+        return server;
+    }
+    // After its sales a client ends, or holds the token inside a payment ("hold"), or waits
+    // on the sign-in screen ("wait").
+    std::unique_ptr<TDrivenTerminal> StartClient(int user, int table, int sales, const QString& then = {})
+    {
+        QStringList arguments{"client", QString::number(user), QString::number(table), QString::number(sales)};
+        if (!then.isEmpty())
+            arguments << then;
+        return std::make_unique<TDrivenTerminal>(shared, port, arguments);
+    }
+    // The numbers of the sales file's transactions.
+    std::vector<std::uint32_t> StoredNumbers() const
+    {
+        std::vector<std::uint32_t> numbers;
+        for (const auto& record : ReadTransArray("DAT"))
+            numbers.push_back(record.number);
+        return numbers;
+    }
+    static void ExpectStoredOnce(const std::vector<std::uint32_t>& stored, const std::vector<std::uint32_t>& sold)
+    {
+        const std::multiset<std::uint32_t> numbers(stored.begin(), stored.end());
+        for (std::uint32_t number : numbers)
+            EXPECT_EQ(numbers.count(number), 1u) << "number " << number << " stored twice";
+        for (std::uint32_t number : sold)
+            EXPECT_EQ(numbers.count(number), 1u) << "sale " << number << " acknowledged but not stored";
+    }
+
+    static inline const std::uint32_t kFirstNumber = static_cast<std::uint32_t>(::getpid()) * 100;
+    const std::filesystem::file_time_type since = std::filesystem::file_time_type::clock::now();
+    QTemporaryDir root;
+    QString shared;
+    std::unique_ptr<TDataStore> store;
+    int port = FreePort();
+};
+
+// The titles of the finished jobs of a queue after `lastId` among `titles`, waiting until all
+// of them are there (at most a minute).
+std::set<std::string> FinishedJobs(const char* queue, int lastId, const std::set<std::string>& titles)
+{
+    std::set<std::string> finished;
+    QDeadlineTimer deadline(kWaitMs);
+    while (finished.size() < titles.size() && !deadline.hasExpired()) {
+        finished.clear();
+        for (const auto& job : testing::QueueJobs(queue))
+            if (job.id > lastId && titles.count(job.title) && job.state >= IPP_JSTATE_STOPPED)
+                finished.insert(job.title);
+        QThread::msleep(50);
+    }
+    return finished;
+}
+
+TEST_F(NetworkProcessTest, TwoWaitersSellAtOnceAndAKilledTokenHolderFreesTheTokenAndTheTable)
+{
+    const auto queued = testing::QueueJobs("Receipt");
+    const int lastReceipt = queued.empty() ? 0 : queued.back().id;
+    auto server = StartServer();
+    auto a = StartClient(0, 1, 4);
+    auto b = StartClient(1, 2, 4);
+    EXPECT_EQ(a->Finish(), 0) << a->Lines().join('\n').toStdString();
+    EXPECT_EQ(b->Finish(), 0) << b->Lines().join('\n').toStdString();
+    std::vector<std::uint32_t> sold = a->Sold();
+    for (std::uint32_t number : b->Sold())
+        sold.push_back(number);
+    ASSERT_EQ(sold.size(), 8u);
+    std::vector<std::uint32_t> stored = StoredNumbers();
+    ASSERT_EQ(stored.size(), 8u);
+    ExpectStoredOnce(stored, sold);
+    // Consecutive numbers: the eight sales took eight numbers in a row.
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored.back() - stored.front(), 7u);
+    EXPECT_EQ(stored.front(), kFirstNumber + 1);
+    // The clients' receipts were printed on the server's receipt queue.
+    std::set<std::string> receipts;
+    for (std::uint32_t number : sold)
+        receipts.insert("Receipt " + std::to_string(number + 1));
+    EXPECT_EQ(FinishedJobs("Receipt", lastReceipt, receipts), receipts);
+    testing::RemoveQueuedPdfs(std::vector<std::string>(receipts.begin(), receipts.end()), since);
+
+    // A waiter's terminal dies in the middle of a payment, holding the token and table 3.
+    auto holder = StartClient(2, 3, 0, "hold");
+    ASSERT_TRUE(holder->WaitFor("holding")) << holder->Lines().join('\n').toStdString();
+    holder->Kill();
+    // Another waiter can open that table and pay at once.
+    auto after = StartClient(0, 3, 1);
+    EXPECT_EQ(after->Finish(), 0) << after->Lines().join('\n').toStdString();
+    ASSERT_EQ(after->Sold().size(), 1u);
+    sold.push_back(after->Sold()[0]);
+    stored = StoredNumbers();
+    EXPECT_EQ(stored.size(), 9u);
+    ExpectStoredOnce(stored, sold);
+
+    // Closing the server screen tells a waiting client, which restarts to reconnect.
+    auto waiting = StartClient(1, 4, 0, "wait");
+    ASSERT_TRUE(waiting->WaitFor("connected")) << waiting->Lines().join('\n').toStdString();
+    server->Stop();
+    EXPECT_EQ(server->Finish(), 0);
+    EXPECT_EQ(waiting->Finish(), 3);
+    EXPECT_TRUE(waiting->Lines().join('\n').contains("Zentova Network Client Error: Logical server termination."))
+        << waiting->Lines().join('\n').toStdString();
+}
+
+TEST_F(NetworkProcessTest, ClientsReconnectToARestartedServerAndNothingAcknowledgedIsLost)
+{
+    auto server = StartServer();
+    std::vector<std::uint32_t> sold;
+    int left = 12;
+    auto client = StartClient(0, 1, left);
+    ASSERT_TRUE(client->WaitFor("sold")) << client->Lines().join('\n').toStdString();
+    ASSERT_TRUE(client->WaitFor("sold"));
+    server->Kill();
+    server = StartServer();
+    // The client noticed (it ends where the program restarts itself) or finished its sales
+    // meanwhile; it is started again for what it had left.
+    int restarts = 0;
+    for (int round = 0; round < 5 && left > 0; ++round) {
+        const int code = client->Finish();
+        for (std::uint32_t number : client->Sold())
+            sold.push_back(number);
+        left -= static_cast<int>(client->Sold().size());
+        if (code == 0)
+            break;
+        EXPECT_EQ(code, 3) << client->Lines().join('\n').toStdString();
+        EXPECT_TRUE(client->Lines().join('\n').contains("Zentova Network Client Error: "));
+        client = StartClient(0, 1, left);
+        ++restarts;
+    }
+    EXPECT_GE(restarts, 1);
+    EXPECT_EQ(left, 0);
+    ExpectStoredOnce(StoredNumbers(), sold);
+    // A sale written just as the server went away may not have been acknowledged; none is lost.
+    EXPECT_GE(StoredNumbers().size(), 12u);
+    std::vector<std::string> receipts;
+    for (std::uint32_t number : StoredNumbers())
+        receipts.push_back("Receipt " + std::to_string(number + 1));
+    testing::RemoveQueuedPdfs(receipts, since);
+    server->Stop();
+    EXPECT_EQ(server->Finish(), 0);
+}
+
+} // namespace
+} // namespace zentova

@@ -1,0 +1,124 @@
+// The network server screen of a server terminal with bare transport clients: starting, the
+// status and statistics, the statistics part, and stopping in order; a port already taken.
+#include "sample_shop_road.h"
+
+#include "net/net_key.h"
+#include "net/net_set_client.h"
+#include "net/net_set_server.h"
+#include "net/sync_messages.h"
+#include "net/terminal_network.h"
+#include "net/ui/server_screen.h"
+#include "sales/tables.h"
+#include "shell/ui/main_window.h"
+#include "shell/version_info.h"
+#include "store/users.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include <memory>
+#include <vector>
+
+namespace zentova {
+namespace {
+
+using testing::SampleShopSetup;
+using testing::TTerminalFixture;
+
+std::string Key()
+{
+    return NetKey(ProgramVersionInfo().FileVersion);
+}
+
+QString Text(const TTerminalFixture& terminal, const char* name)
+{
+    const auto* label = terminal.Find<QLabel>(name);
+    return label ? label->text() : QString("<missing %1>").arg(name);
+}
+
+TEST(ServerScreen, ServesClientsAndStopsInOrder)
+{
+    TTerminalFixture server(SampleShopSetup());
+    server.Press("mpnsarea");
+    ASSERT_EQ(server.Screen(), TScreenCode::Serv);
+    const int port = server.Main().Network().Sync().ServerPort();
+    ASSERT_GT(port, 0);
+    EXPECT_TRUE(server.DataExists("RUN"));
+    EXPECT_EQ(Text(server, "servstatuslab").toStdString(), ServerStatusText(port, 0));
+
+    std::vector<std::unique_ptr<TNetSetClient>> clients;
+    for (int i = 0; i < 3; ++i) {
+        bool connected = false;
+        clients.push_back(std::make_unique<TNetSetClient>(port, "127.0.0.1", &connected, nullptr, Key(), 1));
+        ASSERT_TRUE(connected);
+    }
+    EXPECT_TRUE(server.WaitUntil([&] {
+        return Text(server, "servstatuslab") ==
+               "Desktop primary server online on port " + QString::number(port) + " with 3 connections.";
+    }));
+    EXPECT_TRUE(server.WaitUntil([&] { return Text(server, "servsessionslab") == "3"; }));
+    EXPECT_EQ(Text(server, "servdesklab"), "Online");
+    EXPECT_EQ(Text(server, "servpdalab"), "Offline");
+    EXPECT_TRUE(Text(server, "servloadlab") == "Light" || Text(server, "servloadlab") == "Medium" ||
+                Text(server, "servloadlab") == "Heavy");
+
+    // A client's order reaches the server's tables through the running reader.
+    ordlisttype order;
+    order.owner = 1;
+    order.lines = {{0, 0, 0, {}}};
+    clients[0]->PushPacket(WriteOrder(2, order));
+    EXPECT_TRUE(server.WaitUntil([&] { return server.Main().Tables().Order(2).owner == 1; }));
+
+    QWidget* panel = server.Main().ServScreen().Panel();
+    const int windowHeight = panel->window()->height();
+    const QPoint middle = panel->window()->geometry().center();
+    server.Press("servstatsarea");
+    EXPECT_EQ(panel->window()->geometry().center(), middle);
+    EXPECT_EQ(Text(server, "servstatsarea"), "Hide Statistics");
+    EXPECT_EQ(panel->height(), kServerPanelFullHeight);
+    EXPECT_EQ(panel->window()->height(), windowHeight + kServerPanelFullHeight - kServerPanelHeight);
+    server.Press("servstatsarea");
+    EXPECT_EQ(Text(server, "servstatsarea"), "Show Statistics");
+    EXPECT_EQ(panel->height(), kServerPanelHeight);
+    EXPECT_EQ(panel->window()->height(), windowHeight);
+
+    server.Press("servdisbtn");
+    EXPECT_EQ(server.Screen(), TScreenCode::Main);
+    EXPECT_FALSE(server.DataExists("RUN"));
+    EXPECT_EQ(Text(server, "servstatuslab"), "Disconnected");
+    EXPECT_FALSE(server.Main().Network().Sync().IsServer());
+    // Every client was told that the server ends, after what it was relayed.
+    for (auto& client : clients) {
+        std::vector<std::string> received;
+        server.WaitUntil([&] {
+            for (std::string body = client->PopPacket(); !body.empty(); body = client->PopPacket())
+                received.push_back(body);
+            return !received.empty() && received.back() == CodeMessage(TNetCode::LogicalTermination);
+        });
+        ASSERT_FALSE(received.empty());
+        EXPECT_EQ(received.back(), CodeMessage(TNetCode::LogicalTermination));
+    }
+    // Users signed in through the network are signed out once the server stops.
+    for (const auto& user : server.Main().Users().Users())
+        EXPECT_FALSE(user.signedIn);
+}
+
+TEST(ServerScreen, APortAlreadyTakenIsReportedAndLeadsBackToTheMainMenu)
+{
+    TNetSetServer taken(0, Key(), nullptr);
+    ASSERT_TRUE(taken.Listening());
+    TTerminalFixture::TSetup setup = SampleShopSetup();
+    setup.NetworkPort = taken.Port();
+    TTerminalFixture blocked(std::move(setup));
+    blocked.Press("mpnsarea");
+    EXPECT_TRUE(blocked.WaitUntil([&] { return blocked.Screen() == TScreenCode::Main; }));
+    ASSERT_FALSE(blocked.Dialogs().empty());
+    EXPECT_EQ(blocked.Dialogs().back().Title, "System Error");
+    EXPECT_EQ(blocked.Dialogs().back().Text, ServerFailedText(taken.Port()));
+    EXPECT_FALSE(blocked.DataExists("RUN"));
+    EXPECT_FALSE(blocked.Main().Network().Sync().IsServer());
+}
+
+} // namespace
+} // namespace zentova
