@@ -184,15 +184,23 @@ void THandheldServer::ActivateHTML(TSocket socket)
 
 bool THandheldServer::SendOneHTMLSubmission()
 {
+    auto request = TakeOneHTMLSubmission();
+    if (!request)
+        return false;
+    m_exchange.SendPageRequest(request->first, request->second);
+    return true;
+}
+
+std::optional<std::pair<TSocket, std::string>> THandheldServer::TakeOneHTMLSubmission()
+{
     for (TBrowserInstance& instance : m_instances) {
         if (instance.pendingRequests.empty())
             continue;
         std::string request = std::move(instance.pendingRequests.front());
         instance.pendingRequests.pop_front();
-        m_exchange.SendPageRequest(instance.socket, request);
-        return true;
+        return std::make_pair(instance.socket, std::move(request));
     }
-    return false;
+    return std::nullopt;
 }
 
 void THandheldServer::AddHTMLResponse(const std::string& message, TSocket socket)

@@ -11,6 +11,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zentova {
@@ -103,6 +104,8 @@ public:
     // (message 12, code byte first) from an instance.
     void ActivateHTML(TSocket socket);
     bool SendOneHTMLSubmission();
+    // The same request taken for a reader that sends it itself: the socket and key + rest.
+    std::optional<std::pair<TSocket, std::string>> TakeOneHTMLSubmission();
     void AddHTMLResponse(const std::string& message, TSocket socket);
     // The connection of an instance is gone: it is forgotten (its requests then fail).
     void ConnectionLost(TSocket socket);

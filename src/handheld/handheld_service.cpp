@@ -35,6 +35,7 @@ bool THandheldService::StartHTMLServer(int& port)
         return false;
     }
     m_server = std::move(server);
+    m_port = port;
     m_controller = new THTMLClientController(*m_server);
     m_controller->Resume();
     return true;

@@ -27,6 +27,8 @@ public:
     // StopHTMLServer: the controller first (it ends every instance), then the web server.
     void StopHTMLServer();
     bool Running() const { return m_server != nullptr; }
+    // The port listened on while running.
+    int Port() const { return m_port; }
 
     // The lists, for the terminal network's reader (null while stopped).
     THandheldServer* Server() const { return m_server.get(); }
@@ -36,6 +38,7 @@ private:
     std::unique_ptr<THandheldServer> m_server;
     THTTPServer* m_web = nullptr;
     THTMLClientController* m_controller = nullptr;
+    int m_port = 0;
 };
 
 } // namespace zentova

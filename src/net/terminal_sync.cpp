@@ -471,6 +471,12 @@ void TTerminalSync::SendResponseThrough(const std::string& response)
     SendToServer(WriteTextMessage(TNetCode::PageResponse, response));
 }
 
+void TTerminalSync::SendTerminationTo(TSocket client)
+{
+    if (IsServer())
+        SendTo(client, CodeMessage(TNetCode::LogicalTermination));
+}
+
 void TTerminalSync::SendSubmissionThrough(TSocket instance, const std::string& request)
 {
     SendTo(instance, WriteTextMessage(TNetCode::PageRequest, request));

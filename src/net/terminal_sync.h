@@ -132,6 +132,8 @@ public:
     void SendResponseThrough(const std::string& response);
     // Server: a page request to one browser-ordering instance.
     void SendSubmissionThrough(TSocket instance, const std::string& request);
+    // Server: message 13 to one client (a browser-ordering instance that is to end).
+    void SendTerminationTo(TSocket client);
     // Server: message 0 / 1 / 15 of everything shared, to one client (the answer to 5).
     void SendAllThrough(TSocket client);
 

@@ -5,6 +5,7 @@
 #include "net/net_key.h"
 #include "net/net_set_client.h"
 #include "net/net_set_server.h"
+#include "net/socket_layer.h"
 #include "net/sync_messages.h"
 #include "net/terminal_network.h"
 #include "net/ui/server_screen.h"
@@ -17,7 +18,10 @@
 
 #include <QLabel>
 
+#include <chrono>
+#include <future>
 #include <memory>
+#include <regex>
 #include <vector>
 
 namespace zentova {
@@ -59,7 +63,7 @@ TEST(ServerScreen, ServesClientsAndStopsInOrder)
     }));
     EXPECT_TRUE(server.WaitUntil([&] { return Text(server, "servsessionslab") == "3"; }));
     EXPECT_EQ(Text(server, "servdesklab"), "Online");
-    EXPECT_EQ(Text(server, "servpdalab"), "Offline");
+    EXPECT_EQ(Text(server, "servpdalab"), "Online"); // the handheld server runs with the screen
     EXPECT_TRUE(Text(server, "servloadlab") == "Light" || Text(server, "servloadlab") == "Medium" ||
                 Text(server, "servloadlab") == "Heavy");
 
@@ -118,6 +122,46 @@ TEST(ServerScreen, APortAlreadyTakenIsReportedAndLeadsBackToTheMainMenu)
     EXPECT_EQ(blocked.Dialogs().back().Text, ServerFailedText(taken.Port()));
     EXPECT_FALSE(blocked.DataExists("RUN"));
     EXPECT_FALSE(blocked.Main().Network().Sync().IsServer());
+}
+
+// The handheld server runs while the screen serves: a browser without an ID is sent on to a
+// fresh one, and leaving the screen stops it.
+TEST(ServerScreen, RunsTheHandheldServerWhileServing)
+{
+    TTerminalFixture server(SampleShopSetup());
+    EXPECT_EQ(server.Main().HandheldServerPort(), 0);
+    server.Press("mpnsarea");
+    ASSERT_EQ(server.Screen(), TScreenCode::Serv);
+    const int port = server.Main().HandheldServerPort();
+    ASSERT_GT(port, 0);
+    EXPECT_TRUE(server.WaitUntil([&] { return Text(server, "servpdalab") == "Online"; }));
+
+    auto answer = std::async(std::launch::async, [port] {
+        TSocketAddress address;
+        SocketResolve("127.0.0.1:" + std::to_string(port), address);
+        TSocket socket = SocketOpen(0);
+        std::string received;
+        if (!SocketConnect(socket, address))
+            return received;
+        const std::string request = "GET / HTTP/1.0\r\n\r\n";
+        SocketWrite(socket, request.data(), static_cast<int>(request.size()));
+        char buffer[4096];
+        while (SocketWaitReadable(socket, 10000)) {
+            const int count = SocketRead(socket, buffer, sizeof buffer);
+            if (count <= 0)
+                break;
+            received.append(buffer, static_cast<std::size_t>(count));
+        }
+        SocketClose(socket);
+        return received;
+    });
+    ASSERT_TRUE(server.WaitUntil([&] { return answer.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }));
+    const std::string page = answer.get();
+    EXPECT_EQ(page.rfind("HTTP/1.1 200 OK", 0), 0u) << page;
+    EXPECT_TRUE(std::regex_search(page, std::regex(R"(<META HTTP-EQUIV="Refresh" CONTENT="0; URL=[0-9a-f]{32}/">)"))) << page;
+
+    server.Press("servdisbtn");
+    EXPECT_EQ(server.Main().HandheldServerPort(), 0);
 }
 
 } // namespace

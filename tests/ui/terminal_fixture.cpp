@@ -89,6 +89,7 @@ TTerminalFixture::TTerminalFixture(TSetup setup) : m_folder(std::make_unique<QTe
     if (!setup.NetworkLink)
         hooks.ServerLink = setup.ServerLink ? std::move(setup.ServerLink) : [] { return std::unique_ptr<TServerLink>(); };
     hooks.NetworkPort = [port = setup.NetworkPort] { return port; };
+    hooks.HandheldPort = [port = setup.HandheldPort] { return port; };
     const TRunMode mode = ParseRunMode(setup.Arguments);
     m_main = std::make_unique<Tmfrm>(mode, *profile, *m_log, std::move(hooks));
     if (!m_main->Create()) {

@@ -62,6 +62,8 @@ struct TTerminalSetup {
     int NetworkPort = 0;
     // A client connects through the program's own server link (ServerLink left empty).
     bool NetworkLink = false;
+    // The port of the handheld server (0: any free one).
+    int HandheldPort = 0;
 
     TTerminalSetup& WithArguments(std::vector<std::string> arguments)
     {

@@ -187,6 +187,8 @@ void TServScreen::Enter(TScreenCode)
     m_systemLoad.Sample();
     if (m_parts.runMarkerPath)
         Touch(m_parts.runMarkerPath());
+    if (m_parts.startHandheld)
+        m_parts.startHandheld();
 }
 
 bool TServScreen::Leave(TScreenCode)
@@ -209,6 +211,8 @@ void TServScreen::StopServing()
     m_statusTimer.stop();
     m_status->setText("Disconnecting...");
     QCoreApplication::processEvents();
+    if (m_parts.stopHandheld)
+        m_parts.stopHandheld();
     m_parts.settings->NetworkServer().speed = static_cast<std::uint8_t>(m_speed->value());
     m_parts.settings->SaveNSC();
     m_parts.network->StopServer();

@@ -46,6 +46,9 @@ struct TServScreenParts {
     std::function<std::string()> key;
     // Whether the handheld server runs (the "PDA:" line).
     std::function<bool()> handheldOnline;
+    // The handheld server, started once the terminal server listens and stopped before it.
+    std::function<void()> startHandheld;
+    std::function<void()> stopHandheld;
     // After the server stopped: save the stock and the settings, sign every user out.
     std::function<void()> saveAfterStop;
     // Where the marker file lives while the server runs.

@@ -9,6 +9,7 @@
 #include "common/ui/dialog_stack.h"
 #include "common/ui/shell_windows.h"
 #include "handheld/browser_ordering.h"
+#include "handheld/handheld_service.h"
 #include "handheld/ui/terminal_handheld_screens.h"
 #include "printing/printers.h"
 #include "printing/receipt_preview.h"

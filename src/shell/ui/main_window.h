@@ -30,6 +30,9 @@ namespace zentova {
 
 class TAdminBackground;
 class TBrowserOrdering;
+class THandheldExchange;
+class THandheldService;
+struct THandheldHooks;
 class TTerminalHandheldScreens;
 class TCategoryPrinters;
 class TConfigScreen;
@@ -123,6 +126,9 @@ struct TTerminalHooks {
     std::function<std::unique_ptr<TServerLink>()> ServerLink;
     // The port of the terminal network; TerminalPort() when not set (0: any free port).
     std::function<int()> NetworkPort;
+    // The port of the handheld server; the Network Server settings' port when not set (0: any
+    // free port).
+    std::function<int()> HandheldPort;
 };
 
 class Tmfrm : public QWidget {
@@ -228,6 +234,8 @@ public:
     // thread; the key and page go to the page sender.
     void HandlePageRequest(const std::string& message);
     // Where pages go: the terminal network connects its message 12 here.
+    // The handheld server's port while it runs on this server terminal; 0 otherwise.
+    int HandheldServerPort() const;
     void SetPageSender(std::function<void(const std::string& keyAndPage)> sender) { m_pageSender = std::move(sender); }
 
 private:
@@ -257,6 +265,11 @@ private:
     void RegisterSupplierScreens();
     void RegisterReportScreens();
     void RegisterHandheldScreens();
+    // Where the handheld server meets the terminal network (both ends).
+    THandheldHooks HandheldHooks();
+    // The server terminal's handheld server, run with the Network Server screen.
+    void StartHandheldServer();
+    void StopHandheldServer();
     void CreateNetwork();
     void RegisterNetwork();
     int NetworkPort() const;
@@ -372,6 +385,9 @@ private:
     // Refers to the tables, users, stock and printers, so it goes before them.
     std::unique_ptr<TTerminalNetwork> m_network;
     TServScreen* m_serverScreen = nullptr;
+    // Sends through the network, so it goes before it.
+    std::unique_ptr<THandheldExchange> m_handheldExchange;
+    std::unique_ptr<THandheldService> m_handheldService;
 };
 
 } // namespace zentova

@@ -1,13 +1,19 @@
-// The browser-ordering instance's part of the main window: its name screens, the handheld pages
-// over the sales road's screens, and the page requests the server hands it.
+// Browser ordering in the main window: on the server terminal the handheld server and its
+// exchange over the terminal network; on the browser-ordering instance its name screens, the
+// handheld pages over the sales road's screens, and the page requests the server hands it.
 #include "shell/ui/main_window.h"
 
 #include "common/number_locale.h"
 #include "handheld/browser_ordering.h"
+#include "handheld/handheld_service.h"
 #include "handheld/handheld_threads.h"
 #include "handheld/ui/name_screens.h"
 #include "handheld/ui/terminal_handheld_screens.h"
+#include "net/terminal_network.h"
+#include "net/terminal_sync.h"
 #include "printing/printers.h"
+#include "shell/program_threads.h"
+#include "shell/programs.h"
 #include "shell/screen_flow.h"
 #include "store/user_activity_log.h"
 #include "store/users.h"
@@ -15,6 +21,86 @@
 #include <iostream>
 
 namespace zentova {
+namespace {
+
+constexpr char kPageRequestCode = 11;
+constexpr char kPageResponseCode = 12;
+
+// The handheld server's messages over the terminal network, and its instances as processes of
+// this program. Message 10 is the network's own answer to every ready instance.
+class TNetworkHandheldExchange : public THandheldExchange {
+public:
+    explicit TNetworkHandheldExchange(TTerminalSync& sync) : m_sync(sync) {}
+
+    void SendAccepted(TSocket) override {}
+    void SendPageRequest(TSocket socket, const std::string& text) override { m_sync.SendSubmissionThrough(socket, text); }
+    void SendTerminate(TSocket socket) override { m_sync.SendTerminationTo(socket); }
+    std::optional<THandheldProcess> StartInstance() override
+    {
+        return RunProgram(ProgramFile(), "client html", {}, TStartErrors::Quiet, TShowMode::Hidden);
+    }
+    void KillProcess(THandheldProcess process, int timeoutMs) override { KillProcessST(process, timeoutMs); }
+
+private:
+    TTerminalSync& m_sync;
+};
+
+} // namespace
+
+THandheldHooks Tmfrm::HandheldHooks()
+{
+    THandheldHooks hooks;
+    auto lists = [this]() -> THandheldServer* { return m_handheldService ? m_handheldService->Server() : nullptr; };
+    hooks.acceptInstance = [lists](TSocket instance) {
+        if (THandheldServer* server = lists())
+            server->ActivateHTML(instance);
+    };
+    hooks.nextPageRequest = [lists]() -> std::optional<std::pair<TSocket, std::string>> {
+        THandheldServer* server = lists();
+        return server ? server->TakeOneHTMLSubmission() : std::nullopt;
+    };
+    hooks.pageResponse = [lists](TSocket instance, const std::string& response) {
+        THandheldServer* server = lists();
+        if (!server || server->ActiveHTMLByClientHandle(instance) < 0)
+            return false;
+        server->AddHTMLResponse(std::string(1, kPageResponseCode) + response, instance);
+        return true;
+    };
+    hooks.clientGone = [lists](TSocket client) {
+        if (THandheldServer* server = lists())
+            server->ConnectionLost(client);
+    };
+    hooks.pageRequest = [this](const std::string& request) {
+        HandlePageRequest(std::string(1, kPageRequestCode) + request);
+    };
+    return hooks;
+}
+
+void Tmfrm::StartHandheldServer()
+{
+    const TNetworkServerSettings& settings = m_settings->NetworkServer();
+    if (!settings.pdaServerEnabled)
+        return;
+    if (!m_handheldService) {
+        m_handheldExchange = std::make_unique<TNetworkHandheldExchange>(m_network->Sync());
+        m_handheldService = std::make_unique<THandheldService>(*m_handheldExchange);
+    }
+    // A port that cannot be used leaves the handheld server off.
+    int port = m_hooks.HandheldPort ? m_hooks.HandheldPort() : settings.pdaServerPort;
+    if (m_handheldService->StartHTMLServer(port))
+        std::cerr << "zentova: handheld server on port " << port << '\n';
+}
+
+int Tmfrm::HandheldServerPort() const
+{
+    return m_handheldService && m_handheldService->Running() ? m_handheldService->Port() : 0;
+}
+
+void Tmfrm::StopHandheldServer()
+{
+    if (m_handheldService)
+        m_handheldService->StopHTMLServer();
+}
 
 void Tmfrm::RegisterHandheldScreens()
 {
@@ -39,6 +125,7 @@ void Tmfrm::RegisterHandheldScreens()
     parts.decimalSeparator = [] { return DecimalSeparator(); };
     m_handheldScreens = std::make_unique<TTerminalHandheldScreens>(std::move(parts));
     m_browserOrdering = std::make_unique<TBrowserOrdering>(*m_handheldScreens);
+    SetPageSender([this](const std::string& keyAndPage) { m_network->Sync().SendResponseThrough(keyAndPage); });
     // Receipts are printed on the printer chosen for the handheld's name.
     m_printers->SetReceiptComputerName([this] { return m_browserOrdering->State().pdaName; });
 }

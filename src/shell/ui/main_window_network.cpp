@@ -2,6 +2,7 @@
 // the client's link to its server at start-up, network printing, and the network server screen.
 #include "shell/ui/main_window.h"
 
+#include "handheld/handheld_service.h"
 #include "net/net_key.h"
 #include "net/net_set.h"
 #include "net/terminal_network.h"
@@ -74,6 +75,7 @@ void Tmfrm::CreateNetwork()
     parts.clientError = [](const std::string& text) { throw ENetError(kClientErrorPrefix + text); };
     parts.debugLog = [](const std::string& text) { std::cerr << "zentova: " << text << '\n'; };
     parts.isHtml = m_mode.IsHTML;
+    parts.handheld = HandheldHooks();
     m_network = std::make_unique<TTerminalNetwork>(std::move(parts));
 
     // What this terminal changes, the others learn: counters only from clients (the server
@@ -105,6 +107,9 @@ void Tmfrm::RegisterNetwork()
         m_users->LogoutUsers();
     };
     parts.runMarkerPath = [] { return DynCompat("RUN"); };
+    parts.handheldOnline = [this] { return m_handheldService && m_handheldService->Running(); };
+    parts.startHandheld = [this] { StartHandheldServer(); };
+    parts.stopHandheld = [this] { StopHandheldServer(); };
     m_serverScreen = Register<TServScreen>(std::move(parts), this);
     StyleBackOffice(m_serverScreen->Panel());
 }

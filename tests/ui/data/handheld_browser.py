@@ -8,6 +8,7 @@ step saw the page it expected; otherwise prints the step and the page and exits 
 import json
 import os
 import re
+import select
 import shutil
 import subprocess
 import sys
@@ -63,6 +64,8 @@ class Browser:
         os.write(self.to_browser, json.dumps(message).encode() + b"\0")
         while True:
             while b"\0" not in self.buffer:
+                if not select.select([self.from_browser], [], [], STEP_TIMEOUT)[0]:
+                    raise Failure("chromium did not answer " + method)
                 chunk = os.read(self.from_browser, 65536)
                 if not chunk:
                     raise Failure("chromium ended")
