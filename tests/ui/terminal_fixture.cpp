@@ -59,7 +59,10 @@ TTerminalFixture::TTerminalFixture(TSetup setup) : m_folder(std::make_unique<QTe
 
     m_store = std::make_unique<TDataStore>((root + "/program/").toStdString(), (root + "/temp").toStdString());
     TDataStore::SetCurrent(m_store.get());
-    WriteData("BLD", setup.ModuleProfile);
+    // Terminals of one shared data folder start side by side: an equal profile is left alone,
+    // so that none reads it while another rewrites it.
+    if (!DataExists("BLD") || ReadData("BLD") != setup.ModuleProfile)
+        WriteData("BLD", setup.ModuleProfile);
     for (const auto& [code, bytes] : setup.DataFiles)
         WriteData(code, bytes);
     for (const auto& [name, bytes] : setup.StaticFiles) {
