@@ -37,7 +37,7 @@ double ReadNumber(const std::string& text) { return text.empty() ? 0 : StrToDoub
 std::vector<std::string> OrderDetails(const transrec& order)
 {
     std::vector<std::string> details = CDTToTStrings(order.user);
-    details.resize(kOrderDetailCount);
+    details.resize(kPurchaseDetailCount);
     return details;
 }
 
@@ -61,7 +61,7 @@ TOrderLineValues OrderLineValues(const tordlistitem& line)
 tordlistitem MakeOrderLine(std::optional<std::size_t> item, const TOrderLineValues& values)
 {
     tordlistitem line;
-    line.value = item ? static_cast<double>(*item) : kNoOrderItem;
+    line.value = item ? static_cast<double>(*item) : kNoPurchaseItem;
     line.details = {{values.orderUnits, values.measureUnits, values.price}};
     return line;
 }

@@ -32,12 +32,12 @@ inline constexpr const char* kGoodsReceivedFile = "RCV";
 
 inline constexpr std::size_t kMaxOrderLines = 10;
 // The value of an order line whose inventory item was not chosen.
-inline constexpr double kNoOrderItem = 65535;
+inline constexpr double kNoPurchaseItem = 65535;
 // The terms a new order starts with.
 inline constexpr const char* kDefaultTerms = "30 days";
 
 // The order details, packed as a compound text into the order's user field, in this order.
-enum TOrderDetail : std::size_t {
+enum TPurchaseDetail : std::size_t {
     kBillingDetail,
     kStoreDetail,
     kVendorDetail,
@@ -46,7 +46,7 @@ enum TOrderDetail : std::size_t {
     kDeliveryDateDetail,
     kTermsDetail,
     kOtherDetail,
-    kOrderDetailCount
+    kPurchaseDetailCount
 };
 
 // The eight details of an order; missing ones are empty.
@@ -150,6 +150,7 @@ void SetReceivedOrderUnits(transrec& order, std::size_t line, double orderUnits,
 void SetReceivedPrice(transrec& order, std::size_t line, double price);
 
 enum class TCommit { No, Yes };
+
 
 // What the purchase orders work on; the main window fills it.
 struct TPurchaseOrderParts {
