@@ -339,6 +339,17 @@ TEST(PurchaseOrdersScreenTest, DeleteAndContactActOnTheSelectedOrderAndNumbersGo
 
     terminal.Press("omndelbtn");
     EXPECT_EQ(Rows(terminal), (std::vector<std::string>{"Drinks Ltd 2"}));
+    // Leaving for the suppliers with a change asks; declining puts the pending orders back.
+    const std::string pendingBefore = terminal.ReadData(kPendingOrderFile);
+    terminal.Answer("Don't Save");
+    terminal.Press("omnsupxpt");
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Sup);
+    EXPECT_EQ(terminal.Dialogs().back().Title, "Save Purchase Orders?");
+    EXPECT_EQ(terminal.ReadData(kPendingOrderFile), pendingBefore);
+    EXPECT_EQ(ReadAll(kPendingOrderFile).size(), 2u);
+    terminal.Press("supomnxpt");
+    ASSERT_EQ(terminal.Screen(), TScreenCode::Omn);
+    terminal.Press("omndelbtn");
     terminal.Press("omndelbtn");
     EXPECT_TRUE(Rows(terminal).empty());
     EXPECT_FALSE(terminal.FindWidget("omndelbtn")->isEnabled());
