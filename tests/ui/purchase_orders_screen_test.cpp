@@ -398,6 +398,10 @@ TEST(PurchaseOrdersScreenTest, PendingOrdersAndBothPurchaseHistoriesArePreviewed
         terminal.Press("vprintbtn");
         terminal.Press("vfinishbtn");
     }
+    terminal.Press("mptraarea");
+    terminal.Press("repordersarea");
+    terminal.Press("vpurchasebtn");
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Omn);
     EXPECT_EQ(printer.Titles(), (std::vector<std::string>(3, "Order 2 on Office")));
     ASSERT_EQ(printer.prints.size(), 3u);
     EXPECT_GE(printer.prints[0].picture.height(), 675);

@@ -151,11 +151,11 @@ void TOrderWindow::AddTotalFields()
 
 const transrec& TOrderWindow::PendingOrder() const { return m_orders.Pending()[*m_index]; }
 
-transrec TOrderWindow::ShownOrder() const
+transrec TOrderWindow::ShownOrder()
 {
     if (Receiving())
         return PendingOrder();
-    return const_cast<TPurchaseOrders&>(m_orders).CurrentNPO(m_form, TCommit::No, Now());
+    return m_orders.CurrentNPO(m_form, TCommit::No, Now());
 }
 
 void TOrderWindow::RefreshNPO(bool rebuild)
@@ -186,8 +186,13 @@ void TOrderWindow::RefreshNPO(bool rebuild)
         m_grid = std::make_unique<tacutor>(cells, callback, this, kGridTop, kPictureLeft + kGridLeft,
                                            kColumnWidth);
         const std::size_t lines = Receiving() ? PendingOrder().order.lines.size() : m_form.lines.size();
-        for (std::size_t line = 0; line < lines; ++line)
+        for (std::size_t line = 0; line < lines; ++line) {
+            if (!Receiving()) {
+                m_grid->GetFormEdit(kOrderUnitsColumn, static_cast<int>(line))->SetText(m_form.lines[line].orderUnits);
+                m_grid->GetFormEdit(kPriceColumn, static_cast<int>(line))->SetText(m_form.lines[line].price);
+            }
             ShowLineFigures(line);
+        }
         if (!Receiving())
             PlaceLineCommands();
     }
@@ -217,24 +222,18 @@ void TOrderWindow::PlaceLineCommands()
 
 void TOrderWindow::ShowLineFigures(std::size_t line)
 {
-    TOrderLineTexts texts;
-    std::string orderUnits;
-    std::string price;
-    if (Receiving()) {
-        const TOrderLineValues values = OrderLineValues(PendingOrder().order.lines.at(line));
-        texts = {Double5ToStr(values.measureUnits), Double5ToStr(values.Total())};
-    } else {
-        texts = OrderLineTexts(*m_orders.Parts().stock, m_form.lines.at(line));
-        orderUnits = m_form.lines[line].orderUnits;
-        price = m_form.lines[line].price;
-    }
     const int row = static_cast<int>(line);
+    const TOrderLineTexts texts = LineTexts(line);
     m_grid->GetFormEdit(kMeasureUnitsColumn, row)->SetText(texts.measureUnits);
     m_grid->GetFormEdit(kTotalColumn, row)->SetText(texts.total);
-    if (!Receiving()) {
-        m_grid->GetFormEdit(kOrderUnitsColumn, row)->SetText(orderUnits);
-        m_grid->GetFormEdit(kPriceColumn, row)->SetText(price);
-    }
+}
+
+TOrderLineTexts TOrderWindow::LineTexts(std::size_t line) const
+{
+    if (!Receiving())
+        return OrderLineTexts(*m_orders.Parts().stock, m_form.lines.at(line));
+    const TOrderLineValues values = OrderLineValues(PendingOrder().order.lines.at(line));
+    return {Double5ToStr(values.measureUnits), Double5ToStr(values.Total())};
 }
 
 double TOrderWindow::Subtotal() const
@@ -278,13 +277,8 @@ void TOrderWindow::HandleNPOBoxChange(QObject* sender)
             target.price = field->Text();
         }
     }
-    const int shownRow = row;
-    const TOrderLineTexts texts =
-        Receiving() ? TOrderLineTexts{Double5ToStr(OrderLineValues(PendingOrder().order.lines[line]).measureUnits),
-                                      Double5ToStr(OrderLineValues(PendingOrder().order.lines[line]).Total())}
-                    : OrderLineTexts(*m_orders.Parts().stock, m_form.lines[line]);
-    m_grid->GetFormEdit(kMeasureUnitsColumn, shownRow)->SetText(texts.measureUnits);
-    m_grid->GetFormEdit(kTotalColumn, shownRow)->SetText(texts.total);
+    // The typed fields keep what was typed; only the figures computed from them change.
+    ShowLineFigures(line);
     ShowTotals();
 }
 

@@ -68,7 +68,7 @@ public:
     void ReceiveOrder();
 
     // The order the picture shows: the new order as it would be numbered, or the pending order.
-    transrec ShownOrder() const;
+    transrec ShownOrder();
     // Redraws the picture and, with `rebuild`, makes the field grid anew.
     void RefreshNPO(bool rebuild);
     // Takes over a change made in a field of the grid.
@@ -85,7 +85,9 @@ private:
     void AddDetailFields();
     void AddTotalFields();
     void PlaceLineCommands();
+    // Measure units and total of a line, as its two computed fields show them.
     void ShowLineFigures(std::size_t line);
+    TOrderLineTexts LineTexts(std::size_t line) const;
     void ShowTotals();
     double Subtotal() const;
     const transrec& PendingOrder() const;
