@@ -44,10 +44,15 @@ function(zentova_test subsystem)
     endif()
   endforeach()
   set(target ${subsystem}_tests)
-  add_executable(${target} ${sources})
+  # The folders live in one generated file (tests/test_paths.h), so that the test sources compile
+  # to the same objects in any clone and the compiler cache serves them.
+  set(paths ${CMAKE_CURRENT_BINARY_DIR}/${target}_paths.cpp)
+  file(CONFIGURE OUTPUT ${paths} CONTENT
+       "const char* ZentovaTestDataDir() { return \"${CMAKE_CURRENT_SOURCE_DIR}/${subsystem}/data\"; }\nconst char* ZentovaDistDir() { return \"${ZENTOVA_DIST_DIR}\"; }\n")
+  add_executable(${target} ${sources} ${paths})
   target_link_libraries(${target} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gtest_main Threads::Threads)
-  target_compile_definitions(${target} PRIVATE ZENTOVA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${subsystem}/data"
-                             ZENTOVA_DIST_DIR="${ZENTOVA_DIST_DIR}")
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE -include test_paths.h)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${subsystem})
 endfunction()

@@ -1,9 +1,8 @@
 // Feeds arbitrary bytes to the transaction file as the sales file. The first input byte says
 // whether the files count as converted (records with extension blocks); unconverted ones go
-// through the start-up conversion first. What the reader makes of a file it reads whole must
+// through the start-up conversion first. What the reader makes of a file, damaged or not, must
 // survive a rewrite unchanged, and an append onto it must keep every record the reader found and
-// add the new one behind them. Damaged files are read, rewritten and appended to as well, for
-// crashes and memory faults.
+// add the new one behind them.
 #include "sales/transaction_file.h"
 #include "store/damaged_file.h"
 #include "store/data_store.h"
@@ -62,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         file.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
     }
 
-    bool damaged = false;
-    SetDamageReporter([&damaged](const std::string&) { damaged = true; });
+    // Damage is told to the staff; here it is only read past.
+    SetDamageReporter([](const std::string&) {});
     if (!(data[0] & 1))
         LoadTransactionFiles(TTerminalRole::Standalone);
 
@@ -71,10 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto read = ReadTransArray("DAT", everything);
     WriteTransArray(read, "PHF", read.Counter());
     WriteTransArray(ReadTransArray("PHF", everything), "PDF", read.Counter());
-    // FIXME: records read past damage do not always read back the same once rewritten, and an
-    // append onto some damaged files does not read back as the records found plus the new one;
-    // the round-trip checks hold for files read whole until that is mended.
-    if (!damaged && !SameBytes("PHF", "PDF"))
+    if (!SameBytes("PHF", "PDF"))
         std::abort();
 
     transrec sale;
@@ -84,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto after = Records(ReadTransArray("DAT", everything));
     const auto before = Records(read);
     SetDamageReporter({});
-    if (!damaged && after.size() != before.size() + 1)
+    if (after.size() != before.size() + 1)
         std::abort();
     return 0;
 }

@@ -1,6 +1,6 @@
 # Starts the CUPS daemon when it is not running and creates the PDF test queues.
 # Queue name -> default paper. Jobs land as PDFs in the printing user's ~/PDF.
-TEST_QUEUES=(ZentovaA4:A4 ZentovaLetter:Letter Receipt:A4 Kitchen:A4 Bar:A4)
+TEST_QUEUES=(ZentovaA4:A4 ZentovaLetter:Letter Receipt:A4 Kitchen:A4 Bar:A4 Order:A4)
 
 start_cups() {
   if ! lpstat -r 2>/dev/null | grep -q 'is running'; then

@@ -12,10 +12,12 @@ bool EndsWith(const std::string& text, const std::string& tail)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Splits at the last "=": caption before it, value after it; no "=" gives no value.
-void SplitCaptionValue(const std::string& text, TFieldSpec& spec)
+// Splits at the "=" after the caption when the builder said where that is, else at the last
+// "=": caption before it, value after it; no "=" gives no value.
+void SplitCaptionValue(const std::string& text, std::size_t captionLength, TFieldSpec& spec)
 {
-    const auto equals = text.rfind('=');
+    const bool known = captionLength < text.size() && text[captionLength] == '=';
+    const auto equals = known ? captionLength : text.rfind('=');
     if (equals == std::string::npos) {
         spec.caption = text;
         return;
@@ -63,16 +65,17 @@ TFieldSpec ParseFieldEntry(const TFieldEntry& entry)
         return spec;
     }
     if (text.size() > 1 && text.front() == '#' && text.find('=') != std::string::npos) {
-        SplitCaptionValue(text.substr(1), spec);
+        SplitCaptionValue(text.substr(1), entry.captionLength, spec);
         spec.kind = TFieldKind::Memo;
         return spec;
     }
-    if (EndsWith(text, std::string("=") + kMaskedValue)) {
+    const std::string maskedTail = std::string("=") + kMaskedValue;
+    if (EndsWith(text, maskedTail) && entry.captionLength == std::string::npos) {
         spec.kind = TFieldKind::Masked;
         spec.caption = text.substr(0, text.size() - 4);
         return spec;
     }
-    SplitCaptionValue(text, spec);
+    SplitCaptionValue(text, entry.captionLength, spec);
     return spec;
 }
 
@@ -89,17 +92,18 @@ TFieldEntry PlainField(const std::string& caption, const std::string& value)
     // A caption holding "=" needs a trailing "=" so that the last one still splits it off.
     if (value.empty() && caption.find('=') == std::string::npos)
         return {caption, {}};
-    return {caption + "=" + value, {}};
+    return {caption + "=" + value, {}, caption.size()};
 }
 
 TFieldEntry MaskedField(const std::string& caption)
 {
+    // Only a masked field ends in "=###" without saying where its caption ends.
     return {caption + "=" + kMaskedValue, {}};
 }
 
 TFieldEntry MemoField(const std::string& caption, const std::string& value)
 {
-    return {"#" + caption + "=" + value, {}};
+    return {"#" + caption + "=" + value, {}, caption.size()};
 }
 
 TFieldEntry EventField(const std::string& caption, int eventNumber)

@@ -29,6 +29,10 @@ using TFieldAttachment = std::variant<std::monostate, int, TChoiceList, TFieldFu
 struct TFieldEntry {
     std::string text;
     TFieldAttachment attached;
+    // Where the caption ends in the text (after a memo's "#"), as the builders below know it: the
+    // "=" there splits caption and value, so that a value holding "=" (an e-mail address, a
+    // note) is kept whole. Entries written out as text split at their last "=".
+    std::size_t captionLength = std::string::npos;
 };
 
 enum class TFieldKind {

@@ -208,8 +208,10 @@ std::string RecordsText(std::size_t count)
     return std::to_string(count) + (count == 1 ? " record" : " records");
 }
 
-// Rewrites the file from the records that read cleanly, byte for byte as they stand, under a
-// header that counts them. The whole original has been kept as a copy before.
+// Rewrites the file from the records that read cleanly under a header that counts them: byte for
+// byte as they stand when they have extension blocks, else written again with them, since every
+// record appended afterwards has one and a file must keep to one layout. The whole original has
+// been kept as a copy before.
 TTailPlace RewriteFromRecords(const std::string& path, const std::vector<std::uint8_t>& bytes,
                               const TTransFileScan& scan)
 {
@@ -218,9 +220,15 @@ TTailPlace RewriteFromRecords(const std::string& path, const std::vector<std::ui
     file.OpenRewrite(path);
     WriteHeader(file, scan.headerCounter, static_cast<std::uint32_t>(scan.records.size()));
     TTailPlace place;
+    transrec record;
     for (const TRecordSpan& span : scan.records) {
         place.lastStart = file.Position();
-        file.Write(bytes.data() + span.start, static_cast<std::size_t>(span.end - span.start));
+        if (scan.extension == TTransExtension::Present) {
+            file.Write(bytes.data() + span.start, static_cast<std::size_t>(span.end - span.start));
+        } else {
+            ParseTransRecord(bytes.data() + span.start, bytes.data() + span.end, scan.extension, record);
+            WriteTransRecord(file, record);
+        }
         ++place.count;
     }
     place.end = file.Position();
@@ -229,13 +237,18 @@ TTailPlace RewriteFromRecords(const std::string& path, const std::vector<std::ui
     return place;
 }
 
-// An append found more than its counted records and a torn tail. Records of the other layout
-// are simply used; a torn tail is cut; anything else keeps a copy of the whole file, tells the
-// staff, and the file goes on with every record that reads cleanly.
+// An append found more than its counted records and a torn tail. A torn tail is cut; a file of
+// records without extension blocks is first kept as "X.unconverted" and written again with them
+// (the new record has one); anything else keeps a copy of the whole file, tells the staff, and
+// the file goes on with every record that reads cleanly.
 TTailPlace MendTransFile(const std::string& path)
 {
     const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
     const TTransFileScan scan = ScanTransFile(bytes, CurrentExtension());
+    if (scan.Intact() && scan.extension == TTransExtension::Absent) {
+        KeepDamagedCopy(path, "unconverted");
+        return RewriteFromRecords(path, bytes, scan);
+    }
     if (scan.Intact()) {
         if (scan.tornTail) {
             TFileChannel file;

@@ -94,8 +94,14 @@ void ParseLine(TByteCursor& in, tordlistitem& line)
         in.Skip(in.Remaining() + 1);
 }
 
+// What the extension block of a parsed record looked like.
+struct TExtensionSeen {
+    std::uint16_t version = 0;
+    bool unusedZero = false;
+};
+
 // Parses one record; false when the bytes end inside it.
-bool ParseRecord(TByteCursor& in, TTransExtension extension, transrec& record)
+bool ParseRecord(TByteCursor& in, TTransExtension extension, transrec& record, TExtensionSeen* seen = nullptr)
 {
     record.number = in.Cardinal();
     record.dateTime = in.Double();
@@ -128,11 +134,18 @@ bool ParseRecord(TByteCursor& in, TTransExtension extension, transrec& record)
     if (extension == TTransExtension::Present) {
         record.order.orderNumber = in.Cardinal();
         const std::uint16_t version = in.Word();
+        if (seen)
+            seen->version = version;
         if (version >= 1) {
             record.rounding = in.Byte();
             record.alwaysRoundDown = in.Byte() != 0;
             in.String(kString2, record.paymentType);
-            in.Skip(1 + 8 + 8);
+            constexpr std::size_t kUnused = 1 + 8 + 8;
+            if (seen && in.Remaining() >= kUnused) {
+                const std::uint8_t* unused = in.Position();
+                seen->unusedZero = std::all_of(unused, unused + kUnused, [](std::uint8_t b) { return b == 0; });
+            }
+            in.Skip(kUnused);
         }
         if (version >= 2)
             record.registeredForVat = in.Byte() != 0;
@@ -196,6 +209,15 @@ std::size_t ParseTransRecord(const std::uint8_t* begin, const std::uint8_t* end,
     if (begin >= end || !ParseRecord(in, extension, record))
         return 0;
     return static_cast<std::size_t>(in.Position() - begin);
+}
+
+bool WrittenExtensionBlock(const std::uint8_t* begin, const std::uint8_t* end)
+{
+    TByteCursor in(begin, end);
+    transrec record;
+    TExtensionSeen seen;
+    return begin < end && ParseRecord(in, TTransExtension::Present, record, &seen) &&
+           seen.version == kTransExtensionVersion && seen.unusedZero;
 }
 
 bool PlausibleTransRecord(const transrec& record)

@@ -33,6 +33,11 @@ std::size_t ParseTransRecord(const std::uint8_t* begin, const std::uint8_t* end,
 // parse.
 bool PlausibleTransRecord(const transrec& record);
 
+// Whether the record at `begin` reads with an extension block exactly as WriteTransRecord makes
+// it (the current version, its unused bytes zero): a sign that the layout with extension blocks
+// is the file's, whatever the record holds.
+bool WrittenExtensionBlock(const std::uint8_t* begin, const std::uint8_t* end);
+
 // Reads records one after another from the channel's position. A record that the end of the
 // file cuts short ends the reading as if the file ended before it: that is what a crash in
 // the middle of an append leaves behind.

@@ -82,7 +82,10 @@ TTransFileScan ScanTransFile(const std::vector<std::uint8_t>& bytes, TTransExten
     TTransFileScan scans[] = {ScanTransBytes(bytes, preferred), ScanTransBytes(bytes, other)};
     // Bytes of one layout can happen to parse in the other: a layout that reads the file intact
     // into records like those the program writes wins, the one that leaves fewer bytes unread
-    // (a torn tail included) or read only into unlike records first, else an intact one.
+    // (a torn tail included) or read only into unlike records first, else an intact one; between
+    // equals the layout the program writes. A record with the extension block exactly as the
+    // program writes it is its own, whatever it holds (a file rewritten from damaged records
+    // keeps whatever those records were).
     const auto rank = [&](const TTransFileScan& scan) {
         std::uint64_t unread = scan.tornTail ? bytes.size() - *scan.tornTail : 0;
         for (const TRecordSpan& span : scan.damaged)
@@ -91,10 +94,12 @@ TTransFileScan ScanTransFile(const std::vector<std::uint8_t>& bytes, TTransExten
         transrec record;
         for (const TRecordSpan& span : scan.records)
             if (ParseTransRecord(bytes.data() + span.start, bytes.data() + span.end, scan.extension, record) == 0 ||
-                !PlausibleTransRecord(record))
+                !(PlausibleTransRecord(record) ||
+                  (scan.extension == TTransExtension::Present &&
+                   WrittenExtensionBlock(bytes.data() + span.start, bytes.data() + span.end))))
                 unlike += span.end - span.start;
         return std::make_tuple(scan.Intact() && unlike == 0, -static_cast<std::int64_t>(unread + unlike),
-                               scan.Intact());
+                               scan.Intact(), scan.extension == TTransExtension::Present);
     };
     return rank(scans[1]) > rank(scans[0]) ? scans[1] : scans[0];
 }

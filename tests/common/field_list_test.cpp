@@ -30,6 +30,12 @@ TEST(FieldListTest, ReadsEachKindOfEntry)
         {PlainField("Total=Sum"), TFieldKind::Valued, "Total=Sum", ""},
         {MaskedField("PIN"), TFieldKind::Masked, "PIN", ""},
         {MemoField("Memo", "x"), TFieldKind::Memo, "Memo", "x"},
+        // Values from the data keep every "=" and never turn into a masked field.
+        {PlainField("Email Address", "orders=bob@mill.example"), TFieldKind::Valued, "Email Address",
+         "orders=bob@mill.example"},
+        {PlainField("Total=Sum", "a=b"), TFieldKind::Valued, "Total=Sum", "a=b"},
+        {PlainField("Name", "###"), TFieldKind::Valued, "Name", "###"},
+        {MemoField("Address", "Flat 2=B\r\nTown"), TFieldKind::Memo, "Address", "Flat 2=B\r\nTown"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.entry.text);

@@ -118,8 +118,9 @@ TEST_F(WorksheetWriterTest, CellNumberReadsOnlyPlainNumbers)
                            TCase{"3/5/26", '.', false, 0}}) {
         double value = 0;
         EXPECT_EQ(CellNumber(c.text, c.separator, value), c.number) << c.text;
-        if (c.number)
+        if (c.number) {
             EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+        }
     }
 }
 

@@ -250,5 +250,78 @@ TEST_F(TransactionDamageTest, AppendsWithoutTheMarkerKeepEveryEarlierByte)
     EXPECT_TRUE(told.empty());
 }
 
+TEST_F(TransactionDamageTest, AnAppendOntoAnOldLayoutFileWritesItAgainInTheCurrentOne)
+{
+    // The sale appended has an extension block; the records before it must get theirs too, or
+    // the file would be read in neither layout afterwards. Whole files and damaged ones alike.
+    std::string whole = TBytes().U32(3).U32(3).Str();
+    for (std::uint32_t n = 1; n <= 3; ++n)
+        whole += OldRecord(n);
+    std::string damaged = TBytes().U32(6).U32(6).Str();
+    for (std::uint32_t n = 1; n <= 6; ++n)
+        damaged += n == 3 ? std::string(7, '\xFF') : OldRecord(n);
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool marker;
+        std::vector<std::uint32_t> numbers;
+        const char* copy;
+    } cases[] = {
+        {"whole, marker", whole, true, Range(1, 4), "DAT.dynamic.unconverted"},
+        {"whole, no marker", whole, false, Range(1, 4), "DAT.dynamic.unconverted"},
+        {"damaged, marker", damaged, true, Range(1, 7, 3), "DAT.dynamic.damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove((m_store.Path("DAT") + ".unconverted").c_str());
+        std::remove((m_store.Path("DAT") + ".damaged").c_str());
+        std::remove((m_store.Path("DAT") + ".tail").c_str());
+        if (c.marker)
+            Touch(m_store.Path("ERB"));
+        else
+            std::remove(m_store.Path("ERB").c_str());
+        m_store.Put("DAT", c.bytes);
+        const std::uint32_t next = c.numbers.back();
+        AddTransDirect(Sale(next, "Card"), "DAT", next);
+        const TTransArray read = ReadTransArray("DAT");
+        EXPECT_EQ(Numbers(read), c.numbers);
+        EXPECT_EQ(read[read.size() - 1].paymentType, "Card");
+        EXPECT_EQ(ReadFileBytes(m_store.Path(c.copy)), c.bytes);
+        const std::string now = m_store.Get("DAT");
+        EXPECT_TRUE(ScanTransBytes({now.begin(), now.end()}, TTransExtension::Present).Intact());
+    }
+}
+
+// Files a fuzzing run found, each a first byte (odd: the marker "ERB" is there) and the sales
+// file's bytes: whatever the reader makes of them must survive a rewrite unchanged, and an append
+// must add one record to what it read. The first is rewritten from damaged records that are
+// nothing like a sale; the second is in the old layout although the marker says otherwise.
+TEST_F(TransactionDamageTest, WhatIsReadSurvivesARewriteAndAnAppend)
+{
+    const TTransReadOptions everything{.lookBackDays = 0xFFFFFFFFu};
+    for (const char* name : {"rewritten-from-damage.bin", "old-layout-with-marker.bin"}) {
+        SCOPED_TRACE(name);
+        const std::string input = ReadFileBytes(std::string(ZENTOVA_TEST_DATA_DIR) + "/transaction_files/" + name);
+        ASSERT_FALSE(input.empty());
+        std::remove((m_store.Path("DAT") + ".tail").c_str());
+        if (input[0] & 1)
+            Touch(m_store.Path("ERB"));
+        else
+            std::remove(m_store.Path("ERB").c_str());
+        m_store.Put("DAT", input.substr(1));
+        if (!(input[0] & 1))
+            LoadTransactionFiles(TTerminalRole::Standalone);
+
+        const TTransArray read = ReadTransArray("DAT", everything);
+        WriteTransArray(read, "PHF", read.Counter());
+        WriteTransArray(ReadTransArray("PHF", everything), "PDF", read.Counter());
+        EXPECT_EQ(m_store.Get("PDF"), m_store.Get("PHF"));
+
+        transrec sale = Sale(read.Counter() + 1);
+        AddTransDirect(sale, "DAT", sale.number);
+        EXPECT_EQ(ReadTransArray("DAT", everything).size(), read.size() + 1);
+    }
+}
+
 } // namespace
 } // namespace zentova

@@ -483,8 +483,9 @@ TEST_F(SettingsTest, OtherDamageKeepsACopyTellsAndLoadsWhatWasRead)
         EXPECT_EQ(CfgBytes(), c.bytes);
         EXPECT_EQ(ReadFileBytes(CfgPath() + ".damaged"), c.bytes);
         ASSERT_EQ(told.size(), 1u);
-        if (c.stoppedAt != 0)
+        if (c.stoppedAt != 0) {
             EXPECT_NE(told[0].find("at byte " + std::to_string(c.stoppedAt) + "."), std::string::npos) << told[0];
+        }
         // What was read before the damage stands.
         EXPECT_EQ(settings.Record().receiptHeader, whole.receiptHeader);
         EXPECT_EQ(settings.Record().numberOfTables, whole.numberOfTables);

@@ -160,8 +160,9 @@ protected:
         };
         // Damage found while starting is told before the first screen is used; the sales file's
         // damage is found by the sale's append.
-        if (c.code != "DAT")
+        if (c.code != "DAT") {
             EXPECT_TRUE(terminal.WaitUntil(warned)) << "no warning about " << path << " at start";
+        }
         EXPECT_TRUE(SellALager(terminal));
         EXPECT_TRUE(terminal.WaitUntil(warned)) << "no warning about " << path;
         EXPECT_TRUE(terminal.DataExists(c.code + ".dynamic.damaged"));

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QEnterEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -282,6 +283,13 @@ TEST_F(FormEditTest, FrameShowsWhetherTheFieldUnderThePointerCanBeEdited)
 {
     field->SetColor(QColor(0, 255, 0));
     EXPECT_EQ(Painted().pixelColor(0, 0), QColor(0, 255, 0));
+    // The pointer entering makes the field hot, leaving makes it normal again.
+    QEnterEvent enter(QPointF(5, 5), QPointF(25, 25), QPointF(25, 25));
+    QApplication::sendEvent(field, &enter);
+    EXPECT_EQ(field->State(), TFormEditState::Hot);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(field, &leave);
+    EXPECT_EQ(field->State(), TFormEditState::Normal);
     field->SetState(TFormEditState::Hot);
     EXPECT_EQ(Painted().pixelColor(0, 0), kFormEditFrameColour);
     EXPECT_EQ(Painted().pixelColor(1, 1), QColor(0, 255, 0));
@@ -372,6 +380,34 @@ TEST(FormGridTest, FieldsLieRowByRowOverTheCellsAndOutsideRaises)
     grid.reset();
     EXPECT_TRUE(watched.isNull());
     EXPECT_TRUE(page.findChildren<TFormEdit*>().isEmpty());
+}
+
+TEST(FormGridTest, ChangeHandlerMayRebuildTheGrid)
+{
+    // The order window rebuilds its grid from a change; the field and editor that reported the
+    // change go away meanwhile.
+    QWidget page;
+    page.resize(600, 200);
+    page.show();
+    page.activateWindow();
+    TFormCells cells{{"Item", "Flour"}, {"Quantity", "1"}};
+    std::unique_ptr<tacutor> grid;
+    TFormCellCallback callback = [&](int, int) {
+        TFormCellSetup setup;
+        setup.changeHandler = [&](QObject* sender) {
+            cells[1][1] = FormEditOf(sender)->Text();
+            grid = std::make_unique<tacutor>(cells, callback, &page, 0, 0, 128);
+        };
+        return setup;
+    };
+    grid = std::make_unique<tacutor>(cells, callback, &page, 0, 0, 128);
+    TFormEdit* quantity = grid->GetFormEdit(1, 0);
+    QTest::mouseClick(quantity, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_NE(quantity->LineEditor(), nullptr);
+    QTest::keyClicks(quantity->LineEditor(), "2");
+    QApplication::processEvents();
+    EXPECT_EQ(grid->GetFormEdit(1, 0)->Text(), "12");
+    EXPECT_EQ(page.findChildren<TFormEdit*>().size(), 2);
 }
 
 } // namespace

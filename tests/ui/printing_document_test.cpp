@@ -4,8 +4,11 @@
 #include "common/implicit_sync.h"
 #include "printing/paper_size.h"
 #include "printing/printer_names.h"
+#include "printing/order_document.h"
 #include "printing/printers.h"
 #include "printing/ui/document.h"
+#include "stock/compound_text.h"
+#include "stock/stock_table.h"
 
 #include <QImage>
 #include <QPainter>
@@ -80,6 +83,7 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 struct TPrintedPdf {
     std::string mediaBox;
     bool hasTitle = false;
+    std::string bytes;
 };
 
 // Waits for the job's PDF to be written out whole, reads what the test checks and removes it.
@@ -105,6 +109,7 @@ std::optional<TPrintedPdf> TakePrintedPdf(const std::string& title)
     if (box != std::string::npos)
         pdf.mediaBox = bytes.substr(box, bytes.find(']', box) + 1 - box);
     pdf.hasTitle = bytes.find(title) != std::string::npos;
+    pdf.bytes = std::move(bytes);
     return pdf;
 }
 
@@ -205,6 +210,37 @@ TEST_F(CupsPrintTest, ReceiptOnALetterQueuePrintsOnA4UnlessTheSystemKeepsThePape
     const auto letter = TakePrintedPdf(onLetter);
     ASSERT_TRUE(letter) << "no PDF for " << onLetter;
     EXPECT_EQ(letter->mediaBox, "/MediaBox [0 0 612 792]");
+    EXPECT_TRUE(softErrors.Texts().empty());
+}
+
+TEST_F(CupsPrintTest, OrderPrintsOnTheOrderQueue)
+{
+    testing::TSoftErrorLog softErrors;
+    m_settings.Record().Printer(TPrinterRole::Order).printerName = "Order";
+    TStockTable stock;
+    stockrec flour;
+    flour.Name = "Flour";
+    stock.MutableItems().push_back(flour);
+    transrec order;
+    // A number no other run prints: the PDF is named after the title.
+    order.number = static_cast<std::uint32_t>(::getpid()) * 10 + 4;
+    order.receiptHeader = "Mill & Co";
+    order.user = TStringsToCDT({"Billing", "Store", "Mill & Co", "", "13/12/2026", "20/12/2026", "30 days", ""});
+    tordlistitem line;
+    line.details = {{3, 72, 120}};
+    order.order.lines.push_back(line);
+
+    PrintOrder(order, TOrderKind::PurchaseOrder, TOrderContext{&stock, {}},
+               m_settings.Record().Printer(TPrinterRole::Order), m_printers);
+
+    const std::string title = "Order " + std::to_string(order.number + 1);
+    const auto pdf = TakePrintedPdf(title);
+    ASSERT_TRUE(pdf) << "no PDF for " << title << " in " << PdfFolder();
+    EXPECT_EQ(pdf->mediaBox, "/MediaBox [0 0 595 842]");
+    EXPECT_TRUE(pdf->hasTitle);
+    // The page carries the document's picture, 649 x 675.
+    EXPECT_NE(pdf->bytes.find("/Width 649"), std::string::npos);
+    EXPECT_NE(pdf->bytes.find("/Height 675"), std::string::npos);
     EXPECT_TRUE(softErrors.Texts().empty());
 }
 

@@ -155,6 +155,18 @@ TEST(SuppliersScreenTest, AddChangeAndDeleteWithTheirRefusalsThenDontSaveBringsT
     LoadSupermen(saved);
     EXPECT_EQ(saved.suppliers.at(2), fish);
 
+    // Details holding "=" come back whole from a dialog confirmed as it was shown.
+    storerec withEquals = fish;
+    withEquals.email = "orders=fish@example.org";
+    withEquals.address = "Unit 2=B\r\nDocks";
+    terminal.Answer("Change", {withEquals.address, "Fred", "555", "", withEquals.email});
+    terminal.Press("supchangebtn");
+    terminal.Answer("Change", [](QWidget*) {});
+    terminal.Press("supchangebtn");
+    EXPECT_EQ(terminal.Main().Suppliers().suppliers.at(2), withEquals);
+    terminal.Answer("Change", {fish.address, "Fred", "555", "", fish.email});
+    terminal.Press("supchangebtn");
+
     const std::size_t alertsBefore = AlertTexts(terminal).size();
     Choose(terminal, 0);
     terminal.Press("supdelbtn");

@@ -42,7 +42,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 namespace zentova {
 namespace {
@@ -301,6 +303,26 @@ TEST(TerminalScreensTest, FadesRetuneTheSpeedAndWriteIt)
     EXPECT_EQ(saved.Choice, TFadeChoice::VeryFast);
     EXPECT_TRUE(terminal.Main().FrameWindow()->isVisible());
     EXPECT_DOUBLE_EQ(terminal.Main().FrameWindow()->windowOpacity(), 1.0);
+}
+
+TEST(TerminalScreensTest, AFadeSpeedThatCannotBeSavedIsToldOnceAndTheScreensGoOn)
+{
+    TTerminalFixture terminal(TTerminalSetup().WithData("PER", PerBytes(6.0, TFadeChoice::VeryFast)));
+    // Something in the file's place makes every save fail, as a full disk would.
+    const std::string path = DynCompat("PER");
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    const auto warnings = [&] {
+        return std::count_if(terminal.Dialogs().begin(), terminal.Dialogs().end(), [&](const auto& dialog) {
+            return dialog.Title == "Warning" && dialog.Text.find("\"" + path + "\"") != std::string::npos;
+        });
+    };
+    terminal.Main().Blend(TBlendDirection::Show, terminal.Main().FrameWindow());
+    EXPECT_TRUE(terminal.WaitUntil([&] { return warnings() >= 1; }));
+    terminal.Main().Blend(TBlendDirection::Show, terminal.Main().FrameWindow());
+    EXPECT_FALSE(terminal.WaitUntil([&] { return warnings() > 1; }, 300));
+    EXPECT_FALSE(terminal.Ended());
+    EXPECT_TRUE(terminal.Main().FrameWindow()->isVisible());
 }
 
 TEST(TerminalScreensTest, ClientsKeepTheirFadeSpeedToThemselves)

@@ -2,6 +2,7 @@
 #include "shell/ui/shell_host.h"
 
 #include "common/implicit_sync.h"
+#include "common/soft_error.h"
 #include "common/ui/dialog_stack.h"
 #include "shell/fade.h"
 #include "shell/programs.h"
@@ -83,7 +84,22 @@ void TShellHost::Blend(TBlendDirection direction, QWidget* window)
     m_lastFadeMs = static_cast<double>(elapsed.nsecsElapsed()) / 1e6;
     fade.Speed = RetuneFadeSpeed(fade.Speed, m_lastFadeMs);
     if (!m_parts.IsClient)
-        SaveFadeSpeed(DynCompat("PER"), fade);
+        SaveRetunedFadeSpeed(fade);
+}
+
+void TShellHost::SaveRetunedFadeSpeed(const TFadeSpeed& fade)
+{
+    // The speed is only a tuning: a disk that cannot take it (full, or the file in the way) is
+    // told once, and the screens go on changing.
+    const std::string path = DynCompat("PER");
+    try {
+        SaveFadeSpeed(path, fade);
+    } catch (const std::exception& error) {
+        if (m_fadeSaveFailed)
+            return;
+        m_fadeSaveFailed = true;
+        ReportSoftError("The fade speed could not be saved to \"" + path + "\": " + error.what());
+    }
 }
 
 void TShellHost::ShowLoadingAnimation()

@@ -80,6 +80,8 @@ public:
     double LastFadeMs() const { return m_lastFadeMs; }
 
 private:
+    void SaveRetunedFadeSpeed(const TFadeSpeed& fade);
+
     TShellHostParts m_parts;
     QPointer<Tpvsfrm> m_frame;
     std::unique_ptr<TSecWindow> m_secWindow;
@@ -89,6 +91,7 @@ private:
     QPointer<QWidget> m_salesAlertArea;
     bool m_salesDisplayMode = false;
     double m_lastFadeMs = 0;
+    bool m_fadeSaveFailed = false;
 };
 
 } // namespace zentova

@@ -96,10 +96,15 @@ TFormEdit::TFormEdit(QWidget* parent) : QWidget(parent)
 
 TFormEdit::~TFormEdit()
 {
-    delete m_lineEdit.data();
-    delete m_memo.data();
-    delete m_list.data();
-    delete m_calendarPopup.data();
+    // A change handler may free the field (the grid is rebuilt) while its editor is still
+    // reporting the change, so the editors go once control is back in the event loop.
+    for (QWidget* editor : {static_cast<QWidget*>(m_lineEdit), static_cast<QWidget*>(m_memo),
+                            static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_calendarPopup)})
+        if (editor) {
+            editor->removeEventFilter(this);
+            editor->hide();
+            editor->deleteLater();
+        }
 }
 
 void TFormEdit::SetText(const std::string& text)
@@ -398,15 +403,17 @@ void TFormEdit::ListClosedUp()
     if (!m_list)
         return;
     QComboBox* list = m_list;
+    m_list = nullptr;
     m_itemIndex = list->currentIndex();
     m_text = m_itemIndex < 0 ? std::string(kClickToSelect) : ToText(list->currentText());
-    if (OnEditChanged)
-        OnEditChanged(list);
+    list->removeEventFilter(this);
     list->hide();
     list->deleteLater();
-    m_list = nullptr;
     SetState(TFormEditState::Normal);
     UpdateCursor();
+    // Last, since the handler may free the field; the list lives until the event loop.
+    if (OnEditChanged)
+        OnEditChanged(list);
 }
 
 void TFormEdit::OpenTextEditor()
