@@ -362,6 +362,12 @@ TEST(PurchaseOrdersScreenTest, DeleteAndContactActOnTheSelectedOrderAndNumbersGo
     EXPECT_EQ(Window(terminal).ShownOrder().number, 3u);
     terminal.Press("npocancelbtn");
     terminal.Press("omnsavearea");
+
+    // The order generation screen links here as well.
+    terminal.Press("bmlab6area");
+    terminal.Press("cnfsdtxpt");
+    terminal.Press("sdtomnxpt");
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Omn);
 }
 
 TEST(PurchaseOrdersScreenTest, PendingOrdersAndBothPurchaseHistoriesArePreviewedAndPrintedOnTheOrderPrinter)
