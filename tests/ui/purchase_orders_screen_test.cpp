@@ -238,6 +238,22 @@ TEST(PurchaseOrdersScreenTest, ANewOrderIsTypedIntoTheWindowCheckedLineByLineAnd
     EXPECT_EQ(window.TotalField(1)->Text(), "50.40");
     EXPECT_EQ(window.TotalField(2)->Text(), "410.40");
 
+    // Removing a line moves the later ones up.
+    terminal.Press("nponewbtn");
+    Choose(terminal, Field(terminal, kItemColumn, 1), 1);
+    Type(Field(terminal, kOrderUnitsColumn, 1), "2");
+    terminal.Press("nponewbtn");
+    Type(Field(terminal, kPriceColumn, 2), "7");
+    EXPECT_EQ(window.TotalField(0)->Text(), "360.00");
+    terminal.Press("nporemove2btn");
+    ASSERT_TRUE(terminal.WaitUntil([&] { return window.isEnabled() && window.Form().lines.size() == 2; }));
+    EXPECT_EQ(window.Form().lines[1], (TOrderFormLine{std::nullopt, "", "7"}));
+    EXPECT_EQ(Field(terminal, kItemColumn, 1)->ShownText(), "Click to select");
+    EXPECT_EQ(Field(terminal, kPriceColumn, 1)->Text(), "7");
+    EXPECT_EQ(Field(terminal, kItemColumn, 0)->ShownText(), "Cola");
+    terminal.Press("nporemove2btn");
+    ASSERT_TRUE(terminal.WaitUntil([&] { return window.isEnabled() && window.Form().lines.size() == 1; }));
+
     // Ten lines at most: "New" goes at ten and comes back when one is removed.
     for (int line = 1; line < 10; ++line)
         terminal.Press("nponewbtn");

@@ -63,19 +63,19 @@ TOrderWindow::TOrderWindow(TPurchaseOrders& orders, TDrawOrder draw, TNewOrderFo
       m_draw(std::move(draw)), m_form(std::move(form)), m_callbacks(std::move(callbacks))
 {
     m_items = SupplierItems(*m_orders.Parts().stock, m_form.supplier);
-    Build();
+    LoadNPO();
 }
 
 TOrderWindow::TOrderWindow(TPurchaseOrders& orders, TDrawOrder draw, std::size_t index, TOrderWindowCallbacks callbacks)
     : TFrameSideWindow("npowindow", "Receive Purchase Order", {kReceivingWidth, kWindowHeight}), m_orders(orders),
       m_draw(std::move(draw)), m_index(index), m_callbacks(std::move(callbacks))
 {
-    Build();
+    LoadNPO();
 }
 
 TOrderWindow::~TOrderWindow() = default;
 
-void TOrderWindow::Build()
+void TOrderWindow::LoadNPO()
 {
     m_picture = new QLabel(this);
     m_picture->setObjectName("npopicturelab");
@@ -171,20 +171,9 @@ void TOrderWindow::RefreshNPO(bool rebuild)
     m_picture->lower();
     if (rebuild) {
         m_grid.reset();
-        const auto callback = [this](int column, int row) {
-            TFormCellSetup setup;
-            const auto line = static_cast<std::size_t>(row - 1);
-            setup.editable = column == kOrderUnitsColumn || column == kPriceColumn ||
-                             (column == kItemColumn && !Receiving());
-            setup.changeHandler = [this](QObject* sender) { HandleNPOBoxChange(sender); };
-            if (column == kItemColumn && !Receiving() && line < m_form.lines.size() && m_form.lines[line].item)
-                for (std::size_t i = 0; i < m_items.size(); ++i)
-                    if (m_items[i] == *m_form.lines[line].item)
-                        setup.itemIndex = static_cast<int>(i);
-            return setup;
-        };
-        m_grid = std::make_unique<tacutor>(cells, callback, this, kGridTop, kPictureLeft + kGridLeft,
-                                           kColumnWidth);
+        m_grid = std::make_unique<tacutor>(
+            cells, [this](int column, int row) { return NPOCEVP(column, row); }, this, kGridTop,
+            kPictureLeft + kGridLeft, kColumnWidth);
         const std::size_t lines = Receiving() ? PendingOrder().order.lines.size() : m_form.lines.size();
         for (std::size_t line = 0; line < lines; ++line) {
             if (!Receiving()) {
@@ -199,6 +188,19 @@ void TOrderWindow::RefreshNPO(bool rebuild)
     for (QWidget* field : m_details)
         field->raise();
     m_grid->Repaint();
+}
+
+TFormCellSetup TOrderWindow::NPOCEVP(int column, int row)
+{
+    TFormCellSetup setup;
+    const auto line = static_cast<std::size_t>(row - 1);
+    setup.editable = column == kOrderUnitsColumn || column == kPriceColumn || (column == kItemColumn && !Receiving());
+    setup.changeHandler = [this](QObject* sender) { HandleNPOBoxChange(sender); };
+    if (column == kItemColumn && !Receiving() && line < m_form.lines.size() && m_form.lines[line].item)
+        for (std::size_t i = 0; i < m_items.size(); ++i)
+            if (m_items[i] == *m_form.lines[line].item)
+                setup.itemIndex = static_cast<int>(i);
+    return setup;
 }
 
 void TOrderWindow::PlaceLineCommands()

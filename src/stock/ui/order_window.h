@@ -81,7 +81,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Build();
+    // Fills the window when it opens.
+    void LoadNPO();
+    // The grid's cell callback (row from 1): the item column is editable only for a new order,
+    // the order units and the price always; the item field gets the line's chosen item.
+    TFormCellSetup NPOCEVP(int column, int row);
     void AddDetailFields();
     void AddTotalFields();
     void PlaceLineCommands();
