@@ -8,11 +8,13 @@
 #include "stock/stock_table.h"
 #include "stock/suppliers.h"
 #include "store/data_store.h"
+#include "store/record_io.h"
 #include "store/settings.h"
 
 #include <QDate>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -39,6 +41,23 @@ std::vector<std::string> OrderDetails(const transrec& order)
     std::vector<std::string> details = CDTToTStrings(order.user);
     details.resize(kPurchaseDetailCount);
     return details;
+}
+
+std::string PackOrderDetails(std::vector<std::string> details)
+{
+    details.resize(kPurchaseDetailCount);
+    std::string packed = TStringsToCDT(details);
+    if (packed.size() <= kMaxString2)
+        return packed;
+    // The file cuts the field at its limit, which would lose the details packed last: the end
+    // picture goes first, then the longest text is shortened until the whole fits.
+    details[kEndPictureDetail].clear();
+    for (packed = TStringsToCDT(details); packed.size() > kMaxString2; packed = TStringsToCDT(details)) {
+        auto longest = std::max_element(details.begin(), details.end(),
+                                        [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+        longest->resize(longest->size() - std::min(longest->size(), packed.size() - kMaxString2));
+    }
+    return packed;
 }
 
 double TOrderLineValues::Total() const { return RoundTo(-5, orderUnits * price); }
@@ -177,9 +196,9 @@ transrec BuildOrder(const TNewOrderForm& form, const TStockTable& stock, const t
     order.dateTime = now;
     order.receiptHeader = form.supplier;
     const auto supplier = FindSupplier(supermen, form.supplier);
-    order.user = TStringsToCDT({GetStoreRecString(supermen.billing), GetStoreRecString(supermen.store),
-                                supplier ? GetVendorString(supermen.suppliers[*supplier]) : std::string(),
-                                supermen.endPicture, form.orderDate, form.deliveryDate, form.terms, form.other});
+    order.user = PackOrderDetails({GetStoreRecString(supermen.billing), GetStoreRecString(supermen.store),
+                                   supplier ? GetVendorString(supermen.suppliers[*supplier]) : std::string(),
+                                   supermen.endPicture, form.orderDate, form.deliveryDate, form.terms, form.other});
     for (const TOrderFormLine& line : form.lines)
         order.order.lines.push_back(MakeOrderLine(line.item, FormLineValues(stock, line)));
     order.SetVatRules(CurrentVATRules(VatSettingsOf(record)));

@@ -49,6 +49,10 @@ enum TPurchaseDetail : std::size_t {
     kPurchaseDetailCount
 };
 
+// Packs the eight details into the order's user field, which the file keeps to 65535 bytes: a
+// text that would be longer leaves out the end picture and then shortens its longest texts (an
+// address block, as a rule), so that no detail is lost whole.
+std::string PackOrderDetails(std::vector<std::string> details);
 // The eight details of an order; missing ones are empty.
 std::vector<std::string> OrderDetails(const transrec& order);
 

@@ -179,6 +179,35 @@ TEST_F(PurchaseOrdersTest, APlacedOrderKeepsSupplierDetailsLinesAndVatAndTakesTh
     EXPECT_EQ(ReadAll("PDF").size(), 1u);
 }
 
+TEST_F(PurchaseOrdersTest, DetailsTooLongForTheFileLeaveOutThePictureThenShortenTheLongestText)
+{
+    struct Case {
+        std::size_t picture;
+        std::size_t address;
+        std::size_t keptPicture;
+    };
+    for (const Case& c : {Case{60000, 10, 60000}, Case{70000, 10, 0}, Case{70000, 65530, 0}}) {
+        SCOPED_TRACE(c.picture);
+        m_supermen.endPicture = std::string(c.picture, 'p');
+        m_supermen.store.address = std::string(c.address, 'a');
+        TNewOrderForm form = ColaOrder();
+        form.other = "Back door";
+        TPurchaseOrders orders(Parts());
+        orders.Begin();
+        orders.PlaceOrder(form);
+        const transrec& placed = orders.Pending()[orders.Pending().size() - 1];
+        EXPECT_LE(placed.user.size(), 65535u);
+        const auto details = OrderDetails(placed);
+        EXPECT_EQ(details[kEndPictureDetail].size(), c.keptPicture);
+        EXPECT_EQ(details[kOtherDetail], "Back door");
+        EXPECT_EQ(details[kTermsDetail], "30 days");
+        EXPECT_EQ(details[kVendorDetail], GetVendorString(m_supermen.suppliers[0]));
+        // Only the store's block, the longest, is shortened.
+        EXPECT_EQ(details[kStoreDetail].size() < c.address, c.address > 65000);
+        orders.End(false);
+    }
+}
+
 TEST_F(PurchaseOrdersTest, ReceivingBooksThePricePerMeasureUnitAndFilesTheOrderAsPlacedAndAsReceived)
 {
     struct Case {
