@@ -13,6 +13,7 @@
 #include "store/ui/manager_access.h"
 
 #include <QLocale>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTime>
 #include <QTreeWidget>
@@ -46,7 +47,9 @@ TPurchaseOrdersPanel::TPurchaseOrdersPanel(TPurchaseOrdersScreenParts parts, QWi
     m_list->setRootIsDecorated(false);
     m_list->setColumnWidth(0, 90);
     m_list->setColumnWidth(1, 70);
-    m_list->setColumnWidth(2, 170);
+    m_list->setColumnWidth(2, 160);
+    m_list->setColumnWidth(3, 60);
+    m_list->header()->setMinimumSectionSize(40);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { PreviewClicked(); });
 
     auto* add = AddButton(this, "omnnewbtn", "New", {440, 44, 180, 32});
