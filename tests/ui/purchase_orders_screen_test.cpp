@@ -317,7 +317,14 @@ TEST(PurchaseOrdersScreenTest, ReceivingShowsChangesInRedBooksThemAndDontSaveUnd
     Hover(receive, false);
     EXPECT_FALSE(DrawnRed(Field(terminal, kOrderUnitsColumn, 0)));
 
+    // An item deleted meanwhile is listed again, and the staff are told.
+    terminal.Main().Stock().MutableItems()[0].Listed = 0;
+    terminal.Main().Stock().RefreshStock();
+    const std::size_t seen = terminal.Dialogs().size();
     terminal.Press("npocommitbtn");
+    EXPECT_EQ(Alerts(terminal, seen), (std::vector<std::string>{"Form Error: Inventory Item Cola did not exist and had to "
+                                                                "be recreated in order for goods to be received."}));
+    EXPECT_EQ(terminal.Main().Stock().Item(0).Listed, 1);
     EXPECT_EQ(Rows(terminal), (std::vector<std::string>{"Drinks Ltd 3", "Drinks Ltd 4"}));
     const stockrec& cola = terminal.Main().Stock().Item(0);
     ASSERT_EQ(cola.Batches.size(), 1u);
