@@ -253,19 +253,14 @@ void TPurchaseOrders::End(bool restore)
 
 void TPurchaseOrders::LoadOMN()
 {
-    m_salesCounter = m_parts.transactionCounter ? m_parts.transactionCounter() : 0;
     m_pending = ReadWholeOrderFile(kPendingOrderFile);
     m_counter = m_pending.Counter();
-    if (m_parts.setTransactionCounter)
-        m_parts.setTransactionCounter(m_counter);
 }
 
 void TPurchaseOrders::DeloadOmn()
 {
     WritePending();
     m_parts.stock->SaveStock(kStockFile);
-    if (m_parts.setTransactionCounter)
-        m_parts.setTransactionCounter(m_salesCounter);
 }
 
 void TPurchaseOrders::WritePending() const { WriteTransArray(m_pending, kPendingOrderFile, m_counter); }
@@ -278,11 +273,8 @@ void TPurchaseOrders::ReloadPending()
 
 transrec TPurchaseOrders::CurrentNPO(const TNewOrderForm& form, TCommit commit, TDateTime now)
 {
-    if (commit == TCommit::Yes) {
+    if (commit == TCommit::Yes)
         ++m_counter;
-        if (m_parts.setTransactionCounter)
-            m_parts.setTransactionCounter(m_counter);
-    }
     const std::uint32_t number = commit == TCommit::Yes ? m_counter : m_counter + 1;
     return BuildOrder(form, *m_parts.stock, *m_parts.supermen, *m_parts.settings, number, now);
 }

@@ -163,10 +163,6 @@ struct TPurchaseOrderParts {
     tsupermen* supermen = nullptr;
     TSettings* settings = nullptr;
     std::function<std::uint32_t()> menuVersion;
-    // The terminal's current transaction counter: the orders' counter stands in for it while the
-    // purchase orders are open, and it is put back when they close.
-    std::function<std::uint32_t()> transactionCounter;
-    std::function<void(std::uint32_t)> setTransactionCounter;
     // Tells the staff something under a title.
     std::function<void(const std::string& text, const std::string& title)> alert;
 };
@@ -189,9 +185,11 @@ public:
     void Begin();
     void End(bool restore);
 
-    // Reads every pending order; the orders' counter becomes the current transaction counter.
+    // Reads every pending order and their counter. The orders number with their own counter and
+    // never lend it the sales counter: a sale made meanwhile (by another terminal through the
+    // server) must not take an order number, nor be numbered again when the screen is left.
     void LoadOMN();
-    // Writes the pending orders back whole, saves the stock and puts the transaction counter back.
+    // Writes the pending orders back whole and saves the stock.
     void DeloadOmn();
     // Writes the pending orders to "PDF" as they are now.
     void WritePending() const;
@@ -215,7 +213,6 @@ private:
     TPurchaseOrderParts m_parts;
     TTransArray m_pending;
     std::uint32_t m_counter = 0;
-    std::uint32_t m_salesCounter = 0;
 };
 
 } // namespace zentova

@@ -50,8 +50,6 @@ protected:
         parts.supermen = &m_supermen;
         parts.settings = &m_settings;
         parts.menuVersion = [] { return 7u; };
-        parts.transactionCounter = [this] { return m_salesCounter; };
-        parts.setTransactionCounter = [this](std::uint32_t value) { m_salesCounter = value; };
         parts.alert = [this](const std::string& text, const std::string& title) { m_alerts.push_back(title + ": " + text); };
         return parts;
     }
@@ -77,7 +75,6 @@ protected:
     TStockPurchases m_purchases;
     tsupermen m_supermen;
     TSettings m_settings;
-    std::uint32_t m_salesCounter = 500;
     std::vector<std::string> m_alerts;
 };
 
@@ -148,7 +145,6 @@ TEST_F(PurchaseOrdersTest, APlacedOrderKeepsSupplierDetailsLinesAndVatAndTakesTh
 {
     TPurchaseOrders orders(Parts());
     orders.Begin();
-    EXPECT_EQ(m_salesCounter, 0u) << "the orders' counter stands in for the sales counter";
 
     TNewOrderForm form = ColaOrder();
     form.other = "Back door";
@@ -160,7 +156,6 @@ TEST_F(PurchaseOrdersTest, APlacedOrderKeepsSupplierDetailsLinesAndVatAndTakesTh
     ASSERT_EQ(orders.Pending().size(), 1u);
     const transrec& placed = orders.Pending()[0];
     EXPECT_EQ(placed.number, 1u);
-    EXPECT_EQ(m_salesCounter, 1u);
     EXPECT_EQ(placed.dateTime, kNow);
     EXPECT_EQ(placed.receiptHeader, "Drinks Ltd");
     EXPECT_EQ(placed.vatName, "VAT");
@@ -175,7 +170,6 @@ TEST_F(PurchaseOrdersTest, APlacedOrderKeepsSupplierDetailsLinesAndVatAndTakesTh
     EXPECT_EQ(OrderLineValues(placed.order.lines[0]), (TOrderLineValues{3, 72, 120}));
 
     orders.End(false);
-    EXPECT_EQ(m_salesCounter, 500u) << "the sales counter is put back";
     EXPECT_EQ(ReadAll("PDF").size(), 1u);
 }
 
@@ -316,7 +310,6 @@ TEST_F(PurchaseOrdersTest, DontSaveAfterReceivingRestoresPendingOrderAndStockBut
     EXPECT_EQ(ReadAll("PHF").size(), 1u);
     EXPECT_EQ(ReadAll("RCV").size(), 1u);
     EXPECT_EQ(ReadAll("SPT").size(), 1u);
-    EXPECT_EQ(m_salesCounter, 500u);
 }
 
 TEST_F(PurchaseOrdersTest, OrderNumbersContinueAfterEveryPendingOrderWasDeletedOrUndone)

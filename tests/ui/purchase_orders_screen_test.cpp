@@ -5,6 +5,7 @@
 #include "terminal_fixture.h"
 
 #include "common/date_time.h"
+#include "sales/tables.h"
 #include "sales/transaction_file.h"
 #include "sales/ui/history_screen.h"
 #include "shell/screen_flow.h"
@@ -193,6 +194,9 @@ TEST(PurchaseOrdersScreenTest, ANewOrderIsTypedIntoTheWindowCheckedLineByLineAnd
     terminal.Press("omndontsavearea");
 
     PutShop(terminal);
+    // The sales counter is the terminal's (and, on a network, every terminal's): an order never
+    // takes it, and leaving never sets it back over sales made meanwhile.
+    terminal.Main().Tables().SetTransactionCounter(41);
     OpenOrders(terminal);
     const std::size_t seen = terminal.Dialogs().size();
     terminal.Answer("Proceed", {""});
@@ -274,7 +278,10 @@ TEST(PurchaseOrdersScreenTest, ANewOrderIsTypedIntoTheWindowCheckedLineByLineAnd
     EXPECT_EQ(Rows(terminal), (std::vector<std::string>{"Drinks Ltd 2"}));
     EXPECT_TRUE(terminal.Flow().Changed(TScreenCode::Omn));
     EXPECT_TRUE(terminal.FindWidget("omnrecbtn")->isEnabled());
+    EXPECT_EQ(terminal.Main().Tables().TransactionCounter(), 41u);
+    terminal.Main().Tables().SetTransactionCounter(42); // a sale elsewhere
     terminal.Press("omnsavearea");
+    EXPECT_EQ(terminal.Main().Tables().TransactionCounter(), 42u);
 
     const TTransArray pending = ReadAll(kPendingOrderFile);
     ASSERT_EQ(pending.size(), 1u);

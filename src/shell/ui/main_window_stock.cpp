@@ -61,10 +61,6 @@ void Tmfrm::RegisterSupplierScreens()
     orderParts.orders.supermen = m_supermen.get();
     orderParts.orders.settings = m_settings.get();
     orderParts.orders.menuVersion = [this] { return m_sales->currentVersion; };
-    // The orders' counter is the current transaction counter while the screen is open; no other
-    // terminal is told of it.
-    orderParts.orders.transactionCounter = [this] { return m_tables->TransactionCounter(); };
-    orderParts.orders.setTransactionCounter = [this](std::uint32_t value) { m_tables->SetTransactionCounter(value); };
     orderParts.orders.alert = [](const std::string& text, const std::string& title) { alertuser(text, title); };
     orderParts.draw = [this](const transrec& order, const std::string& itemNames, TOrderKind kind) {
         TOrderDrawing drawing;
