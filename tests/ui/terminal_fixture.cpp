@@ -72,7 +72,7 @@ TTerminalFixture::TTerminalFixture(TSetup setup) : m_folder(std::make_unique<QTe
     }
 
     for (const std::string& button : setup.Answers)
-        m_answers.push_back({button, {}});
+        m_answers.push_back({button, {}, {}});
     m_answerTimer = std::make_unique<QTimer>();
     QObject::connect(m_answerTimer.get(), &QTimer::timeout, [this] { AnswerOpenDialog(); });
     m_answerTimer->start(kAnswerPollMs);
@@ -167,7 +167,7 @@ void TTerminalFixture::Press(const QString& name)
 
 void TTerminalFixture::Answer(const std::string& button)
 {
-    m_answers.push_back({button, {}});
+    m_answers.push_back({button, {}, {}});
 }
 
 void TTerminalFixture::Answer(const std::string& button, std::function<void(QWidget* dialog)> fill)
@@ -177,7 +177,7 @@ void TTerminalFixture::Answer(const std::string& button, std::function<void(QWid
 
 void TTerminalFixture::Answer(const std::string& button, const std::vector<std::string>& fields)
 {
-    m_answers.push_back({button, fields});
+    m_answers.push_back({button, fields, {}});
 }
 
 namespace {
