@@ -83,7 +83,6 @@ public:
         std::this_thread::sleep_until(next);
     }
 
-private:
     std::vector<TBenchTerminal*> All()
     {
         std::vector<TBenchTerminal*> all{&m_server};
@@ -92,6 +91,7 @@ private:
         return all;
     }
 
+private:
     TBenchTerminal m_server;
     std::vector<std::unique_ptr<TBenchTerminal>> m_clients;
     std::mt19937 m_random{42};
@@ -135,6 +135,10 @@ void BM_MessagesThroughServer(benchmark::State& state)
 {
     const int perClient = static_cast<int>(state.range(0));
     TBenchNetwork network(8);
+    // The second argument 1 makes every terminal apply one message per pass: the peer compared with.
+    if (state.range(1) == 1)
+        for (TBenchTerminal* terminal : network.All())
+            terminal->sync->SetMessagesPerPass(1);
     std::int64_t messages = 0;
     double seconds = 0;
     for (auto _ : state) {
@@ -159,7 +163,12 @@ void BM_MessagesThroughServer(benchmark::State& state)
     }
     state.counters["messages_per_second"] = static_cast<double>(messages) / seconds;
 }
-BENCHMARK(BM_MessagesThroughServer)->Arg(500)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MessagesThroughServer)
+    ->Args({500, TTerminalSync::kMaxMessagesPerPass})
+    ->Args({25, 1})
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

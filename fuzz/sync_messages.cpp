@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the readers of the terminal messages: a message that reads is written
-// back to the same bytes (orders, presence, counters, time, print jobs), and nothing read sizes a
-// list beyond what the bytes could carry.
+// back to the same bytes (an order's pay-pending flag as 0 or 1), and nothing read sizes a list
+// beyond what the bytes could carry.
 #include "net/sync_messages.h"
 
 #include <cstdint>
@@ -24,8 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     if (const auto order = ReadOrder(bytes)) {
         Check(order->order.lines.size() <= size / 12);
-        // A free table reads back as owner 255 only when 255 was sent; the bytes are the same.
-        Check(WriteOrder(order->table, order->order) == bytes);
+        // Written again, the same bytes, except that any pay-pending byte but 0 reads as 1.
+        std::string expected = bytes;
+        expected[7] = expected[7] != 0 ? 1 : 0;
+        Check(WriteOrder(order->table, order->order) == expected);
     }
     if (const auto active = ReadLanActive(bytes))
         Check(bytes.size() == 3 && WriteLanActive(active->user, active->signedIn)[1] == bytes[1]);

@@ -113,7 +113,7 @@ void TTerminalSync::ndread()
         GrantWaitingRequest();
     }
     const auto start = std::chrono::steady_clock::now();
-    for (int count = 0; count < kMaxMessagesPerPass && m_role != TSyncRole::None; ++count) {
+    for (int count = 0; count < m_messagesPerPass && m_role != TSyncRole::None; ++count) {
         if (count > 0 && std::chrono::steady_clock::now() - start > kPassBudget)
             break;
         TSocket sender = kInvalidSocket;

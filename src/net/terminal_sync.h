@@ -83,6 +83,8 @@ public:
     // At most this many messages are applied in one pass, and no more once this much time has
     // passed, so the main thread keeps serving its screens during a burst.
     static constexpr int kMaxMessagesPerPass = 64;
+    // Fewer per pass (1: one message per pass, as a bare reader would) to compare with.
+    void SetMessagesPerPass(int count) { m_messagesPerPass = count; }
     static constexpr std::chrono::milliseconds kPassBudget{4};
     // How often a browser-ordering instance announces itself until it is accepted.
     static constexpr double kReadyIntervalDays = 0.5 / 86400;
@@ -207,6 +209,7 @@ private:
     int m_speedMaximum = 0;
     std::uint8_t m_packetsSinceService = 0;
     std::uint64_t m_messagesApplied = 0;
+    int m_messagesPerPass = kMaxMessagesPerPass;
 };
 
 } // namespace zentova

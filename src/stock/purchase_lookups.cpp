@@ -7,22 +7,19 @@
 
 namespace zentova {
 
-namespace {
-
-TTransArray AllPendingOrders(const std::string& code)
+TTransArray ReadWholeOrderFile(const std::string& code, TReadScope scope)
 {
     TTransReadOptions options;
+    options.scope = scope;
     // Every record counts, also those a period would leave out.
     options.lookBackDays = std::numeric_limits<std::uint32_t>::max();
     return ReadTransArray(code, options);
 }
 
-} // namespace
-
 std::optional<std::uint32_t> PendingOrderUsing(const TStockTable& stock, const std::string& name,
                                                const std::string& code)
 {
-    const TTransArray orders = AllPendingOrders(code);
+    const TTransArray orders = ReadWholeOrderFile(code);
     std::optional<std::uint32_t> found;
     orders.ForEachInFileOrder([&](const transrec& order) {
         if (found)
@@ -44,7 +41,7 @@ std::optional<std::uint32_t> PendingOrderForSupplier(const std::string& supplier
 {
     std::optional<std::uint32_t> found;
     // The order's receipt header holds the supplier's name.
-    AllPendingOrders(code).ForEachInFileOrder([&](const transrec& order) {
+    ReadWholeOrderFile(code).ForEachInFileOrder([&](const transrec& order) {
         if (!found && SameStockName(order.receiptHeader, supplier))
             found = order.number;
     });

@@ -2,6 +2,7 @@
 // is only read here.
 #pragma once
 
+#include "sales/transaction_file.h"
 #include "stock/stock_table.h"
 
 #include <cstdint>
@@ -12,6 +13,9 @@ namespace zentova {
 
 // The file of the pending purchase orders.
 inline constexpr const char* kPendingOrderFile = "PDF";
+
+// Every record of a purchase file, however old.
+TTransArray ReadWholeOrderFile(const std::string& code, TReadScope scope = TReadScope::Records);
 
 // The number of the first pending purchase order (file order) with a line for the inventory
 // item named `name` (ignoring case); none when no order names it or the file is missing.

@@ -26,7 +26,7 @@ const std::string kKey = "SYNC4TESTS";
 using TClock = std::chrono::steady_clock;
 
 struct TTerminal {
-    explicit TTerminal(std::size_t tables = 8)
+    explicit TTerminal(std::size_t tables = 8, bool html = false)
     {
         tablesObject.InitOrds(tables);
         for (int i = 0; i < 3; ++i)
@@ -42,6 +42,7 @@ struct TTerminal {
         parts.print = [this](const TNetworkPrintJob& job) { printed.push_back(job); };
         parts.saveStock = [this] { ++stockSaves; };
         parts.debugLog = [this](const std::string& text) { log.push_back(text); };
+        parts.isHtml = html;
         parts.handheld.acceptInstance = [this](TSocket socket) { instances.push_back(socket); };
         parts.handheld.pageResponse = [this](TSocket socket, const std::string& text) {
             if (std::find(instances.begin(), instances.end(), socket) == instances.end())
@@ -74,10 +75,13 @@ protected:
         port = server.sync->ServerPort();
     }
 
-    TTerminal& AddClient()
+    TTerminal& AddClient(bool html = false)
     {
-        clients.push_back(std::make_unique<TTerminal>());
+        clients.push_back(std::make_unique<TTerminal>(8, html));
         TTerminal& client = *clients.back();
+        // A browser-ordering instance starts in its own first state.
+        if (html)
+            client.screen = TScreenCode::Main;
         EXPECT_TRUE(client.sync->ConnectClient("127.0.0.1", port, kKey, 1));
         const std::size_t expected = clients.size();
         EXPECT_TRUE(PumpUntil([&] { return server.sync->ClientCount() == expected; }));
@@ -337,6 +341,42 @@ TEST_F(TerminalSync, TheClientTakesTheServersTime)
     ASSERT_TRUE(PumpUntil([&] { return a.sync->NetworkTimeOffset() != 0; }));
     EXPECT_NEAR(a.sync->NetworkTimeOffset(), 1.0 / 24, 1e-9);
     EXPECT_NEAR(a.sync->NetworkNow(), 46000.25, 1e-9);
+}
+
+TEST_F(TerminalSync, ABrowserOrderingInstanceAnnouncesItselfEveryHalfSecondUntilAccepted)
+{
+    TFixedClock clock(46000);
+    TTerminal& instance = AddClient(true);
+    const auto clientPasses = [&](int passes) {
+        for (int i = 0; i < passes; ++i)
+            instance.sync->ndread();
+    };
+    const auto serverPasses = [&] {
+        for (int i = 0; i < 200; ++i) {
+            server.sync->ndread();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    // Only on the sign-in screen (or its own first state) does it announce itself.
+    clientPasses(3);
+    serverPasses();
+    EXPECT_TRUE(server.instances.empty());
+    instance.screen = TScreenCode::Login;
+    clientPasses(3);
+    clock.Set(46000 + 0.4 / 86400);
+    clientPasses(3);
+    serverPasses();
+    EXPECT_EQ(server.instances.size(), 1u);
+    clock.Set(46000 + 0.51 / 86400);
+    clientPasses(3);
+    serverPasses();
+    EXPECT_EQ(server.instances.size(), 2u);
+    // The server's answers make it activated; then it is quiet.
+    ASSERT_TRUE(PumpUntil([&] { return instance.sync->Activated(); }));
+    clock.Set(46000 + 5.0 / 86400);
+    clientPasses(3);
+    serverPasses();
+    EXPECT_EQ(server.instances.size(), 2u);
 }
 
 TEST_F(TerminalSync, ALogicalTerminationIsAClientError)

@@ -74,22 +74,17 @@ TEST(HistoryScreenTest, TransactionListingsOpenEachHistory)
     terminal.Press("mptraarea");
     ASSERT_EQ(terminal.Screen(), TScreenCode::Reptra);
     EXPECT_EQ(FrameTitle(terminal), "Transaction History");
-    // The purchase histories come with the purchase orders: until then they show as operations
-    // that are not available.
-    for (const char* name : {"repordersarea", "repreceivedarea"})
-        EXPECT_FALSE(terminal.FindWidget(name)->isEnabled()) << name;
-    for (const char* name : {"repordersimg", "repreceivedimg"})
-        EXPECT_TRUE(IsGrey(terminal.Find<QLabel>(name)->pixmap().toImage())) << name;
-    EXPECT_FALSE(IsGrey(terminal.Find<QLabel>("reptransimg")->pixmap().toImage()));
+    // Every history is available, the purchase histories too.
+    for (const char* name : {"reptransarea", "repordersarea", "repreceivedarea"})
+        EXPECT_TRUE(terminal.FindWidget(name)->isEnabled()) << name;
+    for (const char* name : {"reptransimg", "repordersimg", "repreceivedimg"})
+        EXPECT_FALSE(IsGrey(terminal.Find<QLabel>(name)->pixmap().toImage())) << name;
     terminal.Press("reptransarea");
     ASSERT_EQ(terminal.Screen(), TScreenCode::View);
     EXPECT_EQ(FrameTitle(terminal), "Sales Transaction History");
     terminal.Press("vfinishbtn");
     EXPECT_EQ(terminal.Screen(), TScreenCode::Main);
 
-    auto& listings = dynamic_cast<TTransactionListingsScreen&>(*terminal.Flow().Screen(TScreenCode::Reptra));
-    listings.SetPurchaseHistories(true);
-    EXPECT_FALSE(IsGrey(terminal.Find<QLabel>("repordersimg")->pixmap().toImage()));
     const QWidget* panel = terminal.Main().HistoryScreen().Panel();
     const struct {
         const char* link;

@@ -5,6 +5,7 @@
 
 #include "net/net_set_server.h"
 #include "sales/transaction_file.h"
+#include "stock/stock_table.h"
 #include "store/data_store.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,17 @@ protected:
             numbers.push_back(record.number);
         return numbers;
     }
+    // The quantity of an item in the stock file, over all its batches.
+    static double StoredStock(const std::string& name)
+    {
+        TStockTable stock;
+        stock.LoadStock("SCN");
+        double quantity = 0;
+        if (const auto index = stock.FindStock(name))
+            for (const auto& batch : stock.Item(*index).Batches)
+                quantity += batch.Quantity;
+        return quantity;
+    }
     static void ExpectStoredOnce(const std::vector<std::uint32_t>& stored, const std::vector<std::uint32_t>& sold)
     {
         const std::multiset<std::uint32_t> numbers(stored.begin(), stored.end());
@@ -183,6 +195,7 @@ TEST_F(NetworkProcessTest, TwoWaitersSellAtOnceAndAKilledTokenHolderFreesTheToke
 {
     const auto queued = testing::QueueJobs("Receipt");
     const int lastReceipt = queued.empty() ? 0 : queued.back().id;
+    const double lagerBefore = StoredStock("Lager");
     auto server = StartServer();
     auto a = StartClient(0, 1, 4);
     auto b = StartClient(1, 2, 4);
@@ -225,6 +238,8 @@ TEST_F(NetworkProcessTest, TwoWaitersSellAtOnceAndAKilledTokenHolderFreesTheToke
     server->Stop();
     EXPECT_EQ(server->Finish(), 0);
     EXPECT_EQ(waiting->Finish(), 3);
+    // Every lager the clients sold left the stock file the server keeps; the unpaid one did not.
+    EXPECT_NEAR(StoredStock("Lager"), lagerBefore - 9, 1e-9);
     EXPECT_TRUE(waiting->Lines().join('\n').contains("Zentova Network Client Error: Logical server termination."))
         << waiting->Lines().join('\n').toStdString();
 }

@@ -1,6 +1,7 @@
 // The network server screen of a server terminal with bare transport clients: starting, the
 // status and statistics, the statistics part, and stopping in order; a port already taken.
 #include "sample_shop_road.h"
+#include "settings_file.h"
 
 #include "net/net_key.h"
 #include "net/net_set_client.h"
@@ -162,6 +163,29 @@ TEST(ServerScreen, RunsTheHandheldServerWhileServing)
 
     server.Press("servdisbtn");
     EXPECT_EQ(server.Main().HandheldServerPort(), 0);
+}
+
+TEST(NetworkClientStart, AClientThatCannotReachItsServerAsksToRetryOrCancel)
+{
+    struct TCase {
+        const char* answer;
+        bool restarted, ended;
+    };
+    // Nothing listens there; the attempts are refused at once.
+    const std::string settings = testing::SettingsFile([](TSettingsRecord& record) { record.serverHostName = "127.0.0.2"; });
+    for (const TCase& c : {TCase{"Retry", true, false}, TCase{"Cancel", false, true}}) {
+        TTerminalFixture::TSetup setup;
+        setup.WithArguments({"client"}).WithData("CFG", settings).WithAnswer(c.answer);
+        setup.NetworkLink = true;
+        setup.NetworkPort = 9;
+        TTerminalFixture client(std::move(setup));
+        ASSERT_FALSE(client.Dialogs().empty());
+        EXPECT_EQ(client.Dialogs().back().Text, "Failed to connect to server: 127.0.0.2");
+        EXPECT_EQ(client.Dialogs().back().Pressed, c.answer);
+        EXPECT_EQ(client.Restarted(), c.restarted);
+        EXPECT_EQ(client.Ended(), c.ended);
+        EXPECT_FALSE(client.Main().Network().Sync().IsClient());
+    }
 }
 
 } // namespace

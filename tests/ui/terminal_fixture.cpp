@@ -59,7 +59,10 @@ TTerminalFixture::TTerminalFixture(TSetup setup) : m_folder(std::make_unique<QTe
 
     m_store = std::make_unique<TDataStore>((root + "/program/").toStdString(), (root + "/temp").toStdString());
     TDataStore::SetCurrent(m_store.get());
-    WriteData("BLD", setup.ModuleProfile);
+    // Terminals of one shared data folder start side by side: an equal profile is left alone,
+    // so that none reads it while another rewrites it.
+    if (!DataExists("BLD") || ReadData("BLD") != setup.ModuleProfile)
+        WriteData("BLD", setup.ModuleProfile);
     for (const auto& [code, bytes] : setup.DataFiles)
         WriteData(code, bytes);
     for (const auto& [name, bytes] : setup.StaticFiles) {
@@ -69,7 +72,7 @@ TTerminalFixture::TTerminalFixture(TSetup setup) : m_folder(std::make_unique<QTe
     }
 
     for (const std::string& button : setup.Answers)
-        m_answers.push_back({button, {}});
+        m_answers.push_back({button, {}, {}});
     m_answerTimer = std::make_unique<QTimer>();
     QObject::connect(m_answerTimer.get(), &QTimer::timeout, [this] { AnswerOpenDialog(); });
     m_answerTimer->start(kAnswerPollMs);
@@ -165,7 +168,7 @@ void TTerminalFixture::Press(const QString& name)
 
 void TTerminalFixture::Answer(const std::string& button)
 {
-    m_answers.push_back({button, {}});
+    m_answers.push_back({button, {}, {}});
 }
 
 void TTerminalFixture::Answer(const std::string& button, std::function<void(QWidget* dialog)> fill)
@@ -175,7 +178,7 @@ void TTerminalFixture::Answer(const std::string& button, std::function<void(QWid
 
 void TTerminalFixture::Answer(const std::string& button, const std::vector<std::string>& fields)
 {
-    m_answers.push_back({button, fields});
+    m_answers.push_back({button, fields, {}});
 }
 
 namespace {

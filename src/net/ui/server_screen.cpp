@@ -159,7 +159,6 @@ void TServScreen::Enter(TScreenCode)
 {
     TSettings& settings = *m_parts.settings;
     settings.LoadNSC();
-    TTerminalSync& sync = m_parts.network->Sync();
     m_speed->setValue(settings.NetworkServer().speed);
     SpeedChanged(m_speed->value());
     m_listenPort = m_parts.port();

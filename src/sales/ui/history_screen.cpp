@@ -13,6 +13,7 @@
 #include "sales/tables.h"
 #include "sales/transaction_history.h"
 #include "sales/vat_rules.h"
+#include "stock/purchase_orders.h"
 #include "stock/stock_dispatch.h"
 #include "stock/stock_table.h"
 #include "store/settings.h"
@@ -258,13 +259,22 @@ QImage THistoryScreen::Receipt(const transrec& transaction) const
         TReceiptOptions::PrintedReceipt());
 }
 
+TOrderKind THistoryScreen::DocumentKind() const
+{
+    return m_fileCode == kGoodsReceivedFile ? TOrderKind::GoodsReceived : TOrderKind::PurchaseOrder;
+}
+
 void THistoryScreen::Preview()
 {
     const auto index = Selected();
-    // FIXME: the purchase histories preview their order documents once those exist.
-    if (!index || !IsSales())
+    if (!index)
         return;
     const transrec& transaction = m_transactions[*index];
+    if (!IsSales()) {
+        if (m_parts.previewOrder)
+            m_parts.previewOrder(transaction, DocumentKind(), OrderPreviewCaption(transaction.number, DocumentKind()));
+        return;
+    }
     LoadVersion(transaction.menuVersion);
     const QImage picture = Receipt(transaction);
     LoadDefaultVersion();
@@ -275,8 +285,13 @@ void THistoryScreen::Preview()
 void THistoryScreen::Print()
 {
     const auto index = Selected();
+    if (index && !IsSales()) {
+        if (m_parts.printOrder)
+            m_parts.printOrder(m_transactions[*index], DocumentKind());
+        return;
+    }
     TDocumentPrinter* printer = m_parts.printer ? m_parts.printer() : nullptr;
-    if (!index || !IsSales() || !printer)
+    if (!index || !printer)
         return;
     const transrec& transaction = m_transactions[*index];
     LoadVersion(transaction.menuVersion);

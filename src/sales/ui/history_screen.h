@@ -6,6 +6,7 @@
 
 #include "common/screen.h"
 #include "sales/transaction_file.h"
+#include "printing/order_document.h"
 #include "stock/stock_record.h"
 
 #include <QImage>
@@ -46,6 +47,9 @@ struct THistoryScreenParts {
     std::function<TDocumentPrinter*()> printer;
     // Shows a picture in a preview window with the caption.
     std::function<void(const QImage& picture, const std::string& caption)> preview;
+    // The order documents of the purchase histories: their previews and printing.
+    std::function<void(const transrec& order, TOrderKind kind, const std::string& caption)> previewOrder;
+    std::function<void(const transrec& order, TOrderKind kind)> printOrder;
     // "Load Purchase Orders Module" of the purchase histories.
     std::function<void()> loadPurchaseOrders;
     // The "Make A Sale" link of the sales history; without it (a network server) the link and
@@ -80,6 +84,7 @@ public:
 
 private:
     bool IsSales() const { return m_fileCode == "DAT"; }
+    TOrderKind DocumentKind() const;
     void AddRelatedTasks();
     // The transaction of the selected row; none when nothing is selected.
     std::optional<std::size_t> Selected() const;

@@ -7,6 +7,7 @@
 #include "common/error_reporter.h"
 #include "common/screen.h"
 #include "common/ui/dialog_host.h"
+#include "printing/order_document.h"
 #include "shell/data_load_order.h"
 #include "shell/fade_speed.h"
 #include "shell/module_profile.h"
@@ -55,6 +56,7 @@ class TStockTable;
 struct tsupermen;
 class TSuppliersScreen;
 class TOrderGenScreen;
+class TPurchaseOrdersScreen;
 class TInventoryVisit;
 class TInventoryScreen;
 class TMasterFileScreen;
@@ -181,6 +183,7 @@ public:
     TRecountScreen& RecountScreen() const { return *m_recountScreen; }
     TSuppliersScreen& SuppliersScreen() const { return *m_suppliersScreen; }
     TOrderGenScreen& OrderGenScreen() const { return *m_orderGenScreen; }
+    TPurchaseOrdersScreen& PurchaseOrdersScreen() const { return *m_purchaseOrdersScreen; }
     TAdminBackground& AdminBackground() const { return *m_background; }
     // The discount and the payment of the sale screen.
     TSalePayment& Payment() const { return *m_payment; }
@@ -210,6 +213,11 @@ public:
     TPrinters& Printers() const { return *m_printers; }
     TPrintersScreen& PrintersScreen() const { return *m_printersScreen; }
     TSummaryScreen& SummaryScreen() const { return *m_summaryScreen; }
+    // The documents of purchase orders and goods-received notes: what they are drawn with, their
+    // previews (titled `caption`) and their printing on the "Order" printer.
+    TOrderContext OrderContext() const;
+    void PreviewOrderDocument(const transrec& order, TOrderKind kind, const std::string& caption) const;
+    void PrintOrderDocument(const transrec& order, TOrderKind kind) const;
     // Where documents and tickets are printed: the printers, unless a test put another there.
     TDocumentPrinter* DocumentPrinter() const { return m_documentPrinter; }
     void SetDocumentPrinter(TDocumentPrinter* printer) { m_documentPrinter = printer; }
@@ -359,6 +367,7 @@ private:
     TRecountScreen* m_recountScreen = nullptr;
     TSuppliersScreen* m_suppliersScreen = nullptr;
     TOrderGenScreen* m_orderGenScreen = nullptr;
+    TPurchaseOrdersScreen* m_purchaseOrdersScreen = nullptr;
 
     std::unique_ptr<TSettings> m_settings;
     std::unique_ptr<tsmen> m_sales;

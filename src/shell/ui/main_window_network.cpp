@@ -13,6 +13,8 @@
 #include "sales/ui/table_screen.h"
 #include "shell/screen_flow.h"
 #include "shell/server_link.h"
+#include "shell/ui/shell_host.h"
+#include "common/ui/screen_clock.h"
 #include "shell/version_info.h"
 #include "stock/stock_table.h"
 #include "store/data_store.h"
@@ -112,6 +114,8 @@ void Tmfrm::RegisterNetwork()
     parts.stopHandheld = [this] { StopHandheldServer(); };
     m_serverScreen = Register<TServScreen>(std::move(parts), this);
     StyleBackOffice(m_serverScreen->Panel());
+    // The clocks of the sign-in, table and sale screens show the time the terminals agree on.
+    m_host->Clock().SetTimeSource([this] { return NetworkNow(); });
 }
 
 int Tmfrm::NetworkPort() const

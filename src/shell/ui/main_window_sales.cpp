@@ -196,12 +196,16 @@ void Tmfrm::RegisterSalesScreens()
     historyParts.renderer = [this]() -> const TReceiptRenderer& { return ReceiptRenderer(); };
     historyParts.printer = [this] { return m_documentPrinter; };
     historyParts.preview = [](const QImage& picture, const std::string& caption) { ShowDocument(picture, caption); };
+    historyParts.loadPurchaseOrders = [this] { m_flow->ChangeScreen(TScreenCode::Omn); };
+    historyParts.previewOrder = [this](const transrec& order, TOrderKind kind, const std::string& caption) {
+        PreviewOrderDocument(order, kind, caption);
+    };
+    historyParts.printOrder = [this](const transrec& order, TOrderKind kind) { PrintOrderDocument(order, kind); };
     if (!m_profile.IsServer())
         historyParts.makeASale = [this] { m_mainScreen->MakeASale(); };
     m_historyScreen = Register<THistoryScreen>(std::move(historyParts));
     StyleBackOffice(m_historyScreen->Panel());
-    // FIXME: the purchase histories open once the purchase orders are part of the program.
-    StyleBackOffice(Register<TTransactionListingsScreen>(*m_flow, *m_historyScreen, this)->Panel());
+    StyleBackOffice(Register<TTransactionListingsScreen>(*m_flow, *m_historyScreen, this, true)->Panel());
 
     m_menuEditorScreen = Register<TMenuEditorScreen>(*m_flow, *m_sales, *m_menuVersions, *m_categoryPrinters, *m_stock, this);
     m_menuEditorScreen->Panel()->SetMakeASale([this] { m_mainScreen->MakeASale(); });
