@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -277,8 +278,12 @@ std::string TTerminalFixture::ReadData(const std::string& code) const
 
 void TTerminalFixture::WriteData(const std::string& code, const std::string& bytes) const
 {
-    QFile file(QString::fromStdString(DynCompat(code)));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
+    // Replaced whole, never truncated in place: terminals that share a data folder start side by
+    // side and may read the file at any moment.
+    QSaveFile file(QString::fromStdString(DynCompat(code)));
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+        !file.commit())
         throw std::runtime_error("cannot write the test data file " + code);
 }
 
