@@ -25,6 +25,14 @@ struct TFuzzFolder {
             std::abort();
         store = std::make_unique<TDataStore>(pattern + "/program/", pattern + "/tmp/");
         TDataStore::SetCurrent(store.get());
+    }
+    // Every input starts from an empty data folder, so that what it does never depends on the
+    // files an earlier input left (a finding must reproduce on its own).
+    void Clear() const
+    {
+        const std::filesystem::path folder = std::filesystem::path(DynCompat("ERA")).parent_path();
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            std::filesystem::remove_all(entry.path());
         Touch(DynCompat("ERA"));
     }
     std::unique_ptr<TDataStore> store;
@@ -51,11 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static TFuzzFolder folder;
     if (size == 0)
         return 0;
-    const std::string erb = DynCompat("ERB");
-    std::remove(erb.c_str());
+    folder.Clear();
     if (data[0] & 1)
-        Touch(erb);
-    std::remove((DynCompat("DAT") + ".tail").c_str());
+        Touch(DynCompat("ERB"));
     {
         std::ofstream file(DynCompat("DAT"), std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
