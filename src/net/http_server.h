@@ -43,8 +43,10 @@ private:
 
 class THTTPServer : public TThreadX {
 public:
-    // Connections answered at the same time.
-    static constexpr int kConnectionThreads = 4;
+    // Connections answered at the same time. A handheld's request waits on its thread while the
+    // browser-ordering instance builds the page: every handheld of a busy floor may wait at once
+    // and still leave room for others.
+    static constexpr int kConnectionThreads = 16;
     // Open connections beyond this, or beyond the server's share of the descriptor limit
     // (ConnectionBudget), wait in the listen queue until some have been answered.
     static constexpr std::size_t kMaxOpenConnections = 8192;

@@ -110,25 +110,34 @@ TEST_F(HandheldServiceTest, ABrowserIsRedirectedWaitsAndIsServed)
     EXPECT_EQ(page, "page of /abc?x=1\r\n");
 }
 
-TEST_F(HandheldServiceTest, AWaitingRequestHoldsUpNoOtherBrowser)
+TEST_F(HandheldServiceTest, WaitingRequestsHoldUpNoOtherBrowser)
 {
-    Serve(port, "/slow/");
-    ModalWaitUntil([&] { return exchange.started == 1; });
-    service.Server()->ActivateHTML(11);
+    // Every handheld of a busy floor waits for a page that never comes.
+    constexpr int kWaiting = 10;
     exchange.answer = false;
-    auto stuck = std::async(std::launch::async, [this] { return Get(port, "/slow/x"); });
+    std::vector<std::future<std::string>> stuck;
+    for (int i = 0; i < kWaiting; ++i) {
+        const std::string id = "/slow" + std::to_string(i) + "/";
+        Serve(port, id);
+        ModalWaitUntil([&] { return exchange.started == i + 1; });
+        service.Server()->ActivateHTML(11 + i);
+        stuck.push_back(std::async(std::launch::async, [this, id] { return Get(port, id + "x"); }));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     ModalWaitUntil([&] {
         service.Server()->SendOneHTMLSubmission();
-        return exchange.requests == 1;
+        return exchange.requests == kWaiting || std::chrono::steady_clock::now() > deadline;
     });
-    // Another browser is answered while the first one's page never comes.
+    ASSERT_EQ(exchange.requests, kWaiting) << "every waiting request reached its instance";
+    // Another browser is answered while none of their pages comes.
     EXPECT_EQ(Title(Serve(port, "/other/")), "Initializing PDA Client");
-    ModalWaitUntil([&] { return exchange.started == 2; });
-    // Stopping ends the instance, and with it the waiting request (404).
+    ModalWaitUntil([&] { return exchange.started == kWaiting + 1; });
+    // Stopping ends the instances, and with them the waiting requests (404).
     service.StopHTMLServer();
-    EXPECT_EQ(stuck.get(), "404");
-    EXPECT_EQ(exchange.terminated, (std::vector<TSocket>{11}));
-    EXPECT_EQ(exchange.killed.size(), 2u); // the instance and the one started for "other"
+    for (auto& request : stuck)
+        EXPECT_EQ(request.get(), "404");
+    EXPECT_EQ(exchange.terminated.size(), static_cast<std::size_t>(kWaiting));
+    EXPECT_EQ(exchange.killed.size(), static_cast<std::size_t>(kWaiting + 1)); // and the one started for "other"
 }
 
 TEST_F(HandheldServiceTest, PortInUseLeavesTheServerOff)
