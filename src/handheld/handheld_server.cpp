@@ -167,10 +167,10 @@ void THandheldServer::TermAll()
     m_waiting.clear();
 }
 
-void THandheldServer::ActivateHTML(TSocket socket)
+bool THandheldServer::ActivateHTML(TSocket socket)
 {
     if (m_stopped || m_waiting.empty() || ActiveHTMLByClientHandle(socket) >= 0)
-        return;
+        return false;
     TWaitingBrowser waiting = std::move(m_waiting.front());
     m_waiting.pop_front();
     TBrowserInstance instance;
@@ -180,6 +180,7 @@ void THandheldServer::ActivateHTML(TSocket socket)
     instance.lastActivity = Now();
     m_instances.push_back(std::move(instance));
     m_exchange.SendAccepted(socket);
+    return true;
 }
 
 bool THandheldServer::SendOneHTMLSubmission()

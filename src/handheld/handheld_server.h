@@ -23,7 +23,8 @@ using THandheldProcess = std::int64_t;
 class THandheldExchange {
 public:
     virtual ~THandheldExchange() = default;
-    // Message 10: the instance on the socket serves a browser now.
+    // Message 10: the instance on the socket serves a browser now (sent only then: an instance
+    // that is ready while no browser waits gets no answer and stays free for the next one).
     virtual void SendAccepted(TSocket socket) = 0;
     // Message 11 with the key + rest of a request.
     virtual void SendPageRequest(TSocket socket, const std::string& text) = 0;
@@ -101,8 +102,9 @@ public:
     void TermAll();
 
     // The reader's hooks: an instance ready (message 9), one pending request sent, and a page
-    // (message 12, code byte first) from an instance.
-    void ActivateHTML(TSocket socket);
+    // (message 12, code byte first) from an instance. A ready instance takes the oldest waiting
+    // browser and is answered with 10; true when it did.
+    bool ActivateHTML(TSocket socket);
     bool SendOneHTMLSubmission();
     // The same request taken for a reader that sends it itself: the socket and key + rest.
     std::optional<std::pair<TSocket, std::string>> TakeOneHTMLSubmission();

@@ -169,11 +169,8 @@ void TTerminalSync::Apply(const std::string& message, TSocket sender)
     case TNetCode::TransactionCounter:
     case TNetCode::OrderCounter: ApplyCounter(message, *code); break;
     case TNetCode::HtmlReady:
-        if (IsServer()) {
-            if (m_parts.handheld.acceptInstance)
-                m_parts.handheld.acceptInstance(sender);
-            SendTo(sender, CodeMessage(TNetCode::HtmlActivate));
-        }
+        if (IsServer() && m_parts.handheld.acceptInstance)
+            m_parts.handheld.acceptInstance(sender);
         break;
     case TNetCode::HtmlActivate: m_activated = true; break;
     case TNetCode::PageRequest:
@@ -469,6 +466,12 @@ void TTerminalSync::SendPrintDocument(const TNetworkPrintJob& job)
 void TTerminalSync::SendResponseThrough(const std::string& response)
 {
     SendToServer(WriteTextMessage(TNetCode::PageResponse, response));
+}
+
+void TTerminalSync::SendActivateHTMLThrough(TSocket instance)
+{
+    if (IsServer())
+        SendTo(instance, CodeMessage(TNetCode::HtmlActivate));
 }
 
 void TTerminalSync::SendTerminationTo(TSocket client)

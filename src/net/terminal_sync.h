@@ -42,7 +42,9 @@ inline constexpr double kPresenceExpiryDays = 6.0 / (24 * 60);
 // client side is the instance itself. Each hook is optional; without them the messages are
 // carried and decoded but nobody acts on them.
 struct THandheldHooks {
-    // Server: message 9 came from this client; it is now a browser-ordering instance.
+    // Server: message 9 came from this client, a browser-ordering instance that is ready. The
+    // handheld server decides whether it serves a browser now and then answers it with 10
+    // (SendActivateHTMLThrough); an instance nobody waits for stays unanswered and asks again.
     std::function<void(TSocket instance)> acceptInstance;
     // Server: one queued page request for an instance, taken once per pass.
     std::function<std::optional<std::pair<TSocket, std::string>>()> nextPageRequest;
@@ -134,6 +136,8 @@ public:
     void SendResponseThrough(const std::string& response);
     // Server: a page request to one browser-ordering instance.
     void SendSubmissionThrough(TSocket instance, const std::string& request);
+    // Server: message 10 to a browser-ordering instance that now serves a browser.
+    void SendActivateHTMLThrough(TSocket instance);
     // Server: message 13 to one client (a browser-ordering instance that is to end).
     void SendTerminationTo(TSocket client);
     // Server: message 0 / 1 / 15 of everything shared, to one client (the answer to 5).

@@ -82,6 +82,17 @@ std::optional<TProcessHandle> RunProgram(const std::string& file, const std::str
     return StartProgram(file, QProcess::splitCommand(QString::fromStdString(parameters)), folder, errors);
 }
 
+std::optional<TProcessHandle> OpenWithDesktop(const std::string& target)
+{
+    const QString opener = QStandardPaths::findExecutable("xdg-open");
+    qint64 pid = 0;
+    if (!opener.isEmpty() && QProcess::startDetached(opener, {QString::fromStdString(target)}, QString(), &pid))
+        return pid;
+    if (const auto message = Get(&TProcessState::Message))
+        message("Cannot open " + target + ".");
+    return std::nullopt;
+}
+
 bool ProcessRunning(TProcessHandle process)
 {
     if (process <= 0 || (::kill(static_cast<pid_t>(process), 0) != 0 && errno != EPERM))

@@ -28,6 +28,10 @@ std::optional<TProcessHandle> RunProgram(const std::string& file, const std::str
                                          TStartErrors errors = TStartErrors::Quiet,
                                          TShowMode show = TShowMode::Default);
 
+// Opens a document or address with the desktop's application for it ("xdg-open", the target its
+// one argument; no shell). None when the opener could not be started; the user is told.
+std::optional<TProcessHandle> OpenWithDesktop(const std::string& target);
+
 // True while the process runs.
 bool ProcessRunning(TProcessHandle process);
 

@@ -87,8 +87,8 @@ TEST_F(HandheldServerTest, NewBrowserWaitsThenGetsTheOldestReadyInstance)
     EXPECT_EQ(Submit("second", "/a", "k3"), THandheldServer::TSubmit::Answered);
     ASSERT_EQ(server.Waiting().size(), 2u);
 
-    server.ActivateHTML(7);
-    server.ActivateHTML(7); // a socket already serving takes no second browser
+    EXPECT_TRUE(server.ActivateHTML(7));
+    EXPECT_FALSE(server.ActivateHTML(7)); // a socket already serving takes no second browser
     ASSERT_EQ(server.Instances().size(), 1u);
     EXPECT_EQ(server.Instances()[0].browserID, "first");
     EXPECT_EQ(server.NeededByBrowserID("second"), 0);
@@ -96,8 +96,14 @@ TEST_F(HandheldServerTest, NewBrowserWaitsThenGetsTheOldestReadyInstance)
     EXPECT_EQ(server.ActiveByBrowserID("second"), 1);
     EXPECT_EQ(server.ActiveHTMLByClientHandle(8), 1);
     EXPECT_EQ(exchange.sent, (std::vector<std::string>{"10 7", "10 8"}));
-    server.ActivateHTML(9); // nobody waits
+    // Nobody waits: the instance is not answered and stays free for the next browser.
+    EXPECT_FALSE(server.ActivateHTML(9));
     EXPECT_EQ(server.ActiveHTMLByClientHandle(9), -1);
+    EXPECT_EQ(exchange.sent.size(), 2u);
+    EXPECT_EQ(Submit("third", "/a", "k4"), THandheldServer::TSubmit::Answered);
+    EXPECT_TRUE(server.ActivateHTML(9));
+    EXPECT_EQ(server.ActiveByBrowserID("third"), 2);
+    EXPECT_EQ(exchange.sent.back(), "10 9");
 }
 
 TEST_F(HandheldServerTest, RequestsGoOutInOrderAndPagesComeBackByKey)

@@ -43,7 +43,12 @@ struct TTerminal {
         parts.saveStock = [this] { ++stockSaves; };
         parts.debugLog = [this](const std::string& text) { log.push_back(text); };
         parts.isHtml = html;
-        parts.handheld.acceptInstance = [this](TSocket socket) { instances.push_back(socket); };
+        // The handheld server answers a ready instance only while a browser waits for one.
+        parts.handheld.acceptInstance = [this](TSocket socket) {
+            instances.push_back(socket);
+            if (browserWaits)
+                sync->SendActivateHTMLThrough(socket);
+        };
         parts.handheld.pageResponse = [this](TSocket socket, const std::string& text) {
             if (std::find(instances.begin(), instances.end(), socket) == instances.end())
                 return false;
@@ -63,6 +68,7 @@ struct TTerminal {
     std::vector<TNetworkPrintJob> printed;
     std::vector<std::string> log;
     std::vector<TSocket> instances;
+    bool browserWaits = true;
     std::vector<std::string> responses;
     std::unique_ptr<TTerminalSync> sync;
 };
@@ -361,22 +367,33 @@ TEST_F(TerminalSync, ABrowserOrderingInstanceAnnouncesItselfEveryHalfSecondUntil
     clientPasses(3);
     serverPasses();
     EXPECT_TRUE(server.instances.empty());
+    // While no browser waits, the server leaves it unanswered, and it keeps asking.
+    server.browserWaits = false;
     instance.screen = TScreenCode::Login;
     clientPasses(3);
     clock.Set(46000 + 0.4 / 86400);
     clientPasses(3);
     serverPasses();
     EXPECT_EQ(server.instances.size(), 1u);
+    clientPasses(3);
+    EXPECT_FALSE(instance.sync->Activated());
     clock.Set(46000 + 0.51 / 86400);
     clientPasses(3);
     serverPasses();
     EXPECT_EQ(server.instances.size(), 2u);
-    // The server's answers make it activated; then it is quiet.
+    clientPasses(3);
+    EXPECT_FALSE(instance.sync->Activated());
+    // A browser waits: the next announcement is answered; then it is quiet.
+    server.browserWaits = true;
+    clock.Set(46000 + 1.02 / 86400);
+    clientPasses(3);
+    serverPasses();
+    EXPECT_EQ(server.instances.size(), 3u);
     ASSERT_TRUE(PumpUntil([&] { return instance.sync->Activated(); }));
     clock.Set(46000 + 5.0 / 86400);
     clientPasses(3);
     serverPasses();
-    EXPECT_EQ(server.instances.size(), 2u);
+    EXPECT_EQ(server.instances.size(), 3u);
 }
 
 TEST_F(TerminalSync, ALogicalTerminationIsAClientError)

@@ -1,5 +1,6 @@
 // The network server screen of a server terminal with bare transport clients: starting, the
 // status and statistics, the statistics part, and stopping in order; a port already taken.
+#include "geometry_check.h"
 #include "sample_shop_road.h"
 #include "settings_file.h"
 
@@ -13,11 +14,16 @@
 #include "sales/tables.h"
 #include "shell/ui/main_window.h"
 #include "shell/version_info.h"
+#include "store/settings.h"
 #include "store/users.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
 
 #include <chrono>
 #include <future>
@@ -40,6 +46,31 @@ QString Text(const TTerminalFixture& terminal, const char* name)
 {
     const auto* label = terminal.Find<QLabel>(name);
     return label ? label->text() : QString("<missing %1>").arg(name);
+}
+
+std::string Get(int port, const std::string& target, TTerminalFixture& terminal)
+{
+    auto answer = std::async(std::launch::async, [port, target] {
+        TSocketAddress address;
+        SocketResolve("127.0.0.1:" + std::to_string(port), address);
+        TSocket socket = SocketOpen(0);
+        std::string received;
+        if (!SocketConnect(socket, address))
+            return received;
+        const std::string request = "GET " + target + " HTTP/1.0\r\n\r\n";
+        SocketWrite(socket, request.data(), static_cast<int>(request.size()));
+        char buffer[4096];
+        while (SocketWaitReadable(socket, 10000)) {
+            const int count = SocketRead(socket, buffer, sizeof buffer);
+            if (count <= 0)
+                break;
+            received.append(buffer, static_cast<std::size_t>(count));
+        }
+        SocketClose(socket);
+        return received;
+    });
+    terminal.WaitUntil([&] { return answer.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 15000);
+    return answer.get();
 }
 
 TEST(ServerScreen, ServesClientsAndStopsInOrder)
@@ -137,32 +168,148 @@ TEST(ServerScreen, RunsTheHandheldServerWhileServing)
     ASSERT_GT(port, 0);
     EXPECT_TRUE(server.WaitUntil([&] { return Text(server, "servpdalab") == "Online"; }));
 
-    auto answer = std::async(std::launch::async, [port] {
-        TSocketAddress address;
-        SocketResolve("127.0.0.1:" + std::to_string(port), address);
-        TSocket socket = SocketOpen(0);
-        std::string received;
-        if (!SocketConnect(socket, address))
-            return received;
-        const std::string request = "GET / HTTP/1.0\r\n\r\n";
-        SocketWrite(socket, request.data(), static_cast<int>(request.size()));
-        char buffer[4096];
-        while (SocketWaitReadable(socket, 10000)) {
-            const int count = SocketRead(socket, buffer, sizeof buffer);
-            if (count <= 0)
-                break;
-            received.append(buffer, static_cast<std::size_t>(count));
-        }
-        SocketClose(socket);
-        return received;
-    });
-    ASSERT_TRUE(server.WaitUntil([&] { return answer.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }));
-    const std::string page = answer.get();
+    const std::string page = Get(port, "/", server);
     EXPECT_EQ(page.rfind("HTTP/1.1 200 OK", 0), 0u) << page;
     EXPECT_TRUE(std::regex_search(page, std::regex(R"(<META HTTP-EQUIV="Refresh" CONTENT="0; URL=[0-9a-f]{32}/">)"))) << page;
 
     server.Press("servdisbtn");
     EXPECT_EQ(server.Main().HandheldServerPort(), 0);
+}
+
+// The "PDAs" tab as the staff see it after one look at each control.
+struct TPdaTab {
+    explicit TPdaTab(const TTerminalFixture& terminal)
+        : button(terminal.Find<QPushButton>("servministartbtn"))
+        , port(terminal.Find<QLineEdit>("servminiportbox"))
+        , addresses(terminal.Find<QListWidget>("servaddrbox"))
+        , address(terminal.Find<QLabel>("servminiaddrlab"))
+        , open(terminal.Find<QWidget>("servtestarea"))
+        , status(Text(terminal, "servministatlab"))
+        , caption(Text(terminal, "servminilab"))
+        , area(Text(terminal, "servdpdaarea"))
+    {
+    }
+    QPushButton* button;
+    QLineEdit* port;
+    QListWidget* addresses;
+    QLabel* address;
+    QWidget* open;
+    QString status, caption, area;
+};
+
+std::vector<std::string> Items(const QListWidget& list)
+{
+    std::vector<std::string> items;
+    for (int i = 0; i < list.count(); ++i)
+        items.push_back(list.item(i)->text().toStdString());
+    return items;
+}
+
+// The handheld server on the "PDAs" tab: it starts with the screen, lists its addresses, opens
+// one in the browser, and is stopped and started by staff; the choice outlasts the screen.
+TEST(ServerScreen, ThePdaTabStartsStopsAndShowsTheHandheldServer)
+{
+    TTerminalFixture::TSetup setup = SampleShopSetup();
+    setup.HandheldAddresses = [] { return std::vector<std::string>{"192.0.2.7", "till.shop.lan"}; };
+    TTerminalFixture server(std::move(setup));
+    server.Press("mpnsarea");
+    ASSERT_EQ(server.Screen(), TScreenCode::Serv);
+    const int port = server.Main().HandheldServerPort();
+    ASSERT_GT(port, 0);
+    const std::string first = "http://192.0.2.7:" + std::to_string(port) + "/";
+    const std::string second = "http://till.shop.lan:" + std::to_string(port) + "/";
+    ASSERT_TRUE(server.WaitUntil([&] { return TPdaTab(server).addresses->count() == 2; }));
+    {
+        TPdaTab tab(server);
+        EXPECT_EQ(tab.button->text(), "Stop");
+        EXPECT_EQ(tab.status, "Online");
+        EXPECT_EQ(tab.caption, "Stop PDA Server");
+        EXPECT_EQ(tab.port->text(), QString::number(port)); // the port bound
+        EXPECT_FALSE(tab.port->isEnabled());
+        EXPECT_EQ(Items(*tab.addresses), (std::vector<std::string>{first, second}));
+        EXPECT_EQ(tab.addresses->currentRow(), 1);
+        EXPECT_EQ(tab.area, "PDA server:");
+        EXPECT_EQ(tab.address->text().toStdString(), first);
+        EXPECT_FALSE(tab.address->isHidden());
+        EXPECT_TRUE(tab.open->isEnabled());
+    }
+    EXPECT_TRUE(server.WaitUntil([&] { return Text(server, "servpdalab") == "Online"; }));
+    server.Press("servtestarea");
+    server.Press("servminiaddrlab");
+    EXPECT_EQ(server.OpenedInBrowser(), (std::vector<std::string>{first, first}));
+
+    // The tab as shown: nothing covers another control or is cut off.
+    server.Find<QTabWidget>("servpages")->setCurrentIndex(2);
+    for (const std::string& problem : testing::GeometryProblems(*server.Main().ServScreen().Panel()->window()))
+        ADD_FAILURE() << problem;
+
+    server.Press("servministartbtn");
+    {
+        TPdaTab tab(server);
+        EXPECT_EQ(tab.button->text(), "Start");
+        EXPECT_EQ(tab.status, "Offline");
+        EXPECT_EQ(tab.caption, "Start PDA Server");
+        EXPECT_TRUE(tab.port->isEnabled());
+        EXPECT_EQ(tab.addresses->count(), 0);
+        EXPECT_TRUE(tab.address->isHidden());
+        EXPECT_FALSE(tab.open->isEnabled());
+        EXPECT_EQ(tab.area, "PDA secondary server offline.");
+    }
+    EXPECT_EQ(server.Main().HandheldServerPort(), 0);
+    EXPECT_EQ(Text(server, "servpdalab"), "Offline");
+    EXPECT_EQ(Get(port, "/", server), "");
+
+    // The handheld area presses the button; the list comes back while the server runs.
+    server.Press("servdpdaarea");
+    EXPECT_EQ(TPdaTab(server).button->text(), "Stop");
+    EXPECT_GT(server.Main().HandheldServerPort(), 0);
+    EXPECT_TRUE(server.WaitUntil([&] { return TPdaTab(server).addresses->count() == 2; }));
+    server.Press("servdpdaarea");
+    EXPECT_EQ(server.Main().HandheldServerPort(), 0);
+
+    // Switched off, it stays off the next time the screen opens.
+    server.Press("servdisbtn");
+    EXPECT_FALSE(server.Main().Settings().NetworkServer().pdaServerEnabled);
+    server.Press("mpnsarea");
+    ASSERT_EQ(server.Screen(), TScreenCode::Serv);
+    EXPECT_EQ(TPdaTab(server).button->text(), "Start");
+    EXPECT_EQ(server.Main().HandheldServerPort(), 0);
+    server.Press("servdisbtn");
+}
+
+// Without a test port the box shows the port of the settings; a port in use leaves the server
+// off, and another typed into the box is used by "Start" and kept.
+TEST(ServerScreen, TheHandheldServerListensOnThePortOfTheBox)
+{
+    TNetSetServer taken(0, Key(), nullptr);
+    ASSERT_TRUE(taken.Listening());
+    TTerminalFixture::TSetup setup = SampleShopSetup();
+    setup.HandheldPort = std::nullopt;
+    setup.HandheldAddresses = [] { return std::vector<std::string>{}; };
+    TTerminalFixture server(std::move(setup));
+    server.Main().Settings().NetworkServer().pdaServerPort = taken.Port();
+    server.Main().Settings().SaveNSC();
+    server.Press("mpnsarea");
+    ASSERT_EQ(server.Screen(), TScreenCode::Serv);
+    EXPECT_EQ(server.Main().HandheldServerPort(), 0);
+    EXPECT_EQ(TPdaTab(server).button->text(), "Start");
+    EXPECT_EQ(TPdaTab(server).status, "Offline");
+    EXPECT_EQ(TPdaTab(server).port->text(), QString::number(taken.Port()));
+    EXPECT_TRUE(TPdaTab(server).port->isEnabled());
+
+    // 0 in the box: any free port, which the box then shows.
+    TPdaTab(server).port->setText("0");
+    server.Press("servministartbtn");
+    const int free = server.Main().HandheldServerPort();
+    EXPECT_GT(free, 0);
+    EXPECT_EQ(TPdaTab(server).port->text(), QString::number(free));
+    // No address to offer: the server runs without one on the label.
+    EXPECT_TRUE(server.WaitUntil([&] { return TPdaTab(server).area == "PDA secondary server also online."; }));
+    EXPECT_TRUE(TPdaTab(server).address->isHidden());
+    EXPECT_FALSE(TPdaTab(server).open->isEnabled());
+    server.Press("servdisbtn");
+    EXPECT_EQ(server.Main().Settings().NetworkServer().pdaServerPort, free);
+    EXPECT_TRUE(server.Main().Settings().NetworkServer().pdaServerEnabled);
 }
 
 TEST(NetworkClientStart, AClientThatCannotReachItsServerAsksToRetryOrCancel)

@@ -93,7 +93,13 @@ TTerminalFixture::TTerminalFixture(TSetup setup) : m_folder(std::make_unique<QTe
     if (!setup.NetworkLink)
         hooks.ServerLink = setup.ServerLink ? std::move(setup.ServerLink) : [] { return std::unique_ptr<TServerLink>(); };
     hooks.NetworkPort = [port = setup.NetworkPort] { return port; };
-    hooks.HandheldPort = [port = setup.HandheldPort] { return port; };
+    if (setup.HandheldPort)
+        hooks.HandheldPort = [port = *setup.HandheldPort] { return port; };
+    // The resolver's reverse look-ups may take their time-outs here: no addresses unless the
+    // test gives some.
+    hooks.HandheldAddresses = setup.HandheldAddresses ? setup.HandheldAddresses
+                                                      : [] { return std::vector<std::string>{}; };
+    hooks.OpenInBrowser = [this](const std::string& url) { m_openedInBrowser.push_back(url); };
     const TRunMode mode = ParseRunMode(setup.Arguments);
     m_main = std::make_unique<Tmfrm>(mode, *profile, *m_log, std::move(hooks));
     if (!m_main->Create()) {

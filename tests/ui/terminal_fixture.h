@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,8 +63,10 @@ struct TTerminalSetup {
     int NetworkPort = 0;
     // A client connects through the program's own server link (ServerLink left empty).
     bool NetworkLink = false;
-    // The port of the handheld server (0: any free one).
-    int HandheldPort = 0;
+    // The port of the handheld server (0: any free one; none: the one of the settings).
+    std::optional<int> HandheldPort = 0;
+    // The addresses the Network Server screen lists for handhelds (not set: none).
+    std::function<std::vector<std::string>()> HandheldAddresses;
 
     TTerminalSetup& WithArguments(std::vector<std::string> arguments)
     {
@@ -177,6 +180,8 @@ public:
     // The program asked to end (the orderly exit, message 1027, or killing itself after repairing
     // its settings) or to start again.
     bool Ended() const { return m_ended; }
+    // The addresses the program asked the desktop's browser to open (none is opened).
+    const std::vector<std::string>& OpenedInBrowser() const { return m_openedInBrowser; }
     bool Restarted() const { return m_restarted; }
     // The power-off commands handed over (they are never run).
     const std::vector<std::vector<std::string>>& PowerOffs() const { return m_powerOffs; }
@@ -200,6 +205,7 @@ private:
     bool m_ended = false;
     bool m_restarted = false;
     std::vector<std::vector<std::string>> m_powerOffs;
+    std::vector<std::string> m_openedInBrowser;
     QByteArray m_previousRuntimeFolder;
 };
 

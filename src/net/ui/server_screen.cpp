@@ -4,6 +4,7 @@
 #include "common/ui/alert_window.h"
 #include "common/ui/click_area.h"
 #include "common/ui/shell_windows.h"
+#include "common/sync_terminate.h"
 #include "net/terminal_network.h"
 #include "store/data_store.h"
 #include "store/settings.h"
@@ -28,6 +29,28 @@ constexpr int kStatusStepMs = 100;
 constexpr int kStatusLastMs = 1000;
 constexpr int kStatisticsMs = 100;
 constexpr int kLoadSampleMs = 1000;
+constexpr int kAddressTimerMs = 5000;
+constexpr int kHighestPort = 65535;
+
+constexpr const char* kPdaStart = "Start";
+constexpr const char* kPdaStop = "Stop";
+constexpr const char* kPdaServerSuffix = " PDA Server";
+constexpr const char* kPdaOffline = "PDA secondary server offline.";
+constexpr const char* kPdaNoAddress = "PDA secondary server also online.";
+constexpr const char* kPdaServerCaption = "PDA server:";
+
+// The port in the port box (its digits); -1 when it holds none that a server could use.
+int PortInBox(const QLineEdit& box)
+{
+    QString digits;
+    for (const QChar c : box.text()) {
+        if (c >= '0' && c <= '9')
+            digits += c;
+    }
+    bool ok = false;
+    const int port = digits.size() <= 5 ? digits.toInt(&ok) : -1;
+    return ok && port <= kHighestPort ? port : -1;
+}
 
 QLabel* AddValue(QWidget* parent, const char* name, QRect place)
 {
@@ -96,9 +119,13 @@ TServScreen::TServScreen(TServScreenParts parts, QWidget* owner)
     QObject::connect(&m_statusTimer, &QTimer::timeout, m_panel, [this] { StatusTick(); });
     QObject::connect(&m_statisticsTimer, &QTimer::timeout, m_panel, [this] { StatisticsTick(); });
     QObject::connect(&m_loadTimer, &QTimer::timeout, m_panel, [this] { SampleLoad(); });
+    QObject::connect(&m_addressTimer, &QTimer::timeout, m_panel, [this] { AddressTimerTick(); });
 }
 
-TServScreen::~TServScreen() = default;
+TServScreen::~TServScreen()
+{
+    StopAddressThread();
+}
 
 void TServScreen::BuildSummaryPage(QWidget* page)
 {
@@ -131,8 +158,28 @@ void TServScreen::BuildDesktopsPage(QWidget* page)
 
 void TServScreen::BuildPdaPage(QWidget* page)
 {
-    AddLabel(page, "servpdaportcap", "Handheld server port:", {12, 10, 170, 22});
-    m_pdaPort = AddValue(page, "servpdaportlab", {190, 10, 100, 22});
+    m_pdaStartLabel = AddLabel(page, "servminilab", QString(kPdaStart) + kPdaServerSuffix, {12, 10, 170, 24});
+    m_pdaStart = AddButton(page, "servministartbtn", kPdaStart, {190, 8, 90, 28});
+    QObject::connect(m_pdaStart, &QPushButton::clicked, m_panel, [this] { StartStopHandheld(); });
+    m_pdaStatus = AddValue(page, "servministatlab", {292, 10, 100, 24});
+    m_pdaStatus->setText("Offline");
+    AddLabel(page, "servminiportcap", "Port:", {12, 44, 50, 22});
+    m_pdaPort = new QLineEdit(page);
+    m_pdaPort->setObjectName("servminiportbox");
+    m_pdaPort->setAccessibleName("PDA Port");
+    m_pdaPort->setGeometry(66, 44, 90, 22);
+    m_pdaArea = AddLink(page, "servdpdaarea", kPdaOffline, {12, 74, 260, 22});
+    QObject::connect(m_pdaArea, &TClickArea::clicked, m_panel, [this] { ClickControl(m_pdaStart); });
+    m_pdaAddress = AddLink(page, "servminiaddrlab", "", {276, 74, 236, 22});
+    QObject::connect(m_pdaAddress, &TClickArea::clicked, m_panel, [this] { OpenAddress(); });
+    m_pdaAddress->hide();
+    m_pdaAddresses = new QListWidget(page);
+    m_pdaAddresses->setObjectName("servaddrbox");
+    m_pdaAddresses->setAccessibleName("PDA Addresses");
+    m_pdaAddresses->setGeometry(12, 102, 372, 66);
+    m_pdaTest = AddLink(page, "servtestarea", "Open in Browser", {392, 102, 120, 22});
+    QObject::connect(m_pdaTest, &TClickArea::clicked, m_panel, [this] { OpenAddress(); });
+    m_pdaTest->setEnabled(false);
 }
 
 void TServScreen::BuildPerformancePage(QWidget* page)
@@ -163,7 +210,9 @@ void TServScreen::Enter(TScreenCode)
     SpeedChanged(m_speed->value());
     m_listenPort = m_parts.port();
     m_port->setText(QString::number(m_listenPort));
-    m_pdaPort->setText(QString::number(settings.NetworkServer().pdaServerPort));
+    m_handheldWanted = settings.NetworkServer().pdaServerEnabled;
+    m_pdaPort->setText(QString::number(m_parts.handheldPort ? m_parts.handheldPort()
+                                                            : settings.NetworkServer().pdaServerPort));
     ShellWindows().Interchange(m_panel, kServerScreenTitle);
     m_status->setText("Connecting...");
     QCoreApplication::processEvents();
@@ -181,13 +230,24 @@ void TServScreen::Enter(TScreenCode)
     m_statusTimer.start(kStatusFirstMs);
     m_statisticsTimer.start(kStatisticsMs);
     m_loadTimer.start(kLoadSampleMs);
+    if (m_handheldWanted)
+        StartHandheld();
+    else
+        StopHandheld();
+    m_addressTimer.start(kAddressTimerMs);
     StatusTick();
+    AddressTimerTick();
     StatisticsTick();
     m_systemLoad.Sample();
+    auto addresses = m_parts.handheldAddresses
+                         ? m_parts.handheldAddresses
+                         : std::function<std::vector<std::string>()>([] { return PDAAddressEntries(SystemAddressLookups()); });
+    m_addressThread = new TUpdatePDAAddressThread(
+        [this] { return TUpdatePDAAddressThread::TServerState{m_handheldRunning, PortInBox(*m_pdaPort), m_handheldStarts}; },
+        std::move(addresses), [this](const std::vector<std::string>& urls) { ShowAddresses(urls); });
+    m_addressThread->Resume();
     if (m_parts.runMarkerPath)
         Touch(m_parts.runMarkerPath());
-    if (m_parts.startHandheld)
-        m_parts.startHandheld();
 }
 
 bool TServScreen::Leave(TScreenCode)
@@ -205,15 +265,20 @@ void TServScreen::StopServing()
     }
     if (m_parts.runMarkerPath)
         std::remove(m_parts.runMarkerPath().c_str());
+    StopAddressThread();
+    m_addressTimer.stop();
     m_loadTimer.stop();
     m_statisticsTimer.stop();
     m_statusTimer.stop();
     m_status->setText("Disconnecting...");
     QCoreApplication::processEvents();
-    if (m_parts.stopHandheld)
-        m_parts.stopHandheld();
-    m_parts.settings->NetworkServer().speed = static_cast<std::uint8_t>(m_speed->value());
+    TNetworkServerSettings& settings = m_parts.settings->NetworkServer();
+    settings.speed = static_cast<std::uint8_t>(m_speed->value());
+    settings.pdaServerEnabled = m_handheldWanted;
+    if (const int port = PortInBox(*m_pdaPort); port >= 0)
+        settings.pdaServerPort = port;
     m_parts.settings->SaveNSC();
+    StopHandheld();
     m_parts.network->StopServer();
     m_serving = false;
     m_status->setText("Disconnected");
@@ -265,7 +330,7 @@ void TServScreen::StatisticsTick()
 {
     const TTerminalSync& sync = m_parts.network->Sync();
     m_desktop->setText(m_serving ? "Online" : "Offline");
-    m_pda->setText(m_parts.handheldOnline && m_parts.handheldOnline() ? "Online" : "Offline");
+    m_pda->setText(m_pdaStart->text().compare(kPdaStop, Qt::CaseInsensitive) == 0 ? "Online" : "Offline");
     m_load->setText(QString::fromStdString(LoadLevelText(m_systemLoad.Average())));
     m_loadBar->setValue(static_cast<int>(m_systemLoad.Average()));
     m_sessions->setText(QString::number(sync.ClientCount()));
@@ -275,6 +340,98 @@ void TServScreen::StatisticsTick()
                                       .arg(sync.MessagesApplied())
                                       .arg(sync.WriteTokenFree() ? "free" : "taken")
                                       .arg(sync.PendingWriteRequests()));
+}
+
+void TServScreen::StartHandheld()
+{
+    if (m_handheldRunning)
+        return;
+    int port = PortInBox(*m_pdaPort);
+    // A port that cannot be used leaves the server off; the tab shows it offline.
+    if (port < 0 || !m_parts.startHandheld || !m_parts.startHandheld(port)) {
+        ShowHandheldState(false);
+        return;
+    }
+    m_handheldRunning = true;
+    ++m_handheldStarts;
+    m_pdaPort->setText(QString::number(port));
+    ShowHandheldState(true);
+    AddressTimerTick();
+}
+
+void TServScreen::StopHandheld()
+{
+    ShowHandheldState(false);
+    if (!m_handheldRunning)
+        return;
+    m_handheldRunning = false;
+    if (m_parts.stopHandheld)
+        m_parts.stopHandheld();
+}
+
+void TServScreen::StartStopHandheld()
+{
+    m_handheldWanted = m_pdaStart->text() == kPdaStart;
+    if (m_handheldWanted)
+        StartHandheld();
+    else
+        StopHandheld();
+    StatisticsTick();
+}
+
+void TServScreen::ShowHandheldState(bool running)
+{
+    const char* action = running ? kPdaStop : kPdaStart;
+    m_pdaStart->setText(action);
+    m_pdaStart->setAccessibleName(action);
+    m_pdaStatus->setText(running ? "Online" : "Offline");
+    m_pdaStartLabel->setText(QString(action) + kPdaServerSuffix);
+    m_pdaPort->setEnabled(!running);
+    m_pdaAddress->setEnabled(running);
+    if (!running) {
+        m_pdaAddresses->clear();
+        m_pdaTest->setEnabled(false);
+        m_pdaAddress->hide();
+        m_pdaArea->setText(kPdaOffline);
+    }
+}
+
+void TServScreen::ShowAddresses(const std::vector<std::string>& urls)
+{
+    const QListWidgetItem* selected = m_pdaAddresses->currentItem();
+    const QString kept = selected ? selected->text() : QString();
+    m_pdaAddresses->clear();
+    for (const std::string& url : urls)
+        m_pdaAddresses->addItem(QString::fromStdString(url));
+    const auto same = m_pdaAddresses->findItems(kept, Qt::MatchExactly);
+    if (!kept.isEmpty() && !same.isEmpty())
+        m_pdaAddresses->setCurrentItem(same.front());
+    else if (m_pdaAddresses->count() > 0)
+        m_pdaAddresses->setCurrentRow(m_pdaAddresses->count() - 1);
+    AddressTimerTick();
+}
+
+void TServScreen::AddressTimerTick()
+{
+    if (!m_handheldRunning)
+        return;
+    const bool found = m_pdaAddresses->count() > 0;
+    m_pdaArea->setText(found ? kPdaServerCaption : kPdaNoAddress);
+    m_pdaAddress->setText(found ? m_pdaAddresses->item(0)->text() : QString());
+    m_pdaAddress->setAccessibleName(m_pdaAddress->text());
+    m_pdaAddress->setVisible(found);
+    m_pdaTest->setEnabled(found);
+}
+
+void TServScreen::OpenAddress()
+{
+    if (m_handheldRunning && !m_pdaAddress->isHidden() && !m_pdaAddress->text().isEmpty() && m_parts.openInBrowser)
+        m_parts.openInBrowser(m_pdaAddress->text().toStdString());
+}
+
+void TServScreen::StopAddressThread()
+{
+    VCLSyncTerminate(m_addressThread);
 }
 
 void TServScreen::SampleLoad()

@@ -1,9 +1,11 @@
 // The "Network Server" screen (Serv): entering it starts the terminal network's server, leaving
 // it stops the server in order and saves what the clients changed. It shows the server's status,
-// the connected terminals, the system load and the packet counter with its speed slider.
+// the connected terminals, the system load and the packet counter with its speed slider, and on
+// its "PDAs" tab the handheld server: started and stopped there, its port and its addresses.
 #pragma once
 
 #include "common/screen.h"
+#include "net/handheld_addresses.h"
 #include "net/system_load.h"
 
 #include <QTimer>
@@ -11,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QListWidget;
@@ -44,11 +47,16 @@ struct TServScreenParts {
     // The port to listen on and the key of the network.
     std::function<int()> port;
     std::function<std::string()> key;
-    // Whether the handheld server runs (the "PDA:" line).
-    std::function<bool()> handheldOnline;
-    // The handheld server, started once the terminal server listens and stopped before it.
-    std::function<void()> startHandheld;
+    // The handheld server: started on the port (0: any free one), which is set to the port
+    // bound; false, with the server off, when the port cannot be used.
+    std::function<bool(int& port)> startHandheld;
     std::function<void()> stopHandheld;
+    // The port the port box shows when the screen opens; the settings' port when not set.
+    std::function<int()> handheldPort;
+    // Opens an address in the desktop's browser.
+    std::function<void(const std::string& url)> openInBrowser;
+    // The addresses a handheld can use (asked on a worker); the machine's own when not set.
+    std::function<std::vector<std::string>()> handheldAddresses;
     // After the server stopped: save the stock and the settings, sign every user out.
     std::function<void()> saveAfterStop;
     // Where the marker file lives while the server runs.
@@ -71,6 +79,18 @@ public:
     bool Serving() const { return m_serving; }
     int StatusInterval() const { return m_statusTimer.interval(); }
 
+    // The handheld server (StartHTMLServer / StopHTMLServer with the tab's controls), and
+    // servministartClick: "Start" starts, anything else stops.
+    void StartHandheld();
+    void StopHandheld();
+    void StartStopHandheld();
+    bool HandheldRunning() const { return m_handheldRunning; }
+    // ServAddrTimerTimer: the first address of the list on the address label, or the note
+    // that the server runs without one.
+    void AddressTimerTick();
+    // servtestareaClick and servminiaddrlabClick: the address label's address in the browser.
+    void OpenAddress();
+
 private:
     void BuildSummaryPage(QWidget* page);
     void BuildDesktopsPage(QWidget* page);
@@ -82,6 +102,9 @@ private:
     void SampleLoad();
     void SpeedChanged(int position);
     void StopServing();
+    void ShowHandheldState(bool running);
+    void ShowAddresses(const std::vector<std::string>& urls);
+    void StopAddressThread();
 
     TServScreenParts m_parts;
     QWidget* m_panel;
@@ -93,7 +116,20 @@ private:
     QLabel* m_sessions;
     QLineEdit* m_port;
     QListWidget* m_clients;
-    QLabel* m_pdaPort;
+    QPushButton* m_pdaStart;
+    QLabel* m_pdaStartLabel;
+    QLabel* m_pdaStatus;
+    QLineEdit* m_pdaPort;
+    TClickArea* m_pdaArea;
+    TClickArea* m_pdaAddress;
+    QListWidget* m_pdaAddresses;
+    TClickArea* m_pdaTest;
+    QTimer m_addressTimer;
+    TUpdatePDAAddressThread* m_addressThread = nullptr;
+    bool m_handheldRunning = false;
+    int m_handheldStarts = 0;
+    // The staff's choice (the settings' switch): run the handheld server with the screen.
+    bool m_handheldWanted = true;
     QProgressBar* m_loadBar;
     QSlider* m_speed;
     QProgressBar* m_packets;

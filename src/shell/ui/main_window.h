@@ -131,6 +131,11 @@ struct TTerminalHooks {
     // The port of the handheld server; the Network Server settings' port when not set (0: any
     // free port).
     std::function<int()> HandheldPort;
+    // Opens an address in the desktop's browser; OpenWithDesktop when not set.
+    std::function<void(const std::string& url)> OpenInBrowser;
+    // The addresses a handheld can use, for the Network Server screen; the machine's own (its
+    // name and interfaces through the resolver) when not set. Called on a worker.
+    std::function<std::vector<std::string>()> HandheldAddresses;
 };
 
 class Tmfrm : public QWidget {
@@ -276,7 +281,8 @@ private:
     // Where the handheld server meets the terminal network (both ends).
     THandheldHooks HandheldHooks();
     // The server terminal's handheld server, run with the Network Server screen.
-    void StartHandheldServer();
+    // On the port (0: any free one), set to the port bound; false when it cannot be used.
+    bool StartHandheldServer(int& port);
     void StopHandheldServer();
     void CreateNetwork();
     void RegisterNetwork();

@@ -27,12 +27,12 @@ constexpr char kPageRequestCode = 11;
 constexpr char kPageResponseCode = 12;
 
 // The handheld server's messages over the terminal network, and its instances as processes of
-// this program. Message 10 is the network's own answer to every ready instance.
+// this program.
 class TNetworkHandheldExchange : public THandheldExchange {
 public:
     explicit TNetworkHandheldExchange(TTerminalSync& sync) : m_sync(sync) {}
 
-    void SendAccepted(TSocket) override {}
+    void SendAccepted(TSocket socket) override { m_sync.SendActivateHTMLThrough(socket); }
     void SendPageRequest(TSocket socket, const std::string& text) override { m_sync.SendSubmissionThrough(socket, text); }
     void SendTerminate(TSocket socket) override { m_sync.SendTerminationTo(socket); }
     std::optional<THandheldProcess> StartInstance() override
@@ -76,19 +76,17 @@ THandheldHooks Tmfrm::HandheldHooks()
     return hooks;
 }
 
-void Tmfrm::StartHandheldServer()
+bool Tmfrm::StartHandheldServer(int& port)
 {
-    const TNetworkServerSettings& settings = m_settings->NetworkServer();
-    if (!settings.pdaServerEnabled)
-        return;
     if (!m_handheldService) {
         m_handheldExchange = std::make_unique<TNetworkHandheldExchange>(m_network->Sync());
         m_handheldService = std::make_unique<THandheldService>(*m_handheldExchange);
     }
     // A port that cannot be used leaves the handheld server off.
-    int port = m_hooks.HandheldPort ? m_hooks.HandheldPort() : settings.pdaServerPort;
-    if (m_handheldService->StartHTMLServer(port))
-        std::cerr << "zentova: handheld server on port " << port << '\n';
+    if (!m_handheldService->StartHTMLServer(port))
+        return false;
+    std::cerr << "zentova: handheld server on port " << port << '\n';
+    return true;
 }
 
 int Tmfrm::HandheldServerPort() const

@@ -11,6 +11,7 @@
 #include "printing/printers.h"
 #include "sales/tables.h"
 #include "sales/ui/table_screen.h"
+#include "shell/programs.h"
 #include "shell/screen_flow.h"
 #include "shell/server_link.h"
 #include "shell/ui/shell_host.h"
@@ -109,9 +110,17 @@ void Tmfrm::RegisterNetwork()
         m_users->LogoutUsers();
     };
     parts.runMarkerPath = [] { return DynCompat("RUN"); };
-    parts.handheldOnline = [this] { return m_handheldService && m_handheldService->Running(); };
-    parts.startHandheld = [this] { StartHandheldServer(); };
+    parts.startHandheld = [this](int& port) { return StartHandheldServer(port); };
     parts.stopHandheld = [this] { StopHandheldServer(); };
+    if (m_hooks.HandheldPort)
+        parts.handheldPort = m_hooks.HandheldPort;
+    parts.handheldAddresses = m_hooks.HandheldAddresses;
+    parts.openInBrowser = [this](const std::string& url) {
+        if (m_hooks.OpenInBrowser)
+            m_hooks.OpenInBrowser(url);
+        else
+            OpenWithDesktop(url);
+    };
     m_serverScreen = Register<TServScreen>(std::move(parts), this);
     StyleBackOffice(m_serverScreen->Panel());
     // The clocks of the sign-in, table and sale screens show the time the terminals agree on.
