@@ -3,14 +3,22 @@
 #include "sales_road.h"
 #include "step_driver.h"
 
+#include "common/ui/click_area.h"
+#include "common/ui/touch_keypad.h"
 #include "handheld/browser_ordering.h"
 #include "handheld/html_page.h"
+#include "sales/payment_types.h"
+#include "sales/ui/payment_panel.h"
+#include "sales/ui/payment_prompts.h"
+#include "sales/ui/sale_payment.h"
 #include "sales/sales_state.h"
 #include "sales/tables.h"
 #include "sales/transaction_file.h"
 #include "store/settings.h"
 
 #include <gtest/gtest.h>
+
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -93,9 +101,21 @@ protected:
         };
     }
 
+    // A script that stops halfway leaves the terminal in a keypad's or a prompt's wait, which
+    // the test's own wait is inside: what is open is cancelled after the time is up.
     bool RunScript(std::vector<std::function<bool()>> steps)
     {
         testing::TStepDriver driver(std::move(steps));
+        QTimer unwind;
+        unwind.setSingleShot(true);
+        QObject::connect(&unwind, &QTimer::timeout, [this] {
+            if (TTouchKeypadPanel* keypad = ActiveTouchKeypad())
+                keypad->Press(TKeypadKey::No);
+            // The last choice is "Don't Pay".
+            if (const auto& labels = terminal.Main().Payment().Panel().TypePrompt()->Labels(); !labels.empty())
+                labels.back()->Click();
+        });
+        unwind.start(20000);
         return terminal.WaitUntil([&] { return driver.Done(); }, 20000);
     }
 
@@ -211,6 +231,26 @@ TEST_F(THandheldPagesTest, CashUpNowThroughTheKeypadPages)
     EXPECT_DOUBLE_EQ(sales[0].gratuity, 1.0);
     EXPECT_DOUBLE_EQ(sales[0].tendered, 20.0);
     EXPECT_TRUE(Order(4).lines.empty());
+}
+
+// With more than one payment type the waiter chooses one on its page. The instance never shows
+// its window, and the choice is still seen as up.
+TEST_F(THandheldPagesTest, APaymentTypeIsChosenOnItsPage)
+{
+    terminal.Main().PaymentTypes().Add("Card");
+    ASSERT_TRUE(RunScript({Visit("computerignore=true"), Visit("userid=111", "Table Select"), Visit("table=2"),
+                           Visit("changetoselectitem=Mains"), Visit("itemadd=Pie", "Sales"),
+                           Visit("cashupnow=Cash+Up+Now", "Payment Type"), Visit("typeclick=Card", "Gratuity"),
+                           Visit("touchclick=0"), Visit("touchclick=Y", "Amount Tendered"),
+                           Visit("touchclick=8"), Visit("touchclick=Y", "Confirm Cashup"),
+                           Visit("touchclick=Y", "User Login")}));
+    const std::string& types = pages[5];
+    EXPECT_NE(types.find(R"(name="typeclick" value="Cash")"), std::string::npos) << types;
+    EXPECT_NE(types.find(R"(name="typeclick" value="Card")"), std::string::npos) << types;
+    const TTransArray sales = ReadTransArray("DAT");
+    ASSERT_EQ(sales.size(), 1u);
+    EXPECT_EQ(sales[0].user, "Ann");
+    EXPECT_EQ(sales[0].paymentType, "Card");
 }
 
 } // namespace

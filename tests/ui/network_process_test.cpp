@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -280,6 +281,66 @@ TEST_F(NetworkProcessTest, ClientsReconnectToARestartedServerAndNothingAcknowled
     testing::RemoveQueuedPdfs(receipts, since);
     server->Stop();
     EXPECT_EQ(server->Finish(), 0);
+}
+
+} // namespace
+} // namespace zentova
+
+namespace zentova {
+namespace {
+
+// The processes running the program file.
+std::vector<QString> ProcessesOf(const QString& program)
+{
+    std::vector<QString> found;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        entry.toInt(&number);
+        if (number && QFile::symLinkTarget("/proc/" + entry + "/exe") == program)
+            found.push_back(entry);
+    }
+    return found;
+}
+
+// Two waiters order from headless Chromium at once: the server terminal's handheld server starts
+// a browser-ordering instance (the terminal program as a process of its own, a client of the
+// terminal network) for each browser in the order they came. One finds the other's table busy
+// and keeps an order on another; the other orders with an extra, removes a line, gives a
+// discount with the manager's PIN and cashes up (the pages' totals are checked by the script).
+// The sale lands in the shared sales file under the waiter's name, and no instance outlives
+// the server terminal.
+TEST_F(NetworkProcessTest, TwoWaitersOrderFromChromiumThroughBrowserOrderingInstances)
+{
+    if (QStandardPaths::findExecutable("chromium").isEmpty())
+        GTEST_SKIP() << "chromium is not installed (scripts/test installs it)";
+    // The instances are the terminal program itself, in a program folder around the shared data.
+    QFile::link(QString(ZENTOVA_DIST_DIR) + "/subroutines", root.path() + "/subroutines");
+    const QString program = root.path() + "/Zentova";
+    const QString built = QString(ZENTOVA_DIST_DIR) + "/Zentova";
+    ASSERT_TRUE(::link(QFile::encodeName(built).constData(), QFile::encodeName(program).constData()) == 0 ||
+                QFile::copy(built, program));
+    TDrivenTerminal server(shared, port, QStringList{"handheld-server", program});
+    ASSERT_TRUE(server.WaitFor("handheld ")) << server.Lines().join('\n').toStdString();
+    const QString handheldPort = server.Lines().last().mid(9);
+
+    QProcess browser;
+    browser.setProcessChannelMode(QProcess::MergedChannels);
+    browser.start("python3", {QString(ZENTOVA_TEST_DATA_DIR) + "/handheld_browser.py", handheldPort, "shop"});
+    ASSERT_TRUE(browser.waitForFinished(kWaitMs * 3));
+    const std::string output = browser.readAll().toStdString();
+    EXPECT_EQ(browser.exitCode(), 0) << output;
+
+    server.Stop();
+    EXPECT_EQ(server.Finish(), 0) << server.Lines().join('\n').toStdString();
+    // No instance outlives the server terminal.
+    EXPECT_TRUE(ProcessesOf(program).empty());
+    const TTransArray sales = ReadTransArray("DAT");
+    ASSERT_EQ(sales.size(), 1u) << output;
+    EXPECT_EQ(sales[0].user, "Anna");
+    EXPECT_EQ(sales[0].table, 2);
+    EXPECT_EQ(sales[0].paymentType, "Cash");
+    EXPECT_DOUBLE_EQ(sales[0].tendered, 20.0);
+    EXPECT_DOUBLE_EQ(sales[0].gratuity, 0.0);
 }
 
 } // namespace

@@ -176,6 +176,61 @@ TEST(ServerScreen, RunsTheHandheldServerWhileServing)
     EXPECT_EQ(server.Main().HandheldServerPort(), 0);
 }
 
+// A browser-ordering instance that is ready while no browser waits is not answered; once a
+// browser waits, its next announcement is, and the browser's requests go to it.
+TEST(ServerScreen, AReadyInstanceIsAnsweredOnlyWhileABrowserWaits)
+{
+    TTerminalFixture server(SampleShopSetup());
+    server.Press("mpnsarea");
+    ASSERT_EQ(server.Screen(), TScreenCode::Serv);
+    const int port = server.Main().Network().Sync().ServerPort();
+    const int webPort = server.Main().HandheldServerPort();
+    bool connected = false;
+    TNetSetClient instance(port, "127.0.0.1", &connected, nullptr, Key(), 1);
+    ASSERT_TRUE(connected);
+    std::vector<std::string> received;
+    const auto receive = [&] {
+        for (std::string body = instance.PopPacket(); !body.empty(); body = instance.PopPacket())
+            received.push_back(body);
+    };
+    instance.PushPacket(CodeMessage(TNetCode::HtmlReady));
+    server.WaitUntil([] { return false; }, 500);
+    receive();
+    EXPECT_TRUE(received.empty());
+
+    const std::string waiting = Get(webPort, "/0123456789abcdef0123456789abcdef/", server);
+    EXPECT_NE(waiting.find("Initializing PDA Client"), std::string::npos) << waiting;
+    instance.PushPacket(CodeMessage(TNetCode::HtmlReady));
+    EXPECT_TRUE(server.WaitUntil([&] {
+        receive();
+        return !received.empty();
+    }));
+    EXPECT_EQ(received, std::vector<std::string>{CodeMessage(TNetCode::HtmlActivate)});
+
+    // The browser's next request reaches this instance as a page request.
+    auto page = std::async(std::launch::async, [webPort] {
+        TSocketAddress address;
+        SocketResolve("127.0.0.1:" + std::to_string(webPort), address);
+        TSocket socket = SocketOpen(0);
+        if (SocketConnect(socket, address)) {
+            const std::string request = "GET /0123456789abcdef0123456789abcdef/next HTTP/1.0\r\n\r\n";
+            SocketWrite(socket, request.data(), static_cast<int>(request.size()));
+            SocketWaitReadable(socket, 3000);
+        }
+        SocketClose(socket);
+    });
+    EXPECT_TRUE(server.WaitUntil([&] {
+        receive();
+        return received.size() > 1;
+    }));
+    ASSERT_GT(received.size(), 1u);
+    EXPECT_EQ(received[1][0], static_cast<char>(TNetCode::PageRequest));
+    EXPECT_NE(received[1].find("/next"), std::string::npos);
+    server.Press("servdisbtn");
+    page.wait();
+}
+
+
 // The "PDAs" tab as the staff see it after one look at each control.
 struct TPdaTab {
     explicit TPdaTab(const TTerminalFixture& terminal)

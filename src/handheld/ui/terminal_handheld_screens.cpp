@@ -42,6 +42,13 @@ QPushButton* Button(QWidget* panel, const char* name)
     return panel ? panel->findChild<QPushButton*>(name) : nullptr;
 }
 
+// Whether a part of the screens is up. The browser-ordering instance never shows its window,
+// so what counts is whether the part would be seen once the window was.
+bool Shown(const QWidget* widget)
+{
+    return widget && widget->isVisibleTo(widget->window());
+}
+
 } // namespace
 
 TScreenCode TTerminalHandheldScreens::CurrentScreen() const { return m_parts.flow->CurrentScreen(); }
@@ -191,9 +198,9 @@ TFunctionPanel TTerminalHandheldScreens::FunctionPanel() const
     const TAdvancedFunctions& functions = m_parts.saleScreen->AdvancedFunctions();
     if (!functions.Running())
         return TFunctionPanel::None;
-    if (functions.ReversePanel()->isVisible())
+    if (Shown(functions.ReversePanel()))
         return TFunctionPanel::Reverse;
-    return functions.AdvancedPanel()->isVisible() ? TFunctionPanel::Advanced : TFunctionPanel::None;
+    return Shown(functions.AdvancedPanel()) ? TFunctionPanel::Advanced : TFunctionPanel::None;
 }
 
 void TTerminalHandheldScreens::PressAdvancedFinish()
@@ -258,7 +265,7 @@ std::vector<std::pair<std::string, std::string>> TTerminalHandheldScreens::CashU
 std::optional<std::vector<std::string>> TTerminalHandheldScreens::PaymentTypes() const
 {
     const TPaymentTypePrompt* prompt = m_parts.payment->Panel().TypePrompt();
-    if (!prompt->isVisible())
+    if (!Shown(prompt))
         return std::nullopt;
     std::vector<std::string> captions;
     for (const TClickArea* label : prompt->Labels())

@@ -1,11 +1,11 @@
 // The payment-type panel and the keypad prompts of the payment and the discount.
 #include "sales/ui/payment_prompts.h"
 
+#include "common/implicit_sync.h"
 #include "common/ui/click_area.h"
 #include "common/ui/modal_cover.h"
 #include "common/ui/touch_keypad.h"
 
-#include <QEventLoop>
 #include <QLabel>
 
 namespace zentova {
@@ -66,10 +66,11 @@ std::optional<std::size_t> TPaymentTypePrompt::Choose(const std::vector<std::str
     show();
     raise();
     setFocus(Qt::OtherFocusReason);
-    QEventLoop loop;
-    m_loop = &loop;
-    loop.exec();
-    m_loop = nullptr;
+    // Workers waiting on the main thread (a browser's page request among them) keep moving.
+    m_answered = false;
+    m_waiting = true;
+    ModalWaitUntil([this] { return m_answered; });
+    m_waiting = false;
     hide();
     return m_choice;
 }
@@ -77,15 +78,17 @@ std::optional<std::size_t> TPaymentTypePrompt::Choose(const std::vector<std::str
 void TPaymentTypePrompt::Answer(std::optional<std::size_t> choice)
 {
     m_choice = choice;
-    if (m_loop)
-        m_loop->quit();
+    m_answered = true;
+    // Gone at the touch, not when the wait next looks: what is drawn meanwhile (a browser's page)
+    // already shows the step after.
+    hide();
 }
 
 void TPaymentTypePrompt::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    if (m_loop)
-        m_loop->quit();
+    if (m_waiting)
+        m_answered = true;
 }
 
 TKeypadAnswer AskPaymentKeypad(TKeypadPicture picture, QWidget* disablePanel, TTouchKeypadPanel* keypad)

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-class QEventLoop;
 class QLabel;
 
 namespace zentova {
@@ -26,7 +25,8 @@ public:
     explicit TPaymentTypePrompt(QWidget* parent = nullptr);
 
     QLabel* TemplateLabel() const { return m_template; }
-    // Shows the names and "Don't Pay" and waits for a touch (window messages keep running):
+    // Shows the names and "Don't Pay" and waits for a touch (window messages and the hand-over
+    // queue keep running):
     // the index of the name touched, none for "Don't Pay" or when the panel is hidden.
     std::optional<std::size_t> Choose(const std::vector<std::string>& names);
     // The labels of the last Choose, "Don't Pay" last.
@@ -41,7 +41,8 @@ private:
     QLabel* m_template = nullptr;
     int m_designedHeight = 0;
     std::vector<TClickArea*> m_labels;
-    QEventLoop* m_loop = nullptr;
+    bool m_waiting = false;
+    bool m_answered = false;
     std::optional<std::size_t> m_choice;
 };
 

@@ -18,7 +18,14 @@
 #include "store/user_activity_log.h"
 #include "store/users.h"
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <thread>
+#include <vector>
 
 namespace zentova {
 namespace {
@@ -26,11 +33,35 @@ namespace {
 constexpr char kPageRequestCode = 11;
 constexpr char kPageResponseCode = 12;
 
+// Whether the process is still a browser-ordering instance (and not another program that has
+// since been given its number).
+bool IsRunningInstance(THandheldProcess process)
+{
+    if (!ProcessRunning(process))
+        return false;
+    std::ifstream file("/proc/" + std::to_string(process) + "/cmdline", std::ios::binary);
+    const std::string command((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return command.ends_with(std::string("\0client\0html\0", 13));
+}
+
 // The handheld server's messages over the terminal network, and its instances as processes of
 // this program.
 class TNetworkHandheldExchange : public THandheldExchange {
 public:
     explicit TNetworkHandheldExchange(TTerminalSync& sync) : m_sync(sync) {}
+    // The threads that end instances after their time go with this program: an instance that
+    // has not ended by itself when the terminal closes gets the same time once more and is then
+    // ended here, so that none outlives it.
+    ~TNetworkHandheldExchange() override
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kInstanceKillTimeoutMs);
+        while (std::ranges::any_of(m_ended, IsRunningInstance) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (const THandheldProcess process : m_ended) {
+            if (IsRunningInstance(process))
+                ::kill(static_cast<pid_t>(process), SIGKILL);
+        }
+    }
 
     void SendAccepted(TSocket socket) override { m_sync.SendActivateHTMLThrough(socket); }
     void SendPageRequest(TSocket socket, const std::string& text) override { m_sync.SendSubmissionThrough(socket, text); }
@@ -39,10 +70,16 @@ public:
     {
         return RunProgram(ProgramFile(), "client html", {}, TStartErrors::Quiet, TShowMode::Hidden);
     }
-    void KillProcess(THandheldProcess process, int timeoutMs) override { KillProcessST(process, timeoutMs); }
+    void KillProcess(THandheldProcess process, int timeoutMs) override
+    {
+        std::erase_if(m_ended, [](THandheldProcess ended) { return !IsRunningInstance(ended); });
+        m_ended.push_back(process);
+        KillProcessST(process, timeoutMs);
+    }
 
 private:
     TTerminalSync& m_sync;
+    std::vector<THandheldProcess> m_ended;
 };
 
 } // namespace

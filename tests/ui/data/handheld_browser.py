@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""A waiter's order and cash-up from a real headless Chromium against the handheld web server.
+"""Waiters order and cash up from a real headless Chromium against the handheld web server.
 
 Chromium is driven over its DevTools protocol on a pipe (NUL-terminated JSON on descriptors 3
-and 4), with the standard library only. Usage: handheld_browser.py PORT. Exits 0 when every
-step saw the page it expected; otherwise prints the step and the page and exits 1.
+and 4), with the standard library only. Usage: handheld_browser.py PORT [shop]: one handheld on
+the small test menu (Ann, Burger with Cheese), or two at once on the sample shop (Anna and Ben,
+see shop_orders). Exits 0 when every step saw the page it expected; otherwise prints the step
+and the page and exits 1.
 """
 import json
 import os
@@ -24,6 +26,8 @@ class Failure(Exception):
 
 
 class Browser:
+    """One headless Chromium; its pages (tabs) share the protocol pipe."""
+
     def __init__(self):
         self.profile = tempfile.mkdtemp(prefix="zentova-chromium-")
         to_browser_read, self.to_browser = os.pipe()
@@ -43,7 +47,6 @@ class Browser:
         os.close(from_browser_write)
         self.buffer = b""
         self.next_id = 0
-        self.session = None
 
     def close(self):
         try:
@@ -56,16 +59,18 @@ class Browser:
             self.process.kill()
         shutil.rmtree(self.profile, ignore_errors=True)
 
-    def call(self, method, params=None, session=True):
+    def call(self, method, params=None, session=None, timeout=STEP_TIMEOUT):
         self.next_id += 1
         message = {"id": self.next_id, "method": method, "params": params or {}}
-        if session and self.session:
-            message["sessionId"] = self.session
+        if session:
+            message["sessionId"] = session
         os.write(self.to_browser, json.dumps(message).encode() + b"\0")
+        deadline = time.time() + timeout
         while True:
             while b"\0" not in self.buffer:
-                if not select.select([self.from_browser], [], [], STEP_TIMEOUT)[0]:
-                    raise Failure("chromium did not answer " + method)
+                left = deadline - time.time()
+                if left <= 0 or not select.select([self.from_browser], [], [], left)[0]:
+                    raise NoAnswer("chromium did not answer " + method)
                 chunk = os.read(self.from_browser, 65536)
                 if not chunk:
                     raise Failure("chromium ended")
@@ -77,29 +82,55 @@ class Browser:
                     raise Failure(method + ": " + json.dumps(answer["error"]))
                 return answer.get("result", {})
 
-    def open(self, url):
-        target = self.call("Target.createTarget", {"url": url}, session=False)["targetId"]
-        self.session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True},
-                                 session=False)["sessionId"]
+    def open(self, url, name):
+        target = self.call("Target.createTarget", {"url": url})["targetId"]
+        session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+        return Page(self, session, name)
+
+
+class NoAnswer(Failure):
+    pass
+
+
+class Page:
+    """A tab: a handheld's browser window."""
+
+    def __init__(self, browser, session, name):
+        self.browser = browser
+        self.session = session
+        self.name = name
 
     def evaluate(self, expression):
-        result = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True})
+        result = self.browser.call("Runtime.evaluate", {"expression": expression, "returnByValue": True},
+                                   self.session)
         return result.get("result", {}).get("value")
 
     def state(self):
-        return self.evaluate("[location.href, document.readyState, document.title,"
-                             " document.body ? document.body.innerHTML : '']") or ["", "", "", ""]
+        # A page that is being replaced may let a question go unanswered: it is asked again.
+        deadline = time.time() + STEP_TIMEOUT
+        while True:
+            try:
+                return self.browser.call(
+                    "Runtime.evaluate",
+                    {"expression": "[location.href, document.readyState, document.title,"
+                                   " document.body ? document.body.innerHTML : '']", "returnByValue": True},
+                    self.session, timeout=2).get("result", {}).get("value") or ["", "", "", ""]
+            except NoAnswer:
+                if time.time() > deadline:
+                    raise
 
     def wait_title(self, title):
+        print(self.name, "waiting for", title, flush=True)
         deadline = time.time() + STEP_TIMEOUT
         while time.time() < deadline:
             href, ready, shown, body = self.state()
             if ready == "complete" and shown == title:
                 return body
             time.sleep(0.05)
-        raise Failure("expected the page '%s', the browser shows '%s':\n%s" % (title, shown, body))
+        raise Failure("%s expected the page '%s', the browser shows '%s':\n%s" % (self.name, title, shown, body))
 
     def click(self, name, value, then_title):
+        print(self.name, "click", name, repr(value), flush=True)
         before = self.state()[0]
         selector = 'input[type=submit][name="%s"]' % name
         clicked = self.evaluate(
@@ -107,11 +138,26 @@ class Browser:
             ".filter(function(e){return e.value===%s;})[0]; if(!b) return false; b.click(); return true;})()"
             % (selector, json.dumps(value)))
         if not clicked:
-            raise Failure("no button %s=%r on '%s':\n%s" % (name, value, self.state()[2], self.state()[3]))
+            raise Failure("%s: no button %s=%r on '%s':\n%s" % (self.name, name, value, self.state()[2],
+                                                                 self.state()[3]))
         deadline = time.time() + STEP_TIMEOUT
         while self.state()[0] == before and time.time() < deadline:
             time.sleep(0.02)
         return self.wait_title(then_title)
+
+    def type_keys(self, keys, title):
+        body = ""
+        for key in keys:
+            body = self.click("touchclick", key, title)
+        return body
+
+    def remove_button(self, item):
+        """The name of the "Rem" button on the receipt row of the item."""
+        return self.evaluate(
+            "(function(){var rows=[].slice.call(document.querySelectorAll('tr'));"
+            "for(var i=0;i<rows.length;i++){if(rows[i].textContent.indexOf(%s)>=0){"
+            "var b=rows[i].querySelector('input[value=Rem]'); if(b) return b.name;}} return '';})()"
+            % json.dumps(item))
 
 
 def expect(condition, text):
@@ -119,44 +165,111 @@ def expect(condition, text):
         raise Failure(text)
 
 
+def sign_in(page, pin, name):
+    page.click("computerignore", "Redirect Now", "User Login")
+    for digit in pin[:-1]:
+        page.click("userid", digit, "User Login")
+    body = page.click("userid", pin[-1], "Table Select")
+    expect("Select table, %s:" % name in body, "greeting: " + body)
+
+
+def cash_up(page, payment_type, gratuity, tendered):
+    page.click("cashupnow", "Cash Up Now", "Payment Type" if payment_type else "Gratuity")
+    if payment_type:
+        page.click("typeclick", payment_type, "Gratuity")
+    page.type_keys(gratuity, "Gratuity")
+    page.click("touchclick", "Y", "Amount Tendered")
+    page.type_keys(tendered, "Amount Tendered")
+    body = page.click("touchclick", "Y", "Confirm Cashup")
+    page.click("touchclick", "Y", "User Login")
+    return body
+
+
+def burger_order(page):
+    """The small test menu: Ann's burger with cheese, one payment type."""
+    sign_in(page, "111", "Ann")
+    page.click("table", " 2 ", "Sales")
+    page.click("changetoselectcategory", "Add Item", "Select Category")
+    page.click("changetoselectitem", "Mains", "Select Item")
+    page.click("itemadd", "Burger", "Select Extra")
+    page.click("itemadd", "Cheese", "Select Extra")
+    body = page.click("itemnochange", "Extras Done", "Sales")
+    expect("Total (Incl): 10.00" in body, "total with cheese: " + body)
+    body = page.click("removeitem3", "Rem", "Sales")
+    expect("Total (Incl): 9.50" in body, "total after Rem: " + body)
+    body = cash_up(page, None, "1", "20")
+    expect("Tot + Grat:</font></td><td><font size=\"6\">10.50" in body, "summary: " + body)
+
+
+def shop_orders(anna, ben):
+    """The sample shop with two handhelds at once: Ben finds Anna's table busy and keeps an order
+    on another; Anna orders a burger with a sauce and a lager, takes the lager off again, gives
+    10 % off with the manager's PIN and cashes up."""
+    sign_in(anna, "123", "Anna")
+    anna.click("table", " 3 ", "Sales")
+
+    sign_in(ben, "234", "Ben")
+    body = ben.click("table", " 3 ", "Request Failed")
+    expect("<b>Table Busy</b>" in body, "busy table: " + body)
+    ben.wait_title("Table Select")
+    ben.click("table", " 4 ", "Sales")
+    ben.click("changetoselectcategory", "Add Item", "Select Category")
+    ben.click("changetoselectitem", "Cold Drinks", "Select Item")
+    ben.click("itemadd", "Lager", "Sales")
+    ben.click("confirmchanges", "Confirm Changes", "User Login")
+
+    anna.click("changetoselectcategory", "Add Item", "Select Category")
+    anna.click("changetoselectitem", "Burgers", "Select Item")
+    anna.click("itemadd", "Classic Burger", "Select Extra")
+    anna.click("itemadd", "Garlic Mayo", "Select Extra")
+    anna.click("itemnochange", "Extras Done", "Sales")
+    anna.click("changetoselectcategory", "Add Item", "Select Category")
+    anna.click("changetoselectitem", "Cold Drinks", "Select Item")
+    body = anna.click("itemadd", "Lager", "Sales")
+    expect("Total (Incl): 17.80" in body, "total of three lines: " + body)
+    lager = anna.remove_button("Lager")
+    expect(lager, "no Rem beside the lager: " + body)
+    body = anna.click(lager, "Rem", "Sales")
+    expect("Total (Incl): 13.00" in body and "Lager" not in body, "total after Rem: " + body)
+    anna.click("changetoselectcategory", "Add Item", "Select Category")
+    anna.click("changetodiscount", "Discount", "Manager Password")
+    anna.type_keys("789", "Manager Password")
+    anna.click("touchclick", "Y", "Discount Amount")
+    anna.type_keys("%10", "Discount Amount")
+    body = anna.click("touchclick", "Y", "Sales")
+    expect("Total (Incl): 11.70" in body, "total after 10 % off: " + body)
+    body = cash_up(anna, "Cash", "0", "20")
+    expect("Change:</font></td><td><font size=\"6\">8.30" in body, "summary: " + body)
+
+
 def main():
     port = int(sys.argv[1])
     base = "http://127.0.0.1:%d" % port
 
-    # The raw answer to "/": at once a refresh to a fresh browser ID.
+    # The raw answer to "/": at once a refresh to a fresh browser ID; a new ID waits for its instance.
     raw = urllib.request.urlopen(base + "/", timeout=STEP_TIMEOUT).read().decode("latin-1")
     expect(re.search(r'<META HTTP-EQUIV="Refresh" CONTENT="0; URL=[0-9a-f]{32}/">', raw), "redirect: " + raw)
 
+    shop = len(sys.argv) > 2 and sys.argv[2] == "shop"
     browser = Browser()
     try:
-        browser.open(base + "/")
-        browser.wait_title("Computer Name Display")
-        expect(re.search(r"/[0-9a-f]{32}/", browser.state()[0]), "no browser ID in " + browser.state()[0])
-        expect(browser.evaluate("!!document.querySelector('meta[name=viewport]')"), "no viewport")
-        browser.click("computerignore", "Redirect Now", "User Login")
-        browser.click("userid", "1", "User Login")
-        browser.click("userid", "1", "User Login")
-        body = browser.click("userid", "1", "Table Select")
-        expect("Select table, Ann:" in body, "greeting: " + body)
-        browser.click("table", " 2 ", "Sales")
-        browser.click("changetoselectcategory", "Add Item", "Select Category")
-        browser.click("changetoselectitem", "Mains", "Select Item")
-        browser.click("itemadd", "Burger", "Select Extra")
-        browser.click("itemadd", "Cheese", "Select Extra")
-        body = browser.click("itemnochange", "Extras Done", "Sales")
-        expect("Total (Incl): 10.00" in body, "total with cheese: " + body)
-        body = browser.click("removeitem3", "Rem", "Sales")
-        expect("Total (Incl): 9.50" in body, "total after Rem: " + body)
-        browser.click("cashupnow", "Cash Up Now", "Gratuity")
-        browser.click("touchclick", "1", "Gratuity")
-        browser.click("touchclick", "Y", "Amount Tendered")
-        browser.click("touchclick", "2", "Amount Tendered")
-        browser.click("touchclick", "0", "Amount Tendered")
-        body = browser.click("touchclick", "Y", "Confirm Cashup")
-        expect("Tot + Grat:</font></td><td><font size=\"6\">10.50" in body, "summary: " + body)
-        browser.click("touchclick", "Y", "User Login")
+        # Every handheld first waits for its instance, then sees the name display.
+        pages = [browser.open(base + "/", name) for name in (["anna", "ben"] if shop else ["ann"])]
+        for page in pages:
+            page.wait_title("Computer Name Display")
+            href = page.state()[0]
+            expect(re.search(r"/[0-9a-f]{32}/", href), "no browser ID in " + href)
+            expect(page.evaluate("!!document.querySelector('meta[name=viewport]')"), "no viewport")
+        if shop:
+            shop_orders(*pages)
+        else:
+            burger_order(pages[0])
     except Failure as failure:
         print("FAILED:", failure)
+        try:
+            print("targets:", json.dumps(browser.call("Target.getTargets")))
+        except Failure as more:
+            print("and then:", more)
         return 1
     finally:
         browser.close()

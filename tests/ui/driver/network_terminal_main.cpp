@@ -5,6 +5,9 @@
 // link ends the process with exit code 3, where the program would restart itself.
 //
 //   network_terminal server <shared data folder> <port>
+//   network_terminal handheld-server <shared data folder> <port> <program>
+//     the server with its handheld server on a free port ("handheld <port>"); the browser-ordering
+//     instances it starts are <program> as "client html", on the terminal network's port.
 //   network_terminal client <shared data folder> <port> <user> <table> <sales> [hold|wait]
 #include "../payment_steps.h"
 #include "../sales_road.h"
@@ -16,6 +19,7 @@
 #include "sales/ui/sale_payment.h"
 #include "sales/ui/payment_panel.h"
 #include "sales/ui/payment_prompts.h"
+#include "shell/programs.h"
 #include "shell/ui/main_window.h"
 
 #include <QApplication>
@@ -69,6 +73,24 @@ int Serve(const QString& shared, int port)
     if (terminal.Screen() != TScreenCode::Serv)
         return 1;
     Say("serving " + std::to_string(terminal.Main().Network().Sync().ServerPort()));
+    while (!InputWaiting())
+        terminal.WaitUntil([] { return false; }, 50);
+    terminal.Press("servdisbtn");
+    Say("stopped");
+    return 0;
+}
+
+// The server with its handheld server; the browser-ordering instances it starts are the
+// program in `programFile`, whose data folder is the shared one.
+int ServeHandhelds(const QString& shared, int port, const QString& programFile)
+{
+    qputenv("ZENTOVA_TERMINAL_PORT", QByteArray::number(port));
+    SetProgramInvocation(programFile.toStdString(), {});
+    TTerminalFixture terminal(SharedSetup(shared, port, false));
+    terminal.Press("mpnsarea");
+    if (terminal.Screen() != TScreenCode::Serv || !terminal.Main().HandheldServerPort())
+        return 1;
+    Say("handheld " + std::to_string(terminal.Main().HandheldServerPort()));
     while (!InputWaiting())
         terminal.WaitUntil([] { return false; }, 50);
     terminal.Press("servdisbtn");
@@ -166,6 +188,8 @@ int main(int argc, char** argv)
     int result = 2;
     if (arguments[1] == "server")
         result = Serve(shared, port);
+    else if (arguments[1] == "handheld-server" && arguments.size() == 5)
+        result = ServeHandhelds(shared, port, arguments[4]);
     else if (arguments.size() >= 7)
         result = Sell(shared, port, arguments[4].toInt(), arguments[5].toInt(), arguments[6].toInt(),
                       arguments.size() > 7 ? arguments[7] : QString());
