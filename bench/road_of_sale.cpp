@@ -5,6 +5,7 @@
 // (target: under 30 ms median; kitchen tickets are not part of it). Each prints its median
 // against its target; the second also the bare disk syncs of saving a sale as its peer.
 #include "cups_jobs.h"
+#include "alert_dismisser.h"
 #include "offscreen_screen.h"
 #include "sample_shops.h"
 
@@ -42,7 +43,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QThread>
 #include <QTimer>
 
@@ -88,16 +88,6 @@ public:
         QDir().mkpath(QString::fromStdString((root / "run").string()));
         m_store = std::make_unique<TDataStore>((root / "program/").string(), (root / "temp").string());
         TDataStore::SetCurrent(m_store.get());
-        m_dismiss.setInterval(10);
-        QObject::connect(&m_dismiss, &QTimer::timeout, [] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal && modal->objectName() == "alertwindow") {
-                if (const auto* text = modal->findChild<QLabel*>("alerttextlab"))
-                    std::fprintf(stderr, "alert: %s\n", qPrintable(text->text()));
-                modal->close();
-            }
-        });
-        m_dismiss.start();
         TTerminalHooks hooks;
         hooks.ErrorHandling = TErrorHandlingScope::None;
         hooks.EndProgram = [] {};
@@ -148,7 +138,7 @@ public:
 private:
     std::unique_ptr<TDataStore> m_store;
     TUserActivityLog m_log;
-    QTimer m_dismiss;
+    bench::TAlertDismisser m_dismiss;
     std::unique_ptr<Tmfrm> m_main;
 };
 
