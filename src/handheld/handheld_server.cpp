@@ -6,6 +6,7 @@
 #include "handheld/html_page.h"
 #include "handheld/html_request.h"
 
+#include <chrono>
 #include <cmath>
 
 namespace zentova {
@@ -153,11 +154,13 @@ void THandheldServer::TermActive(std::size_t index)
     if (index + 1 != m_instances.size())
         instance = std::move(m_instances.back());
     m_instances.pop_back();
+    CountPageArrival();
 }
 
 void THandheldServer::TermAll()
 {
     m_stopped = true;
+    CountPageArrival();
     while (!m_instances.empty())
         TermActive(m_instances.size() - 1);
     for (TWaitingBrowser& waiting : m_waiting) {
@@ -185,23 +188,22 @@ bool THandheldServer::ActivateHTML(TSocket socket)
 
 bool THandheldServer::SendOneHTMLSubmission()
 {
-    auto request = TakeOneHTMLSubmission();
-    if (!request)
-        return false;
-    m_exchange.SendPageRequest(request->first, request->second);
-    return true;
+    const auto requests = TakeHTMLSubmissions();
+    for (const auto& [socket, request] : requests)
+        m_exchange.SendPageRequest(socket, request);
+    return !requests.empty();
 }
 
-std::optional<std::pair<TSocket, std::string>> THandheldServer::TakeOneHTMLSubmission()
+std::vector<std::pair<TSocket, std::string>> THandheldServer::TakeHTMLSubmissions()
 {
+    std::vector<std::pair<TSocket, std::string>> requests;
     for (TBrowserInstance& instance : m_instances) {
         if (instance.pendingRequests.empty())
             continue;
-        std::string request = std::move(instance.pendingRequests.front());
+        requests.emplace_back(instance.socket, std::move(instance.pendingRequests.front()));
         instance.pendingRequests.pop_front();
-        return std::make_pair(instance.socket, std::move(request));
     }
-    return std::nullopt;
+    return requests;
 }
 
 void THandheldServer::AddHTMLResponse(const std::string& message, TSocket socket)
@@ -210,6 +212,7 @@ void THandheldServer::AddHTMLResponse(const std::string& message, TSocket socket
     if (index < 0 || message.empty())
         return;
     m_instances[static_cast<std::size_t>(index)].finishedPages.push_back(message.substr(1));
+    CountPageArrival();
 }
 
 void THandheldServer::ConnectionLost(TSocket socket)
@@ -223,6 +226,28 @@ void THandheldServer::ConnectionLost(TSocket socket)
     if (static_cast<std::size_t>(index) + 1 != m_instances.size())
         instance = std::move(m_instances.back());
     m_instances.pop_back();
+    CountPageArrival();
+}
+
+void THandheldServer::CountPageArrival()
+{
+    {
+        const std::lock_guard lock(m_arrivalLock);
+        ++m_arrivals;
+    }
+    m_arrived.notify_all();
+}
+
+std::uint64_t THandheldServer::PageArrivals() const
+{
+    const std::lock_guard lock(m_arrivalLock);
+    return m_arrivals;
+}
+
+bool THandheldServer::WaitForPageArrival(std::uint64_t seen, unsigned timeoutMs) const
+{
+    std::unique_lock lock(m_arrivalLock);
+    return m_arrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_arrivals != seen; });
 }
 
 } // namespace zentova

@@ -1,14 +1,17 @@
 // The server terminal's side of browser ordering: browser IDs, the browsers waiting for an
 // instance, the browser-ordering instances with their pending requests and finished pages, and
-// starting and ending instances. Everything here runs on the main thread; the messages to the
-// instances and the processes go through THandheldExchange.
+// starting and ending instances. Everything here runs on the main thread (but the count of page
+// arrivals, which request threads wait on); the messages to the instances and the processes go
+// through THandheldExchange.
 #pragma once
 
 #include "common/date_time.h"
 #include "net/socket_layer.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -101,16 +104,25 @@ public:
     // Ends every instance; afterwards requests fail at once.
     void TermAll();
 
-    // The reader's hooks: an instance ready (message 9), one pending request sent, and a page
-    // (message 12, code byte first) from an instance. A ready instance takes the oldest waiting
-    // browser and is answered with 10; true when it did.
+    // The reader's hooks: an instance ready (message 9), one pending request sent to each
+    // instance that has any, and a page (message 12, code byte first) from an instance. A ready
+    // instance takes the oldest waiting browser and is answered with 10; true when it did.
+    // Every instance gets its oldest request in each pass, so that a busy handheld never holds
+    // back the others, and an instance has one request of a pass to answer, in its browser's order.
     bool ActivateHTML(TSocket socket);
     bool SendOneHTMLSubmission();
-    // The same request taken for a reader that sends it itself: the socket and key + rest.
-    std::optional<std::pair<TSocket, std::string>> TakeOneHTMLSubmission();
+    // The same requests taken for a reader that sends them itself: each the socket and key + rest.
+    std::vector<std::pair<TSocket, std::string>> TakeHTMLSubmissions();
     void AddHTMLResponse(const std::string& message, TSocket socket);
     // The connection of an instance is gone: it is forgotten (its requests then fail).
     void ConnectionLost(TSocket socket);
+
+    // What may answer a waiting request (a page, an instance gone, the stop) is counted, so that
+    // a request thread sleeps between its looks only until then. The count is read on the main
+    // thread with a look; WaitForPageArrival, on any thread, returns true once the count has
+    // moved past `seen`, false when `timeoutMs` passed first.
+    std::uint64_t PageArrivals() const;
+    bool WaitForPageArrival(std::uint64_t seen, unsigned timeoutMs) const;
 
     const std::deque<TWaitingBrowser>& Waiting() const { return m_waiting; }
     const std::vector<TBrowserInstance>& Instances() const { return m_instances; }
@@ -121,6 +133,11 @@ private:
     std::deque<TWaitingBrowser> m_waiting; // in order of arrival
     std::vector<TBrowserInstance> m_instances;
     bool m_stopped = false;
+
+    void CountPageArrival();
+    mutable std::mutex m_arrivalLock;
+    mutable std::condition_variable m_arrived;
+    std::uint64_t m_arrivals = 0;
 };
 
 } // namespace zentova

@@ -48,7 +48,8 @@ void THandleHTTPGetThread::ExecuteX()
         }
         if (m_response == THandheldServer::TResponse::Failed)
             return;
-        TermSleep(kPollMs);
+        // Looked at again when a page comes in, and at the latest after the usual pause.
+        m_server.WaitForPageArrival(m_arrivalsSeen, kPollMs);
     }
 }
 
@@ -59,6 +60,7 @@ void THandleHTTPGetThread::CreateAndSubmit()
 
 void THandleHTTPGetThread::GetResponse()
 {
+    m_arrivalsSeen = m_server.PageArrivals();
     m_response = m_server.Stopped() ? THandheldServer::TResponse::Failed
                                     : m_server.GetResponse(m_target.browserID, m_key, m_page);
 }

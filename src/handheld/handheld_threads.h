@@ -33,6 +33,7 @@ private:
     std::string m_key;
     std::string m_page;
     bool m_result = false;
+    std::uint64_t m_arrivalsSeen = 0;
     THandheldServer::TSubmit m_submit = THandheldServer::TSubmit::Wait;
     THandheldServer::TResponse m_response = THandheldServer::TResponse::Wait;
 };

@@ -105,9 +105,9 @@ void TTerminalSync::ndread()
     if (IsClient() && m_parts.isHtml && !m_activated)
         AnnounceReady();
     if (IsServer()) {
-        if (m_parts.handheld.nextPageRequest)
-            if (auto request = m_parts.handheld.nextPageRequest())
-                SendSubmissionThrough(request->first, request->second);
+        if (m_parts.handheld.nextPageRequests)
+            for (const auto& [instance, request] : m_parts.handheld.nextPageRequests())
+                SendSubmissionThrough(instance, request);
         ExpirePresence();
         ForgetGoneClients();
         GrantWaitingRequest();

@@ -46,8 +46,9 @@ struct THandheldHooks {
     // handheld server decides whether it serves a browser now and then answers it with 10
     // (SendActivateHTMLThrough); an instance nobody waits for stays unanswered and asks again.
     std::function<void(TSocket instance)> acceptInstance;
-    // Server: one queued page request for an instance, taken once per pass.
-    std::function<std::optional<std::pair<TSocket, std::string>>()> nextPageRequest;
+    // Server: the queued page requests to send in this pass (at most one per instance), taken
+    // once per pass.
+    std::function<std::vector<std::pair<TSocket, std::string>>()> nextPageRequests;
     // Server: a page response (message 12); false when the socket is no browser-ordering
     // instance, and the response is dropped.
     std::function<bool(TSocket instance, const std::string& response)> pageResponse;

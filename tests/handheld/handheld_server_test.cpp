@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 namespace zentova {
 namespace {
 
@@ -129,6 +133,61 @@ TEST_F(HandheldServerTest, RequestsGoOutInOrderAndPagesComeBackByKey)
     server.AddHTMLResponse(std::string("\x0c") + key1, 5); // an empty page fails the request
     EXPECT_EQ(server.GetResponse("b", key1, page), THandheldServer::TResponse::Failed);
     EXPECT_EQ(server.GetResponse("gone", key1, page), THandheldServer::TResponse::Failed);
+}
+
+// A handheld that keeps asking must not hold back another: each pass sends every instance its
+// oldest request, and a second request of one browser waits for the next pass.
+TEST_F(HandheldServerTest, EveryInstanceGetsItsOldestRequestInEachPass)
+{
+    Submit("busy", "/", "k0");
+    Submit("other", "/", "k0");
+    server.ActivateHTML(5);
+    server.ActivateHTML(6);
+    exchange.sent.clear();
+    const std::string first(32, '1'), second(32, '2'), third(32, '3');
+    Submit("busy", "/a", first);
+    Submit("busy", "/b", second);
+    Submit("other", "/c", third);
+    EXPECT_TRUE(server.SendOneHTMLSubmission());
+    EXPECT_EQ(exchange.sent, (std::vector<std::string>{"11 5 " + first + "/a", "11 6 " + third + "/c"}));
+    const auto next = server.TakeHTMLSubmissions();
+    EXPECT_EQ(next, (std::vector<std::pair<TSocket, std::string>>{{5, second + "/b"}}));
+    EXPECT_TRUE(server.TakeHTMLSubmissions().empty());
+    EXPECT_FALSE(server.SendOneHTMLSubmission());
+}
+
+// A request thread sleeps between its looks only until something may answer it: a page of an
+// instance, a lost or ended instance, the stop. A page from a socket that is no instance wakes
+// nobody.
+TEST_F(HandheldServerTest, WhatMayAnswerARequestWakesItsThread)
+{
+    Submit("b", "/", "k0");
+    server.ActivateHTML(5);
+    Submit("c", "/", "k0");
+    server.ActivateHTML(6);
+    const std::string key(32, '1');
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool wakes;
+    } steps[] = {
+        {"a page of no instance", [&] { server.AddHTMLResponse("\x0c" + key + "<html>", 9); }, false},
+        {"a page", [&] { server.AddHTMLResponse("\x0c" + key + "<html>", 5); }, true},
+        {"a lost instance", [&] { server.ConnectionLost(5); }, true},
+        {"an instance ended", [&] { server.TermActive(0); }, true},
+        {"the stop", [&] { server.TermAll(); }, true},
+    };
+    for (const Step& step : steps) {
+        const std::uint64_t seen = server.PageArrivals();
+        EXPECT_FALSE(server.WaitForPageArrival(seen, 0)) << step.what;
+        // The waiter is asleep with a long limit when the step happens on another thread.
+        bool woken = false;
+        std::thread waiter([&] { woken = server.WaitForPageArrival(seen, step.wakes ? 10000 : 50); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        step.act();
+        waiter.join();
+        EXPECT_EQ(woken, step.wakes) << step.what;
+    }
 }
 
 TEST_F(HandheldServerTest, InstancesStartTwiceAtMost45SecondsApart)

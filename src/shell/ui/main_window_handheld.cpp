@@ -92,9 +92,9 @@ THandheldHooks Tmfrm::HandheldHooks()
         if (THandheldServer* server = lists())
             server->ActivateHTML(instance);
     };
-    hooks.nextPageRequest = [lists]() -> std::optional<std::pair<TSocket, std::string>> {
+    hooks.nextPageRequests = [lists]() -> std::vector<std::pair<TSocket, std::string>> {
         THandheldServer* server = lists();
-        return server ? server->TakeOneHTMLSubmission() : std::nullopt;
+        return server ? server->TakeHTMLSubmissions() : std::vector<std::pair<TSocket, std::string>>{};
     };
     hooks.pageResponse = [lists](TSocket instance, const std::string& response) {
         THandheldServer* server = lists();
