@@ -43,6 +43,17 @@ TQueue& Queue()
     return queue;
 }
 
+struct TWake {
+    std::mutex lock;
+    std::function<void()> wake;
+};
+
+TWake& Wake()
+{
+    static TWake wake;
+    return wake;
+}
+
 bool SameGroup(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size())
@@ -92,12 +103,25 @@ void ImplicitSynchronize(const std::string& groupName, const TThreadMethod& meth
             std::lock_guard lock(queue.lock);
             queue.requests.push_back({&method, thread, groupName.substr(0, kMaxGroupName), &wait});
         }
+        {
+            TWake& wake = Wake();
+            std::lock_guard lock(wake.lock);
+            if (wake.wake)
+                wake.wake();
+        }
         std::unique_lock lock(wait.section);
         wait.doneChanged.wait(lock, [&wait] { return wait.done; });
         exception = std::move(wait.exception);
     }
     if (exception)
         std::rethrow_exception(exception);
+}
+
+void SetHandOverWake(std::function<void()> wake)
+{
+    TWake& current = Wake();
+    std::lock_guard lock(current.lock);
+    current.wake = std::move(wake);
 }
 
 bool ImplicitCheckSynchronize(const std::string& groupName)

@@ -31,6 +31,12 @@ void ImplicitSynchronize(const std::string& groupName, void (T::*method)(), T* t
                         static_cast<TThreadX*>(thread));
 }
 
+// What tells the main thread that a request was queued, so that it serves it at its next turn
+// of the event loop instead of at the next tick of its timer; none (the default) leaves the
+// queue to the timer and the modal waits. The timer sets it while it runs. Called on the queuing
+// worker, under a lock that SetHandOverWake also takes, so that a cleared wake is never called.
+void SetHandOverWake(std::function<void()> wake);
+
 // Main-thread side: runs the newest queued request whose group equals the name (ignoring case)
 // and releases its worker. Returns whether one was found.
 bool ImplicitCheckSynchronize(const std::string& groupName);

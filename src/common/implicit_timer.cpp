@@ -31,6 +31,23 @@ TImplicitTimer::TImplicitTimer(int intervalMs, QObject* parent)
     setInterval(intervalMs);
     setTimerType(Qt::PreciseTimer);
     connect(this, &QTimer::timeout, this, &TImplicitTimer::HandleTimer);
+    SetHandOverWake([this] {
+        if (!m_serviceAsked.exchange(true))
+            QMetaObject::invokeMethod(this, &TImplicitTimer::ServeWhenAsked, Qt::QueuedConnection);
+    });
+}
+
+TImplicitTimer::~TImplicitTimer()
+{
+    // A service asked for and not yet run goes with the timer.
+    SetHandOverWake({});
+}
+
+void TImplicitTimer::ServeWhenAsked()
+{
+    m_serviceAsked = false;
+    ServeImplicitQueue(kServiceBudget);
+    m_lastService = std::chrono::steady_clock::now();
 }
 
 void TImplicitTimer::HandleTimer()

@@ -4,18 +4,25 @@
 
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 
 namespace zentova {
 
 // Serves the queue on each tick, giving each service at most one second so that the event
-// loop keeps running when workers hand over a lot.
+// loop keeps running when workers hand over a lot. While it exists, a worker that queues a
+// request also asks it for a service at the event loop's next turn (one asked at a time), so
+// that a hand-over does not wait for the tick.
 class TImplicitTimer : public QTimer {
 public:
     explicit TImplicitTimer(int intervalMs, QObject* parent = nullptr);
+    ~TImplicitTimer() override;
     void HandleTimer();
 
 private:
+    void ServeWhenAsked();
+
+    std::atomic<bool> m_serviceAsked{false};
     // A monotonic clock: changing the wall clock neither stalls nor hurries the service.
     std::chrono::steady_clock::time_point m_lastService;
 };

@@ -186,6 +186,27 @@ TEST(ImplicitSyncTest, TimerServesTheQueueUntilDisabled)
     EXPECT_TRUE(ImplicitCheckSynchronize(""));
 }
 
+// A hand-over is served at the event loop's next turn, not at the timer's next tick: with a tick
+// ten seconds away, the worker is released while the loop runs (that nothing is served once the
+// timer is gone is the test above).
+TEST(ImplicitSyncTest, AHandOverWakesTheEventLoopWhileTheTimerRuns)
+{
+    QCoreApplication& application = Application();
+    EnableImplicitSync(10000);
+    for (int handOver = 0; handOver < 3; ++handOver) {
+        std::atomic<bool> ran{false};
+        auto served = StartHandOver("", [&] { ran = true; });
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (!served->Finished() && std::chrono::steady_clock::now() < deadline)
+            application.processEvents(QEventLoop::WaitForMoreEvents, 50);
+        EXPECT_TRUE(ran) << "hand-over " << handOver;
+        // Released in any case, so that a failure ends here.
+        while (!served->Finished())
+            ServeImplicitQueue(10ms);
+    }
+    DisableImplicitSync();
+}
+
 TEST(ImplicitSyncTest, ModalWaitProcessesPendingEvents)
 {
     Application();
