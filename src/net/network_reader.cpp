@@ -2,16 +2,34 @@
 #include "net/network_reader.h"
 
 #include "common/implicit_sync.h"
+#include "net/socket_layer.h"
 #include "net/terminal_sync.h"
+
+#include <vector>
 
 namespace zentova {
 
 void tndreaderthread::ExecuteX()
 {
+    std::vector<TSocket> connections;
     while (!Terminated()) {
-        ImplicitSynchronize(std::string(), [this] { m_sync.ndread(); }, this);
-        if (TermSleep(kPassIntervalMs))
+        ImplicitSynchronize(
+            std::string(),
+            [this, &connections] {
+                m_sync.ndread();
+                connections = m_sync.Connections();
+            },
+            this);
+        // A message that arrives is read at once rather than at the next interval. A socket closed
+        // meanwhile only brings the next pass forward, which takes the new list.
+        if (TermSleep(kPassGapMs))
             break;
+        if (connections.empty()) {
+            if (TermSleep(kPassIntervalMs - kPassGapMs))
+                break;
+        } else {
+            SocketsWaitReadable(connections, static_cast<int>(kPassIntervalMs - kPassGapMs));
+        }
     }
     ImplicitSynchronize(std::string(), [this] { m_sync.SendLogicalTerminations(); }, this);
 }

@@ -265,6 +265,23 @@ bool SocketWaitWritable(TSocket socket, int timeoutMs)
     return WaitFor(socket, POLLOUT, timeoutMs);
 }
 
+bool SocketsWaitReadable(const std::vector<TSocket>& sockets, int timeoutMs)
+{
+    if (sockets.empty())
+        return false;
+    std::vector<pollfd> entries;
+    entries.reserve(sockets.size());
+    for (TSocket socket : sockets)
+        entries.push_back({socket, POLLIN, 0});
+    for (;;) {
+        const int ready = poll(entries.data(), entries.size(), timeoutMs);
+        if (ready >= 0)
+            return ready > 0;
+        if (errno != EINTR)
+            return FailFromErrno(errno);
+    }
+}
+
 bool SocketShutdownWrite(TSocket socket)
 {
     return CheckSocket(socket) && Succeeded(shutdown(socket, SHUT_WR));

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zentova {
 
@@ -71,6 +72,9 @@ int SocketWrite(TSocket socket, const void* buffer, int count, TSendMode mode = 
 // A negative time-out waits without limit. False on time-out or an invalid socket.
 bool SocketWaitReadable(TSocket socket, int timeoutMs);
 bool SocketWaitWritable(TSocket socket, int timeoutMs);
+// The same for input on any of several sockets: true as soon as one has input (or an error or
+// end, or is no longer open); false on time-out, and at once when none is given.
+bool SocketsWaitReadable(const std::vector<TSocket>& sockets, int timeoutMs);
 
 // Ends this side's sending (the peer reads the end of the stream); reading goes on.
 bool SocketShutdownWrite(TSocket socket);

@@ -98,6 +98,15 @@ void TTerminalSync::DisconnectClient()
         m_role = TSyncRole::None;
 }
 
+std::vector<TSocket> TTerminalSync::Connections() const
+{
+    if (IsServer() && m_server)
+        return m_server->GetThreadSafeClientList();
+    if (IsClient() && m_client && m_client->Connected())
+        return {m_client->Socket()};
+    return {};
+}
+
 void TTerminalSync::ndread()
 {
     if (m_role == TSyncRole::None)

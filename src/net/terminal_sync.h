@@ -115,6 +115,9 @@ public:
 
     TSyncRole Role() const { return m_role; }
     bool IsServer() const { return m_role == TSyncRole::Server; }
+    // The sockets a pass reads: a server's clients, a client's link to its server; none when
+    // not connected.
+    std::vector<TSocket> Connections() const;
     bool IsClient() const { return m_role == TSyncRole::Client; }
 
     // One pass of the reader: applies what arrived and relays it.

@@ -105,6 +105,24 @@ TEST(SocketLayerTest, WriteReturnsZeroWhenTheSendBufferIsFullAndNothingIsLost)
     EXPECT_EQ(ReadAvailable(pair.server, sent.size()), sent);
 }
 
+// One wait over several connections: quiet ones time out, input or an end on any one of them
+// ends the wait, and an empty list has nothing to wait for.
+TEST(SocketLayerTest, AWaitOverSeveralSocketsEndsWithInputOnAnyOfThem)
+{
+    LoopbackPair first, second;
+    const std::vector<TSocket> both{first.server, second.server};
+    EXPECT_FALSE(SocketsWaitReadable(both, 20));
+    EXPECT_FALSE(SocketsWaitReadable({}, 20));
+    ASSERT_EQ(SocketWrite(second.client, "x", 1), 1);
+    EXPECT_TRUE(SocketsWaitReadable(both, 5000));
+    EXPECT_FALSE(SocketsWaitReadable({first.server}, 20));
+    EXPECT_EQ(ReadAvailable(second.server, 1), "x");
+    EXPECT_FALSE(SocketsWaitReadable(both, 20));
+    SocketClose(first.client);
+    first.client = kInvalidSocket;
+    EXPECT_TRUE(SocketsWaitReadable(both, 5000));
+}
+
 TEST(SocketLayerTest, AcceptWithoutWaitingConnectionFailsAtOnce)
 {
     TSocket listening = SocketOpen(0);
