@@ -6,6 +6,10 @@
 
 #include <QString>
 
+#include <future>
+#include <memory>
+#include <thread>
+
 namespace zentova {
 
 namespace {
@@ -73,6 +77,26 @@ TUpdatePDAAddressThread::TUpdatePDAAddressThread(TStateQuery state, TBuild build
 {
 }
 
+std::optional<std::vector<std::string>> TUpdatePDAAddressThread::BuildUnlessTerminated()
+{
+    // A name look-up can take as long as the resolver likes; the staff leaving the screen do not
+    // wait for it. It runs apart, and its answer is dropped once this thread is told to end.
+    auto answer = std::make_shared<std::promise<std::vector<std::string>>>();
+    std::future<std::vector<std::string>> entries = answer->get_future();
+    std::thread([build = m_build, answer] {
+        try {
+            answer->set_value(build());
+        } catch (...) {
+            answer->set_exception(std::current_exception());
+        }
+    }).detach();
+    while (entries.wait_for(std::chrono::milliseconds(kPollMs)) != std::future_status::ready) {
+        if (Terminated())
+            return std::nullopt;
+    }
+    return entries.get();
+}
+
 void TUpdatePDAAddressThread::ExecuteX()
 {
     bool first = true;
@@ -89,7 +113,10 @@ void TUpdatePDAAddressThread::ExecuteX()
         lastBuild = now;
         std::vector<std::string> urls;
         if (state.running) {
-            for (const std::string& entry : m_build())
+            const std::optional<std::vector<std::string>> entries = BuildUnlessTerminated();
+            if (!entries)
+                break;
+            for (const std::string& entry : *entries)
                 urls.push_back(PDAAddressURL(entry, state.port));
         }
         if (Terminated())

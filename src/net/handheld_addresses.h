@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ protected:
     void ExecuteX() override;
 
 private:
+    // The build's entries; none when the thread was told to end first.
+    std::optional<std::vector<std::string>> BuildUnlessTerminated();
+
     TStateQuery m_state;
     TBuild m_build;
     TShow m_show;

@@ -330,17 +330,32 @@ TEST_F(NetworkProcessTest, TwoWaitersOrderFromChromiumThroughBrowserOrderingInst
     const std::string output = browser.readAll().toStdString();
     EXPECT_EQ(browser.exitCode(), 0) << output;
 
+    // Then Anna sells a lager on a client terminal, paid the same way.
+    auto terminal = StartClient(0, 6, 1);
+    EXPECT_EQ(terminal->Finish(), 0) << terminal->Lines().join('\n').toStdString();
+
     server.Stop();
     EXPECT_EQ(server.Finish(), 0) << server.Lines().join('\n').toStdString();
     // No instance outlives the server terminal.
     EXPECT_TRUE(ProcessesOf(program).empty());
     const TTransArray sales = ReadTransArray("DAT");
-    ASSERT_EQ(sales.size(), 1u) << output;
-    EXPECT_EQ(sales[0].user, "Anna");
-    EXPECT_EQ(sales[0].table, 2);
-    EXPECT_EQ(sales[0].paymentType, "Cash");
-    EXPECT_DOUBLE_EQ(sales[0].tendered, 20.0);
-    EXPECT_DOUBLE_EQ(sales[0].gratuity, 0.0);
+    ASSERT_EQ(sales.size(), 2u) << output;
+    const transrec& handheld = sales[0];
+    EXPECT_EQ(handheld.user, "Anna");
+    EXPECT_EQ(handheld.table, 2);
+    EXPECT_EQ(handheld.paymentType, "Cash");
+    EXPECT_DOUBLE_EQ(handheld.tendered, 20.0);
+    EXPECT_DOUBLE_EQ(handheld.gratuity, 0.0);
+    // The handheld's sale is filed as the terminal's is: the next number, and every field that
+    // does not depend on what was sold the same.
+    transrec fromTerminal = sales[1];
+    EXPECT_EQ(fromTerminal.number, handheld.number + 1);
+    EXPECT_EQ(fromTerminal.table, 5);
+    fromTerminal.number = handheld.number;
+    fromTerminal.table = handheld.table;
+    fromTerminal.dateTime = handheld.dateTime;
+    fromTerminal.order.lines = handheld.order.lines;
+    EXPECT_TRUE(fromTerminal == handheld);
 }
 
 } // namespace

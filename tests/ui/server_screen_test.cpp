@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -365,6 +366,33 @@ TEST(ServerScreen, TheHandheldServerListensOnThePortOfTheBox)
     server.Press("servdisbtn");
     EXPECT_EQ(server.Main().Settings().NetworkServer().pdaServerPort, free);
     EXPECT_TRUE(server.Main().Settings().NetworkServer().pdaServerEnabled);
+}
+
+// A name look-up that hangs (a resolver that does not answer) keeps neither the list nor the
+// staff waiting: the screen is left while the look-up still runs.
+TEST(ServerScreen, LeavingDoesNotWaitForAHangingAddressLookUp)
+{
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    auto looking = std::make_shared<std::atomic<bool>>(false);
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    TTerminalFixture::TSetup setup = SampleShopSetup();
+    setup.HandheldAddresses = [released, looking, answered] {
+        *looking = true;
+        // Were the screen to wait for it, the look-up would end by itself after a while.
+        released.wait_for(std::chrono::seconds(10));
+        *answered = true;
+        return std::vector<std::string>{"till-1"};
+    };
+    TTerminalFixture server(std::move(setup));
+    server.Press("mpnsarea");
+    ASSERT_EQ(server.Screen(), TScreenCode::Serv);
+    ASSERT_TRUE(server.WaitUntil([&] { return looking->load(); }));
+
+    server.Press("servdisbtn");
+    EXPECT_EQ(server.Screen(), TScreenCode::Main);
+    EXPECT_FALSE(*answered);
+    release->set_value();
 }
 
 TEST(NetworkClientStart, AClientThatCannotReachItsServerAsksToRetryOrCancel)
