@@ -50,8 +50,9 @@ struct TWake {
 
 TWake& Wake()
 {
-    static TWake wake;
-    return wake;
+    // Never destroyed: a worker may still queue while the program's statics go at exit.
+    static TWake* wake = new TWake;
+    return *wake;
 }
 
 bool SameGroup(const std::string& a, const std::string& b)

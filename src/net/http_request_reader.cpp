@@ -31,6 +31,14 @@ std::size_t THTTPRequestReader::Feed(const char* data, std::size_t size, TClock:
 
 void THTTPRequestReader::CheckTime(TClock::time_point now)
 {
+    // A connection that has sent nothing at all asked for nothing: browsers open one ahead of
+    // the page they may load next (a refresh a few seconds away, say) and send on it later. It
+    // is closed without an answer, which such a browser takes as a reason to connect anew; an
+    // answer (an empty request line is no GET) would be shown as that page.
+    if (!m_finished && m_headLength == 0 && now >= LineDeadline()) {
+        MarkBroken();
+        return;
+    }
     // A line whose time is up may still complete the head, so it ends first.
     if (!m_finished && now >= LineDeadline())
         EndLine(now);

@@ -29,7 +29,8 @@ public:
     // Takes bytes that arrived at `now`; returns how many were used (none once Finished).
     std::size_t Feed(const char* data, std::size_t size, TClock::time_point now);
     // Ends the current line when its time is up, and breaks off a head that is not complete when
-    // its own time is up; call when no bytes came for a while.
+    // its own time is up, or a connection whose first line's time is up before it sent a byte;
+    // call when no bytes came for a while.
     void CheckTime(TClock::time_point now);
     // The peer sent its last byte: every line still to read ends with what it holds, exactly as
     // if its time had run out (nothing more can arrive to extend it).

@@ -88,14 +88,25 @@ TEST(HTTPRequestReaderTest, LineEndsWhenItsTimeIsUp)
     EXPECT_EQ(reader.Target(), "/slow");
 }
 
-TEST(HTTPRequestReaderTest, SilentClientEndsWithAnEmptyRequestLine)
+// A client that never sent a byte asked for nothing: its connection ends unanswered. One whose
+// first line stopped halfway ends with what it sent.
+TEST(HTTPRequestReaderTest, SilentClientEndsUnansweredAndAHalfLineEndsAsItIs)
 {
     const auto start = TClock::now();
-    THTTPRequestReader reader(start);
-    reader.CheckTime(start + milliseconds(5000));
-    EXPECT_TRUE(reader.Finished());
-    EXPECT_FALSE(reader.Broken());
-    EXPECT_FALSE(reader.IsGet());
+    THTTPRequestReader silent(start);
+    silent.CheckTime(start + milliseconds(4999));
+    EXPECT_FALSE(silent.Finished());
+    silent.CheckTime(start + milliseconds(5000));
+    EXPECT_TRUE(silent.Finished());
+    EXPECT_TRUE(silent.Broken());
+
+    THTTPRequestReader half(start);
+    half.Feed("GE", 2, start);
+    half.CheckTime(start + milliseconds(5000));
+    EXPECT_TRUE(half.Finished());
+    EXPECT_FALSE(half.Broken());
+    EXPECT_EQ(half.RequestLine(), "GE");
+    EXPECT_FALSE(half.IsGet());
 }
 
 TEST(HTTPRequestReaderTest, EndOfInputEndsTheLinesAtOnce)

@@ -170,16 +170,22 @@ TEST_F(HTTPServerTest, PortZeroBindsAFreePortAndAPortInUseRaises)
     EXPECT_THROW(THTTPServer(outOfRange, TProviderCall::OnConnectionThread, nullptr), Exception);
 }
 
-TEST_F(HTTPServerTest, SilentClientDoesNotDelayOthersAndGets501AfterItsTime)
+// A connection opened ahead of a page (as browsers do) and left silent is closed after its
+// line's time without an answer, which the browser would show as the page; one that sent part
+// of a line gets what it sent judged (here no GET: 501).
+TEST_F(HTTPServerTest, SilentClientDoesNotDelayOthersAndIsClosedUnansweredAfterItsTime)
 {
     Start();
     TSocket silent = ConnectTo(port);
+    TSocket partial = ConnectTo(port);
+    SendAll(partial, "GE");
     EXPECT_EQ(Exchange(port, "GET /index.html?x=1 HTTP/1.1\r\n\r\n").rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
     char byte;
     EXPECT_EQ(SocketRead(silent, &byte, 1), 0) << "the silent client is still waiting for its line to end";
-    // After 5 s its request line ends empty, which is not a GET.
-    EXPECT_EQ(ReadToEnd(silent), Head("HTTP/1.1 501 Not Implemented", false));
+    EXPECT_EQ(ReadToEnd(silent), "");
+    EXPECT_EQ(ReadToEnd(partial), Head("HTTP/1.1 501 Not Implemented", false));
     SocketClose(silent);
+    SocketClose(partial);
 }
 
 // Every header line comes within its own 5 s, but the head never ends: the connection is closed,
