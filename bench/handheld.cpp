@@ -5,6 +5,7 @@
 // from its request to the last byte of its answer. Prints p50 and p95 against the target of
 // 50 ms at p95, and the largest resident size of an instance (VmRSS; PSS beside it) against
 // 80 MB. Ending the server screen ends the instances; none may be left.
+#include "bench_run.h"
 #include "handheld_browser.h"
 #include "alert_dismisser.h"
 #include "offscreen_screen.h"
@@ -439,10 +440,5 @@ int main(int argc, char** argv)
 {
     const zentova::bench::TOffscreenScreen screen;
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zentova::bench::RunBenchmarks(argc, argv);
 }

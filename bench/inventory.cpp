@@ -2,6 +2,7 @@
 // batches each: from the main menu's "Inventory" until the inventory list is painted, and from
 // "Re-Count" on an item until its re-count grid is painted (target: under 100 ms median each).
 // Leaving the screens (the stock file saved) is not part of the timings.
+#include "bench_run.h"
 #include "cups_jobs.h"
 #include "offscreen_screen.h"
 
@@ -205,10 +206,5 @@ int main(int argc, char** argv)
 {
     const zentova::bench::TOffscreenScreen screen;
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zentova::bench::RunBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // PrintDocument to the job accepted by CUPS, and the longest the main thread's event loop went
 // without a turn while the print ran. The peer is the whole print done with Qt's own CUPS
 // printing on the main thread, in the same run.
+#include "bench_run.h"
 #include "cups_jobs.h"
 
 #include "common/implicit_timer.h"
@@ -166,11 +167,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (const int result = zentova::bench::RunBenchmarks(argc, argv); result != 0)
+        return result;
     bench::RemoveBenchmarkPdfs(kQueue, {kTitlePrefix});
     return 0;
 }

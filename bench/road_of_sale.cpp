@@ -4,6 +4,7 @@
 // receipt accepted by CUPS, with a sales file of 1,000,000 records and a stock of 1,000 items
 // (target: under 30 ms median; kitchen tickets are not part of it). Each prints its median
 // against its target; the second also the bare disk syncs of saving a sale as its peer.
+#include "bench_run.h"
 #include "cups_jobs.h"
 #include "alert_dismisser.h"
 #include "offscreen_screen.h"
@@ -444,11 +445,8 @@ int main(int argc, char** argv)
 {
     const zentova::bench::TOffscreenScreen screen;
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (const int result = zentova::bench::RunBenchmarks(argc, argv); result != 0)
+        return result;
     if (!g_printedPdfPrefixes.empty())
         bench::RemoveBenchmarkPdfs(kReceiptQueue, g_printedPdfPrefixes);
     return 0;

@@ -1,5 +1,7 @@
 // Hand-over round trips to the main thread (served by the 5 ms timer, and by a modal wait loop)
 // and reader/writer lock acquisition, uncontended and contended.
+#include "bench_run.h"
+
 #include "common/implicit_sync.h"
 #include "common/implicit_timer.h"
 #include "common/mrews_lock.h"
@@ -164,10 +166,5 @@ int main(int argc, char** argv)
 {
     // The timer needs the event loop of the main thread.
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return zentova::bench::RunBenchmarks(argc, argv);
 }
