@@ -1,5 +1,6 @@
 // The browser-ordering instance in a running terminal: page requests as the server hands them
 // over, answered by the real sign-in, table and sale screens.
+#include "../handheld/page_reading.h"
 #include "sales_road.h"
 #include "step_driver.h"
 
@@ -28,16 +29,10 @@ namespace zentova {
 namespace {
 
 using testing::AddBurgerMenu;
+using testing::Title;
 using testing::TTerminalFixture;
 using testing::TTerminalSetup;
 using testing::UsersFile;
-
-std::string Title(const std::string& page)
-{
-    const auto start = page.find("<title>");
-    const auto end = page.find("</title>");
-    return start == std::string::npos || end == std::string::npos ? "" : page.substr(start + 7, end - start - 7);
-}
 
 class THandheldPagesTest : public ::testing::Test {
 protected:

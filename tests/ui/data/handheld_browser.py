@@ -185,13 +185,18 @@ def cash_up(page, payment_type, gratuity, tendered):
     return body
 
 
+def add_item(page, category, item, then_title="Sales"):
+    """Add Item, the category, the item; the page after it (its extras, or the order)."""
+    page.click("changetoselectcategory", "Add Item", "Select Category")
+    page.click("changetoselectitem", category, "Select Item")
+    return page.click("itemadd", item, then_title)
+
+
 def burger_order(page):
     """The small test menu: Ann's burger with cheese, one payment type."""
     sign_in(page, "111", "Ann")
     page.click("table", " 2 ", "Sales")
-    page.click("changetoselectcategory", "Add Item", "Select Category")
-    page.click("changetoselectitem", "Mains", "Select Item")
-    page.click("itemadd", "Burger", "Select Extra")
+    add_item(page, "Mains", "Burger", "Select Extra")
     page.click("itemadd", "Cheese", "Select Extra")
     body = page.click("itemnochange", "Extras Done", "Sales")
     expect("Total (Incl): 10.00" in body, "total with cheese: " + body)
@@ -213,19 +218,13 @@ def shop_orders(anna, ben):
     expect("<b>Table Busy</b>" in body, "busy table: " + body)
     ben.wait_title("Table Select")
     ben.click("table", " 4 ", "Sales")
-    ben.click("changetoselectcategory", "Add Item", "Select Category")
-    ben.click("changetoselectitem", "Cold Drinks", "Select Item")
-    ben.click("itemadd", "Lager", "Sales")
+    add_item(ben, "Cold Drinks", "Lager")
     ben.click("confirmchanges", "Confirm Changes", "User Login")
 
-    anna.click("changetoselectcategory", "Add Item", "Select Category")
-    anna.click("changetoselectitem", "Burgers", "Select Item")
-    anna.click("itemadd", "Classic Burger", "Select Extra")
+    add_item(anna, "Burgers", "Classic Burger", "Select Extra")
     anna.click("itemadd", "Garlic Mayo", "Select Extra")
     anna.click("itemnochange", "Extras Done", "Sales")
-    anna.click("changetoselectcategory", "Add Item", "Select Category")
-    anna.click("changetoselectitem", "Cold Drinks", "Select Item")
-    body = anna.click("itemadd", "Lager", "Sales")
+    body = add_item(anna, "Cold Drinks", "Lager")
     expect("Total (Incl): 17.80" in body, "total of three lines: " + body)
     lager = anna.remove_button("Lager")
     expect(lager, "no Rem beside the lager: " + body)
