@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
@@ -200,8 +201,14 @@ TEST_F(PrintersTest, PrintDocumentPrintsOnAWorkerAndReportsFailuresAsSoftErrors)
     // A category on a role without a printer: nothing printed, nothing said.
     printers.PrintDocument(picture, "Order 5/3", kNoPrinting, {}, -1, 0, 0);
 
-    ASSERT_TRUE(WaitFor([&] { return m_system->Pages().size() == 2 && softErrors.Texts().size() == 2; }))
-        << m_system->Pages().size() << " pages, " << softErrors.Texts().size() << " soft errors";
+    // A page is recorded when composed and marked when submitted, so wait for the receipt's submission too.
+    const auto receiptSubmitted = [&] {
+        const auto pages = m_system->Pages();
+        return std::any_of(pages.begin(), pages.end(), [](const auto& page) { return page.submitted; });
+    };
+    ASSERT_TRUE(WaitFor([&] {
+        return m_system->Pages().size() == 2 && receiptSubmitted() && softErrors.Texts().size() == 2;
+    })) << m_system->Pages().size() << " pages, " << softErrors.Texts().size() << " soft errors";
     auto pages = m_system->Pages();
     std::sort(pages.begin(), pages.end(), [](const auto& a, const auto& b) { return a.jobName > b.jobName; });
     EXPECT_EQ(pages[0].jobName, "Receipt 8");
