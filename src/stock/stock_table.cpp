@@ -93,6 +93,30 @@ void TStockTable::SendUpdateToServer(TSendUpdate send, std::size_t index, const 
         SendStockUpdateThrough(m_hooks.sendToServer, previous, static_cast<std::uint16_t>(index));
 }
 
+void TStockTable::SendUndoToServer(const std::vector<TStockChange>& changes) const
+{
+    if (!IsNetworkClient() || !m_hooks.sendToServer)
+        return;
+    for (auto change = changes.rbegin(); change != changes.rend(); ++change)
+        if (change->index < kMaxStockItems)
+            m_hooks.sendToServer(
+                StockUpdateMessage(static_cast<std::uint16_t>(change->index), change->before, change->after));
+}
+
+std::vector<TStockChange> StockChanges(const stockarray& before, const stockarray& after)
+{
+    std::vector<TStockChange> changes;
+    for (std::size_t i = 0; i < std::min(before.size(), after.size()); ++i) {
+        const auto& was = before[i].Batches;
+        const auto& is = after[i].Batches;
+        const bool same = std::equal(was.begin(), was.end(), is.begin(), is.end(),
+                                     [](const stockprrec& a, const stockprrec& b) { return a.Quantity == b.Quantity; });
+        if (!same)
+            changes.push_back({i, was, is});
+    }
+    return changes;
+}
+
 bool TStockTable::DebitStock(const std::string& name, detarray& amounts, TSendUpdate send, double quantity)
 {
     const auto found = FindStock(name);

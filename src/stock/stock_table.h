@@ -53,6 +53,16 @@ enum class TSnapshotMode { TouchedItems, WholeTable };
 // A batch index that chooses no batch.
 inline constexpr std::int16_t kNoBatch = -1;
 
+// One item's batches before and after a change made on this terminal.
+struct TStockChange {
+    std::size_t index = 0;
+    stockprrecarray before;
+    stockprrecarray after;
+};
+
+// The items whose batch quantities differ between two states of the same table, in table order.
+std::vector<TStockChange> StockChanges(const stockarray& before, const stockarray& after);
+
 class TStockTable {
 public:
     TStockTable();
@@ -96,6 +106,10 @@ public:
     // that matches no item is ignored.
     void CreditStock(const std::string& name, TCreditTarget toLast, double unitPrice, double quantity,
                      TSendUpdate send, std::int16_t batchIndex, TDateTime received);
+
+    // Takes back on the server what `changes` (oldest first) told it: a client whose own changes
+    // are dropped unsaved sends, newest first, the update from each change's after to its before.
+    void SendUndoToServer(const std::vector<TStockChange>& changes) const;
 
     // Empties the table and the inventory list, then reads the file of `code` (missing: the
     // table stays empty). The caller calls RefreshStock afterwards.

@@ -102,5 +102,52 @@ TEST(StockMessages, TheSendersUseTheTablesBatches)
     EXPECT_EQ(update->batches[1].Quantity, 3);
 }
 
+TEST(StockMessages, AClientTakesBackOnTheServerTheChangesItDropsUnsaved)
+{
+    testing::TStockRecorder clientSide;
+    clientSide.client = true;
+    TStockTable server;
+    TStockTable client(clientSide.Hooks());
+    const stockarray original = {Item("Flour", {5, 3}), Item("Sugar", {2}), Item("Oil", {4}), Item("Salt", {1})};
+    server.MutableItems() = original;
+    client.MutableItems() = original;
+    const auto deliver = [&] {
+        for (const std::string& message : clientSide.sent)
+            server.ReadStockUpdate(message);
+        clientSide.sent.clear();
+    };
+
+    // Two rounds of changes, each sent at once; Oil's opens a batch the server cannot place.
+    std::vector<TStockChange> changes;
+    stockarray before = client.Items();
+    client.CreditStock("Flour", TCreditTarget::LastBatch, 0, 1, TSendUpdate::Yes, kNoBatch, 0);
+    detarray taken;
+    ASSERT_TRUE(client.DebitStock("Sugar", taken, TSendUpdate::Yes, 1.5));
+    client.CreditStock("Oil", TCreditTarget::Chosen, 9.5, 2, TSendUpdate::Yes, kNoBatch, 0);
+    changes = StockChanges(before, client.Items());
+    before = client.Items();
+    client.CreditStock("Flour", TCreditTarget::LastBatch, 0, 0.5, TSendUpdate::Yes, kNoBatch, 0);
+    for (TStockChange& change : StockChanges(before, client.Items()))
+        changes.push_back(std::move(change));
+    deliver();
+    std::vector<std::size_t> changed;
+    for (const TStockChange& change : changes)
+        changed.push_back(change.index);
+    EXPECT_EQ(changed, (std::vector<std::size_t>{0, 1, 2, 0}));
+    EXPECT_EQ(Quantities(server.Item(0)), (std::vector<double>{5, 4.5}));
+    EXPECT_EQ(Quantities(server.Item(1)), (std::vector<double>{0.5}));
+
+    client.MutableItems() = original;
+    client.SendUndoToServer(changes);
+    deliver();
+    for (std::size_t i = 0; i < original.size(); ++i)
+        EXPECT_EQ(Quantities(server.Item(i)), Quantities(original[i])) << original[i].Name;
+
+    // A terminal that is no client has told nobody.
+    clientSide.client = false;
+    client.SendUndoToServer(changes);
+    EXPECT_TRUE(clientSide.sent.empty());
+}
+
 } // namespace
 } // namespace zentova

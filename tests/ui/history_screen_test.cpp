@@ -4,8 +4,12 @@
 #include "payment_steps.h"
 #include "recording_printer.h"
 #include "sales_road.h"
+#include "settings_file.h"
 
 #include "printing/receipt_renderer.h"
+#include "net/net_key.h"
+#include "net/net_set_server.h"
+#include "net/terminal_network.h"
 #include "sales/menu_versions.h"
 #include "sales/sales_state.h"
 #include "sales/transaction_file.h"
@@ -15,7 +19,9 @@
 #include "shell/ui/frame_window.h"
 #include "shell/ui/loading_window.h"
 #include "shell/ui/main_window.h"
+#include "shell/version_info.h"
 #include "stock/materials.h"
+#include "stock/stock_messages.h"
 #include "stock/stock_table.h"
 #include "store/settings.h"
 
@@ -291,7 +297,8 @@ TEST(HistoryScreenTest, DeleteOnTheListReversesTheSelectedSale)
 // own, ten units of flour in stock and one sale of two pies made today.
 class THistoryStockTest : public ::testing::Test {
 protected:
-    THistoryStockTest() : terminal(TTerminalSetup().WithData("USR", UsersFile({{"Ann", 111}})))
+    explicit THistoryStockTest(TTerminalSetup setup = {})
+        : terminal(std::move(setup.WithData("USR", UsersFile({{"Ann", 111}}))))
     {
         tsmen& menus = terminal.Main().Sales();
         menus.AddMenu("Mains", TCategoryKind::Normal, 0);
@@ -380,6 +387,64 @@ TEST_F(THistoryStockTest, DontSaveKeepsTheStockThatAConfirmedOrderTook)
     EXPECT_EQ(Flour(), 9.5) << "the confirmed pie's flour came back";
     EXPECT_EQ(terminal.Main().Stock().InventoryList().rowCount(), 1);
     EXPECT_EQ(terminal.Main().Tables().Order(0).lines.size(), 1u);
+}
+
+// The far end of a client's link: a bare server on a free port that adds up the stock updates
+// the client sends for the flour's first batch.
+class TStockUpdateServer {
+protected:
+    double FlourSentToServer()
+    {
+        TSocket from{};
+        for (std::string packet = m_server.PopPacket(from); !packet.empty(); packet = m_server.PopPacket(from)) {
+            const auto message = DecodeStockMessage(packet);
+            if (message && message->kind == kStockUpdateMessage && message->index == 0 && !message->batches.empty())
+                m_flourSent += message->batches[0].Quantity;
+        }
+        return m_flourSent;
+    }
+    TTerminalSetup ClientSetup() const
+    {
+        TTerminalSetup setup;
+        setup.WithArguments({"client"}).WithData(
+            "CFG", testing::SettingsFile([](TSettingsRecord& record) { record.serverHostName = "127.0.0.1"; }));
+        setup.NetworkLink = true;
+        setup.NetworkPort = m_server.Port();
+        return setup;
+    }
+
+private:
+    TNetSetServer m_server{0, NetKey(ProgramVersionInfo().FileVersion), nullptr};
+    double m_flourSent = 0;
+};
+
+// The same terminal as a network client of that server (the server end comes up first).
+class THistoryStockClientTest : protected TStockUpdateServer, public THistoryStockTest {
+protected:
+    THistoryStockClientTest() : THistoryStockTest(ClientSetup()) {}
+};
+
+TEST_F(THistoryStockClientTest, AReversalLeftUnsavedIsTakenBackOnTheServer)
+{
+    ASSERT_TRUE(terminal.Main().Network().Sync().IsClient());
+    OpenSalesHistory();
+    terminal.Press("vdelbtn");
+    EXPECT_EQ(Flour(), 11);
+    ASSERT_TRUE(terminal.WaitUntil([&] { return FlourSentToServer() == 1; })) << FlourSentToServer();
+    terminal.Press("vdontsavearea");
+    ASSERT_EQ(terminal.Screen(), TScreenCode::Main);
+    EXPECT_EQ(Flour(), 10);
+    EXPECT_TRUE(terminal.WaitUntil([&] { return FlourSentToServer() == 0; })) << FlourSentToServer();
+
+    // Saved, the reversal stands on the server too.
+    OpenSalesHistory();
+    terminal.Press("vdelbtn");
+    terminal.Answer("Save");
+    terminal.Press("vsavearea");
+    ASSERT_EQ(terminal.Screen(), TScreenCode::Main);
+    EXPECT_EQ(Flour(), 11);
+    ASSERT_TRUE(terminal.WaitUntil([&] { return FlourSentToServer() == 1; })) << FlourSentToServer();
+    EXPECT_FALSE(terminal.WaitUntil([&] { return FlourSentToServer() != 1; }, 300)) << FlourSentToServer();
 }
 
 TEST_F(THistoryStockTest, ASaleRungUpOnVersionTwoAfterVersionThreeWasSavedReprintsWithTwo)

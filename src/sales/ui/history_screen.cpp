@@ -168,6 +168,7 @@ void THistoryScreen::Enter(TScreenCode /*previous*/)
     const TSettingsRecord& settings = m_parts.settings->Record();
     // The stock as it stands, orders confirmed but not yet paid included, for "Don't Save".
     m_stockOnEntry = m_parts.stock->Items();
+    m_reversalChanges.clear();
     // The panel is up first, so that its progress bar is seen while a long file loads.
     m_list->clear();
     ShellWindows().Interchange(m_panel, m_caption);
@@ -197,6 +198,7 @@ bool THistoryScreen::Leave(TScreenCode target)
     // file, or undone by putting back the stock of the visit's start. The stock file is no
     // substitute: orders confirmed on the sale screen have taken stock that is not saved yet.
     if (m_parts.flow->DiscardEdits(target, {TScreenCode::Main, TScreenCode::Void}, m_modified, m_caption)) {
+        m_parts.stock->SendUndoToServer(m_reversalChanges);
         m_parts.stock->MutableItems() = std::move(m_stockOnEntry);
         m_parts.stock->RefreshStock();
     } else if (IsSales()) {
@@ -206,6 +208,7 @@ bool THistoryScreen::Leave(TScreenCode target)
     }
     m_transactions = {};
     m_stockOnEntry = {};
+    m_reversalChanges.clear();
     m_list->clear();
     return true;
 }
@@ -308,12 +311,15 @@ void THistoryScreen::Reverse()
     const int row = m_list->indexOfTopLevelItem(m_list->currentItem());
     LoadVersion(m_transactions[*index].menuVersion);
     TStockTable& stock = *m_parts.stock;
+    const stockarray stockBefore = stock.Items();
     TStockGiveBack giveBack;
     giveBack.giveBack = [&stock](const tordlistitem& line, std::uint32_t) {
         ReceiveItem(stock, line.category, line.item, kAllMaterials, TSendUpdate::Yes, TCreditTarget::LastBatch,
                     line.details, 0);
     };
     TransRemove(m_transactions, *index, giveBack);
+    for (TStockChange& change : StockChanges(stockBefore, stock.Items()))
+        m_reversalChanges.push_back(std::move(change));
     TDateTime savedAt = 0;
     m_parts.menuVersions->LoadMenus(savedAt, "SET", kLatestVersion, TMakeDefault::No, TListVersions::Yes);
     m_modified = true;

@@ -8,6 +8,7 @@
 #include "sales/transaction_file.h"
 #include "printing/order_document.h"
 #include "stock/stock_record.h"
+#include "stock/stock_table.h"
 
 #include <QImage>
 #include <QWidget>
@@ -112,6 +113,9 @@ private:
     TTransArray m_transactions;
     // The live stock when the screen was entered.
     stockarray m_stockOnEntry;
+    // What the visit's reversals changed in the stock, oldest first: a client has already told the
+    // server, which must take it back when the visit ends unsaved.
+    std::vector<TStockChange> m_reversalChanges;
     bool m_modified = false;
     bool m_refreshing = false;
 };
