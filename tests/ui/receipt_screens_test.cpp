@@ -481,6 +481,21 @@ TEST_F(PaymentTypesWindowTest, ChangeMarksTheSettingsAndDontChangeReadsTheFileBa
     EXPECT_EQ(changes, 1);
     EXPECT_FALSE(windows.secOpen);
     EXPECT_EQ(ListTexts(), (std::vector<std::string>{"Cash", "Card"}));
+
+    // A file of more types than the list holds: reading it back names again those left out.
+    for (int i = 3; i <= 11; ++i)
+        types.Add("Voucher " + std::to_string(i));
+    types.SavePaymentTypes();
+    std::string bytes = testing::ReadFileBytes(DynCompat("PAY"));
+    bytes[0] = 12; // the count, then a twelfth entry
+    const std::string extra = "Room Charge";
+    bytes += std::string{char(extra.size()), 0, 0, 0} + extra + std::string(4, '\0');
+    testing::WriteFileBytes(DynCompat("PAY"), bytes);
+    panel.Open([this] { ++changes; });
+    ModalScript reread;
+    reread.Then(Alert(kPaymentTypesTitle, LeftOutPaymentTypesNotice(12, {"Room Charge"})));
+    Run(reread, "ptydontchangebtn");
+    EXPECT_EQ(ListTexts().size(), 11u);
 }
 
 } // namespace

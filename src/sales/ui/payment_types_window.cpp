@@ -107,6 +107,9 @@ void TPaymentTypesPanel::DontChangeClicked()
     Close();
     m_types.LoadPaymentTypes();
     Redraw();
+    // The file read back may hold more than the list can; the staff hear again which are left out.
+    if (const auto& leftOut = m_types.LeftOut(); !leftOut.empty())
+        alertuser(LeftOutPaymentTypesNotice(m_types.Count() + leftOut.size(), leftOut), kPaymentTypesTitle);
 }
 
 void TPaymentTypesPanel::Close()
