@@ -30,7 +30,7 @@ bool NeedsTablesClosed(TScreenCode target)
     }
 }
 
-TScreenFlow::TScreenFlow(bool isClient, TScreenFlowHooks hooks) : m_isClient(isClient), m_hooks(std::move(hooks)) {}
+TScreenFlow::TScreenFlow(TScreenFlowHooks hooks) : m_hooks(std::move(hooks)) {}
 
 TScreenFlow::~TScreenFlow() = default;
 
@@ -55,13 +55,7 @@ bool TScreenFlow::PassGuards(TScreenCode target)
             m_hooks.Alert(kBackupRunning, "User Information");
         return false;
     }
-    if (NeedsTablesClosed(target) && !m_isClient && m_hooks.AnyTableOpen && m_hooks.AnyTableOpen()) {
-        if (!m_hooks.Ask || !m_hooks.Ask("All tables must be closed.", "Close All", "Don't Close"))
-            return false;
-        if (m_hooks.CloseAllTables)
-            m_hooks.CloseAllTables();
-    }
-    return true;
+    return !NeedsTablesClosed(target) || !m_hooks.ConfirmOrderClose || m_hooks.ConfirmOrderClose();
 }
 
 bool TScreenFlow::ChangeScreen(TScreenCode target)

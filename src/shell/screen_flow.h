@@ -18,9 +18,9 @@ namespace zentova {
 struct TScreenFlowHooks {
     // A backup is running; the default: never.
     std::function<bool()> BackupRunning;
-    // Some table has an open order, and clearing all of them; the defaults: none open.
-    std::function<bool()> AnyTableOpen;
-    std::function<void()> CloseAllTables;
+    // Before a screen that needs every table closed: true when the change may go on (no table
+    // open, or the user chose to close them all and they were). The default: none open.
+    std::function<bool()> ConfirmOrderClose;
     // The alert window.
     std::function<void(const std::string& text, const std::string& title)> Alert;
     // A question without fields: true for the confirm button.
@@ -33,7 +33,7 @@ struct TScreenFlowHooks {
 
 class TScreenFlow : public TScreenNavigator {
 public:
-    TScreenFlow(bool isClient, TScreenFlowHooks hooks);
+    explicit TScreenFlow(TScreenFlowHooks hooks);
     ~TScreenFlow() override;
 
     // Adds a screen; one registered before under the same code is replaced.
@@ -67,7 +67,6 @@ public:
 private:
     bool PassGuards(TScreenCode target);
 
-    bool m_isClient;
     TScreenFlowHooks m_hooks;
     std::array<std::unique_ptr<TScreen>, kScreenCodeCount> m_screens;
     std::array<bool, kScreenCodeCount> m_changed{};
@@ -78,7 +77,7 @@ private:
     bool m_changeLock = false;
 };
 
-// The screens that need every table closed before they open (on a terminal that is not a client).
+// The screens that need every table closed before they open.
 bool NeedsTablesClosed(TScreenCode target);
 
 } // namespace zentova

@@ -119,7 +119,7 @@ protected:
     TSettings settings{TTerminalRole::NetworkServer, "TILL-SERVER"};
     TCategoryPrinters categories;
     TPrinters printers{settings, categories, system};
-    TScreenFlow flow{false, {}};
+    TScreenFlow flow{{}};
     TPrintersPanel* panel = nullptr;
 };
 

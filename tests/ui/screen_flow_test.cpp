@@ -45,10 +45,13 @@ protected:
             return answer;
         };
         hooks.Log = [this](const std::string& entry) { log.push_back(entry); };
-        hooks.AnyTableOpen = [this] { return tablesOpen; };
-        hooks.CloseAllTables = [this] { tablesOpen = false; };
+        hooks.ConfirmOrderClose = [this] {
+            ++tableChecks;
+            tablesOpen = tablesOpen && !closeAll;
+            return !tablesOpen;
+        };
         hooks.BackupRunning = [this] { return backupRunning; };
-        flow = std::make_unique<TScreenFlow>(false, std::move(hooks));
+        flow = std::make_unique<TScreenFlow>(std::move(hooks));
         for (TScreenCode code : {TScreenCode::Void, TScreenCode::Main, TScreenCode::Config, TScreenCode::User,
                                  TScreenCode::Reptra}) {
             auto screen = std::make_unique<TJournalScreen>(code, journal);
@@ -62,7 +65,8 @@ protected:
     std::unique_ptr<TScreenFlow> flow;
     TJournalScreen* screens[kScreenCodeCount] = {};
     std::vector<std::string> journal, alerts, questions, log;
-    bool answer = false, tablesOpen = false, backupRunning = false;
+    bool answer = false, tablesOpen = false, closeAll = false, backupRunning = false;
+    int tableChecks = 0;
 };
 
 TEST_F(ScreenFlowTest, ChangeLeavesThenEntersAndLogs)
@@ -94,11 +98,11 @@ TEST_F(ScreenFlowTest, RefusedChangesLeaveEverythingAsItWas)
     backupRunning = true;
     EXPECT_FALSE(flow->ChangeScreen(TScreenCode::Config));
     EXPECT_EQ(alerts, std::vector<std::string>{"User Information: Please wait for the current backup to finish."});
-    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(tableChecks, 0);
     backupRunning = false;
     // Open tables and "Don't Close" keep the main menu.
     EXPECT_FALSE(flow->ChangeScreen(TScreenCode::Config));
-    EXPECT_EQ(questions, std::vector<std::string>{"All tables must be closed. [Close All/Don't Close]"});
+    EXPECT_EQ(tableChecks, 1);
     EXPECT_TRUE(tablesOpen);
     // The leave step may refuse.
     tablesOpen = false;
@@ -115,25 +119,13 @@ TEST_F(ScreenFlowTest, OpenTablesAreAskedAboutOnlyForTheSetUpScreens)
     ASSERT_TRUE(flow->ChangeScreen(TScreenCode::Main));
     tablesOpen = true;
     EXPECT_TRUE(flow->ChangeScreen(TScreenCode::Reptra));
-    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(tableChecks, 0);
     EXPECT_TRUE(tablesOpen);
 
-    answer = true; // "Close All"
+    closeAll = true;
     EXPECT_TRUE(flow->ChangeScreen(TScreenCode::User));
-    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_EQ(tableChecks, 1);
     EXPECT_FALSE(tablesOpen);
-
-    // A client terminal never asks: its tables belong to the server.
-    TScreenFlowHooks hooks;
-    hooks.AnyTableOpen = [] { return true; };
-    hooks.Ask = [this](const std::string& title, const std::string&, const std::string&) {
-        questions.push_back(title);
-        return false;
-    };
-    TScreenFlow client(true, std::move(hooks));
-    client.Register(std::make_unique<TJournalScreen>(TScreenCode::Config, journal));
-    EXPECT_TRUE(client.ChangeScreen(TScreenCode::Config));
-    EXPECT_EQ(questions.size(), 1u);
 }
 
 TEST_F(ScreenFlowTest, BackNavigationAndMarks)

@@ -9,6 +9,7 @@
 #include "common/ui/dialog_stack.h"
 #include "common/ui/shell_windows.h"
 #include "sales/sales_state.h"
+#include "sales/tables.h"
 #include "sales/ui/history_screen.h"
 #include "shell/fade_speed.h"
 #include "shell/message_endpoint.h"
@@ -152,14 +153,12 @@ TEST(TerminalScreensTest, SalesModuleNeedsUsersAndCategories)
 TEST(TerminalScreensTest, OpenOrdersAskBeforeASetUpScreen)
 {
     TTerminalFixture terminal;
-    bool tablesOpen = true;
-    terminal.Flow().Hooks().AnyTableOpen = [&] { return tablesOpen; };
-    terminal.Flow().Hooks().CloseAllTables = [&] { tablesOpen = false; };
+    ASSERT_TRUE(terminal.Main().Tables().OpenTable(0, 0));
 
     terminal.Answer("Don't Close");
     terminal.Press("bmlab6area");
     EXPECT_EQ(terminal.Screen(), TScreenCode::Main);
-    EXPECT_TRUE(tablesOpen);
+    EXPECT_EQ(terminal.Main().Tables().Order(0).owner, 0);
     ASSERT_EQ(terminal.Dialogs().size(), 1u);
     EXPECT_EQ(terminal.Dialogs()[0].Title, "All tables must be closed.");
     EXPECT_EQ(terminal.Main().FrameWindow()->windowTitle(), "Main Menu");
@@ -167,7 +166,17 @@ TEST(TerminalScreensTest, OpenOrdersAskBeforeASetUpScreen)
     terminal.Answer("Close All");
     terminal.Press("bmlab6area");
     EXPECT_EQ(terminal.Screen(), TScreenCode::Config);
-    EXPECT_FALSE(tablesOpen);
+    EXPECT_FALSE(terminal.Main().Tables().AnyOwned());
+}
+
+TEST(TerminalScreensTest, AClientLeavesWithoutAskingAboutOpenTablesWhichAreTheServers)
+{
+    TTerminalFixture terminal(TTerminalSetup().WithArguments({"client"}));
+    ASSERT_TRUE(terminal.Main().Tables().OpenTable(0, 0));
+    terminal.Press("logexitbtn");
+    EXPECT_TRUE(terminal.Ended());
+    EXPECT_TRUE(terminal.Dialogs().empty());
+    EXPECT_TRUE(terminal.Main().Tables().AnyOwned());
 }
 
 TEST(TerminalScreensTest, ReturnFromSalesLocksChangesForTwoSeconds)
@@ -261,9 +270,7 @@ TEST(TerminalScreensTest, ExitThroughVoidRunsTheLeaveStep)
 TEST(TerminalScreensTest, RefusedExitGoesOnAndAnOpenDialogBlocksIt)
 {
     TTerminalFixture terminal;
-    bool tablesOpen = true;
-    terminal.Flow().Hooks().AnyTableOpen = [&] { return tablesOpen; };
-    terminal.Flow().Hooks().CloseAllTables = [&] { tablesOpen = false; };
+    ASSERT_TRUE(terminal.Main().Tables().OpenTable(0, 0));
     terminal.Answer("Don't Close");
     terminal.Main().MDIExitProc();
     EXPECT_FALSE(terminal.Ended());
@@ -284,7 +291,7 @@ TEST(TerminalScreensTest, RefusedExitGoesOnAndAnOpenDialogBlocksIt)
     EXPECT_EQ(terminal.Dialogs().back().Title, "Save Something?");
     terminal.Main().MDIExitProc();
     EXPECT_TRUE(terminal.Ended());
-    EXPECT_FALSE(tablesOpen);
+    EXPECT_FALSE(terminal.Main().Tables().AnyOwned());
 }
 
 TEST(TerminalScreensTest, FadesRetuneTheSpeedAndWriteIt)

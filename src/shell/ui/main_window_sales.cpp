@@ -145,8 +145,11 @@ void Tmfrm::PlugSalesLoaders()
 
 void Tmfrm::RegisterSalesScreens()
 {
-    m_flow->Hooks().AnyTableOpen = [this] { return m_tables->AnyOwned(); };
-    m_flow->Hooks().CloseAllTables = [this] { m_tables->InitOrds(); };
+    m_flow->Hooks().ConfirmOrderClose = [this] {
+        return m_tables->ConfirmOrderClose(m_settings->Role(), [this] {
+            return m_flow->Hooks().Ask("All tables must be closed.", "Close All", "Don't Close");
+        });
+    };
     m_mainScreen->Hooks().SalesInitCounts = [this] {
         return TSalesInitCounts{static_cast<int>(m_users->Users().size()), static_cast<int>(m_sales->CategoryCount()),
                                 m_flow->CurrentScreen() == TScreenCode::MEdit};

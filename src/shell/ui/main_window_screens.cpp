@@ -35,7 +35,7 @@ void Tmfrm::CreateScreenFlow()
     };
     hooks.Defocus = [this] { Defocus(); };
     hooks.Log = [this](const std::string& entry) { m_activityLog.Add(entry); };
-    m_flow = std::make_unique<TScreenFlow>(m_mode.IsClient, std::move(hooks));
+    m_flow = std::make_unique<TScreenFlow>(std::move(hooks));
     m_host = std::make_unique<TShellHost>(
         TShellHostParts{m_flow.get(), this, &m_fadeSpeed, &m_resolutionLock, m_mode.IsClient, m_mode.IsHTML});
     SetDialogHost(m_host.get());
