@@ -6,7 +6,6 @@
 #include "net/net_set_client.h"
 #include "net/net_set_server.h"
 #include "sales/tables.h"
-#include "stock/stock_messages.h"
 #include "stock/stock_table.h"
 #include "store/users.h"
 
@@ -508,7 +507,8 @@ void TTerminalSync::SendAllThrough(TSocket client)
     }
     if (m_parts.stock)
         for (std::size_t item = 0; item < m_parts.stock->Count() && item <= 0xFFFF; ++item)
-            SendTo(client, StockLineMessage(static_cast<std::uint16_t>(item), m_parts.stock->Item(item).Batches));
+            m_parts.stock->SendStockLineThrough([&](const std::string& line) { SendTo(client, line); },
+                                                static_cast<std::uint16_t>(item));
 }
 
 void TTerminalSync::RequestWrite()
