@@ -187,8 +187,7 @@ void Tmfrm::ShowFirstScreen()
 {
     if (!m_mode.IsHTML)
         hide();
-    // FIXME: the browser-ordering states are not registered yet; until they are, that
-    // instance starts on the main menu.
+    // A first screen that this terminal's modules leave out (or that refuses) gives the main menu.
     if (!ChangeScreen(m_firstScreen))
         ChangeScreen(TScreenCode::Main);
     qInfo("zentova: first screen %s shown", ScreenName(m_flow->CurrentScreen()));
