@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes, cut into arbitrary pieces at arbitrary times, to the web server's
 // request reader, and checks what it hands on: bounded lines, a target taken from the request
 // line, a head that always ends, and a 404 text without markup of the client's.
+#include "fuzz_check.h"
 #include "common/text_utils.h"
 #include "net/http_request_reader.h"
 
@@ -13,11 +14,7 @@ using zentova::HTMLEscape;
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using zentova::fuzzing::Check;
 
 } // namespace
 

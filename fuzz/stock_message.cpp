@@ -2,6 +2,7 @@
 // line, and checks that a message is either refused with the table unchanged or applied within
 // what the receiver holds: no item or batch appears, prices and dates stay the receiver's, and a
 // decoded message encodes back to the same bytes.
+#include "fuzz_check.h"
 #include "stock/stock_messages.h"
 #include "stock/stock_table.h"
 
@@ -15,11 +16,7 @@ using namespace zentova;
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using zentova::fuzzing::Check;
 
 void Silent(QtMsgType, const QMessageLogContext&, const QString&) {}
 

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the readers of the terminal messages: a message that reads is written
 // back to the same bytes (an order's pay-pending flag as 0 or 1), and nothing read sizes a list
 // beyond what the bytes could carry.
+#include "fuzz_check.h"
 #include "net/sync_messages.h"
 
 #include <cstdint>
@@ -11,11 +12,7 @@ using namespace zentova;
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using zentova::fuzzing::Check;
 
 } // namespace
 
