@@ -91,6 +91,7 @@ THandheldServer::TSubmit THandheldServer::CreateAndSubmit(const std::string& bro
         TBrowserInstance& instance = m_instances[static_cast<std::size_t>(active)];
         instance.pendingRequests.push_back(key + rest);
         instance.lastActivity = Now();
+        m_exchange.RequestQueued();
         return TSubmit::Submitted;
     }
     if (NeededByBrowserID(browserID) >= 0)

@@ -31,6 +31,8 @@ public:
     virtual void SendAccepted(TSocket socket) = 0;
     // Message 11 with the key + rest of a request.
     virtual void SendPageRequest(TSocket socket, const std::string& text) = 0;
+    // A request was queued for an instance: the reader's pass that sends it is to come now.
+    virtual void RequestQueued() = 0;
     // Message 13: the instance is to end.
     virtual void SendTerminate(TSocket socket) = 0;
     // Starts the program itself with "client html"; none when it cannot be started.

@@ -13,6 +13,8 @@ void tndreaderthread::ExecuteX()
 {
     std::vector<TSocket> connections;
     while (!Terminated()) {
+        // Taken back before the pass, so that a wake for what the pass does not see yet stays.
+        m_sync.ClearReaderWake();
         ImplicitSynchronize(
             std::string(),
             [this, &connections] {
@@ -28,6 +30,8 @@ void tndreaderthread::ExecuteX()
             if (TermSleep(kPassIntervalMs - kPassGapMs))
                 break;
         } else {
+            if (const TSocket wake = m_sync.ReaderWakeDescriptor(); wake != kInvalidSocket)
+                connections.push_back(wake);
             SocketsWaitReadable(connections, static_cast<int>(kPassIntervalMs - kPassGapMs));
         }
     }

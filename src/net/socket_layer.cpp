@@ -14,6 +14,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -279,6 +280,30 @@ bool SocketsWaitReadable(const std::vector<TSocket>& sockets, int timeoutMs)
             return ready > 0;
         if (errno != EINTR)
             return FailFromErrno(errno);
+    }
+}
+
+TSocketWake::TSocketWake() : m_descriptor(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+TSocketWake::~TSocketWake()
+{
+    if (m_descriptor != kInvalidSocket)
+        ::close(m_descriptor);
+}
+
+void TSocketWake::Wake()
+{
+    const std::uint64_t one = 1;
+    // A write refused by a counter at its ceiling leaves the descriptor readable all the same.
+    while (m_descriptor != kInvalidSocket && ::write(m_descriptor, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+}
+
+void TSocketWake::Clear()
+{
+    std::uint64_t count = 0;
+    // Nothing to take (not woken) is as good as taken.
+    while (m_descriptor != kInvalidSocket && ::read(m_descriptor, &count, sizeof count) < 0 && errno == EINTR) {
     }
 }
 

@@ -76,6 +76,24 @@ bool SocketWaitWritable(TSocket socket, int timeoutMs);
 // end, or is no longer open); false on time-out, and at once when none is given.
 bool SocketsWaitReadable(const std::vector<TSocket>& sockets, int timeoutMs);
 
+// A descriptor that any thread can make readable, so that a SocketsWaitReadable listing it
+// ends at once. It stays readable until Clear; wakes in between count as one.
+class TSocketWake {
+public:
+    TSocketWake();
+    ~TSocketWake();
+    TSocketWake(const TSocketWake&) = delete;
+    TSocketWake& operator=(const TSocketWake&) = delete;
+
+    void Wake();
+    void Clear();
+    // kInvalidSocket when the system gave none; a wait then only ends by its other sockets.
+    TSocket Descriptor() const { return m_descriptor; }
+
+private:
+    TSocket m_descriptor;
+};
+
 // Ends this side's sending (the peer reads the end of the stream); reading goes on.
 bool SocketShutdownWrite(TSocket socket);
 

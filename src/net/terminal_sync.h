@@ -119,6 +119,12 @@ public:
     // not connected.
     std::vector<TSocket> Connections() const;
     bool IsClient() const { return m_role == TSyncRole::Client; }
+    // Brings the reader's next pass forward, from any thread: a page request queued for a
+    // browser-ordering instance goes out then rather than at the pass after the interval. The
+    // reader waits on the descriptor with the connections and clears it before each pass.
+    void WakeReader() { m_readerWake.Wake(); }
+    TSocket ReaderWakeDescriptor() const { return m_readerWake.Descriptor(); }
+    void ClearReaderWake() { m_readerWake.Clear(); }
 
     // One pass of the reader: applies what arrived and relays it.
     void ndread();
@@ -217,6 +223,7 @@ private:
     int m_speedMaximum = 0;
     std::uint8_t m_packetsSinceService = 0;
     std::uint64_t m_messagesApplied = 0;
+    TSocketWake m_readerWake;
     int m_messagesPerPass = kMaxMessagesPerPass;
 };
 

@@ -23,12 +23,14 @@ public:
     std::vector<THandheldProcess> killed;
     THandheldProcess nextProcess = 100;
     bool canStart = true;
+    int queued = 0;
 
     void SendAccepted(TSocket socket) override { sent.push_back("10 " + std::to_string(socket)); }
     void SendPageRequest(TSocket socket, const std::string& text) override
     {
         sent.push_back("11 " + std::to_string(socket) + " " + text);
     }
+    void RequestQueued() override { ++queued; }
     void SendTerminate(TSocket socket) override { sent.push_back("13 " + std::to_string(socket)); }
     std::optional<THandheldProcess> StartInstance() override
     {
@@ -117,6 +119,7 @@ TEST_F(HandheldServerTest, RequestsGoOutInOrderAndPagesComeBackByKey)
     const std::string key1(32, '1'), key2(32, '2');
     EXPECT_EQ(Submit("b", "/x?y=1", key1), THandheldServer::TSubmit::Submitted);
     EXPECT_EQ(Submit("b", "/z", key2), THandheldServer::TSubmit::Submitted);
+    EXPECT_EQ(exchange.queued, 2) << "the waiting browser's first request queued nothing";
     EXPECT_TRUE(server.SendOneHTMLSubmission());
     EXPECT_TRUE(server.SendOneHTMLSubmission());
     EXPECT_FALSE(server.SendOneHTMLSubmission());

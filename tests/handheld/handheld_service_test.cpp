@@ -37,6 +37,7 @@ public:
         if (answer)
             server->AddHTMLResponse("\x0c" + text.substr(0, 32) + "page of " + text.substr(32), socket);
     }
+    void RequestQueued() override {}
     void SendTerminate(TSocket socket) override { terminated.push_back(socket); }
     std::optional<THandheldProcess> StartInstance() override { return 500 + started++; }
     void KillProcess(THandheldProcess process, int) override { killed.push_back(process); }

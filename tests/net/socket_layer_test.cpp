@@ -123,6 +123,26 @@ TEST(SocketLayerTest, AWaitOverSeveralSocketsEndsWithInputOnAnyOfThem)
     EXPECT_TRUE(SocketsWaitReadable(both, 5000));
 }
 
+TEST(SocketLayerTest, AWakeEndsAWaitThatListsItUntilItIsCleared)
+{
+    LoopbackPair quiet;
+    TSocketWake wake;
+    ASSERT_NE(wake.Descriptor(), kInvalidSocket);
+    const std::vector<TSocket> listed{quiet.server, wake.Descriptor()};
+    EXPECT_FALSE(SocketsWaitReadable(listed, 20));
+    std::thread waker([&] {
+        wake.Wake();
+        wake.Wake();
+    });
+    EXPECT_TRUE(SocketsWaitReadable(listed, 5000));
+    waker.join();
+    EXPECT_TRUE(SocketsWaitReadable(listed, 0)) << "it stays woken until cleared";
+    wake.Clear();
+    EXPECT_FALSE(SocketsWaitReadable(listed, 20)) << "one clear takes back every wake before it";
+    wake.Clear();
+    EXPECT_FALSE(SocketsWaitReadable(listed, 20));
+}
+
 TEST(SocketLayerTest, AcceptWithoutWaitingConnectionFailsAtOnce)
 {
     TSocket listening = SocketOpen(0);

@@ -42,6 +42,7 @@ public:
     {
         m_terminal.Main().HandlePageRequest(std::string(1, '\x0b') + text);
     }
+    void RequestQueued() override {}
     void SendTerminate(TSocket) override {}
     std::optional<THandheldProcess> StartInstance() override
     {

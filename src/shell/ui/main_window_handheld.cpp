@@ -65,6 +65,7 @@ public:
 
     void SendAccepted(TSocket socket) override { m_sync.SendActivateHTMLThrough(socket); }
     void SendPageRequest(TSocket socket, const std::string& text) override { m_sync.SendSubmissionThrough(socket, text); }
+    void RequestQueued() override { m_sync.WakeReader(); }
     void SendTerminate(TSocket socket) override { m_sync.SendTerminationTo(socket); }
     std::optional<THandheldProcess> StartInstance() override
     {
