@@ -4,12 +4,36 @@
 #include "common/implicit_sync.h"
 #include "common/soft_error.h"
 
+#include <atomic>
+
 namespace zentova {
+namespace {
+
+std::atomic<int> g_workersRunning{0};
+
+} // namespace
 
 TPrintDocumentThread::TPrintDocumentThread(std::shared_ptr<const TPrintSystem> system, TPrintRequest request)
     : m_system(std::move(system)), m_request(std::move(request))
 {
     SetFreeOnTerminate(true);
+    ++g_workersRunning;
+}
+
+// Freed by its own thread once the body is done.
+TPrintDocumentThread::~TPrintDocumentThread() { --g_workersRunning; }
+
+int PrintWorkersRunning() { return g_workersRunning.load(); }
+
+bool WaitForPrintWorkers(std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (PrintWorkersRunning() > 0) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        ModalWaitStep();
+    }
+    return true;
 }
 
 void TPrintDocumentThread::ExecuteX()

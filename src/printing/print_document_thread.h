@@ -7,6 +7,7 @@
 #include "common/thread_x.h"
 #include "printing/print_document.h"
 
+#include <chrono>
 #include <memory>
 
 namespace zentova {
@@ -15,6 +16,7 @@ class TPrintDocumentThread : public TThreadX {
 public:
     // Frees itself when done. The request holds its own copy of the picture.
     TPrintDocumentThread(std::shared_ptr<const TPrintSystem> system, TPrintRequest request);
+    ~TPrintDocumentThread() override;
 
 protected:
     void ExecuteX() override;
@@ -23,5 +25,15 @@ private:
     std::shared_ptr<const TPrintSystem> m_system;
     TPrintRequest m_request;
 };
+
+// How long the program's end waits for the print workers.
+inline constexpr std::chrono::seconds kExitPrintWait{10};
+
+// The print workers of this process not yet done.
+int PrintWorkersRunning();
+// Main thread, before the program ends: a ticket confirmed a moment ago is still on its way to
+// the printing system, and ending the process would lose it. Waits, serving the hand-overs that
+// composing needs, until no worker is left or `limit` has passed; true when none is left.
+bool WaitForPrintWorkers(std::chrono::milliseconds limit);
 
 } // namespace zentova

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,8 @@ struct TFakePrinter {
     // What Compose or Submit raise, when set.
     std::string composeError;
     std::string submitError;
+    // Runs on the submitting thread first (to hold a job there).
+    std::function<void()> beforeSubmit;
 };
 
 struct TComposedPage {
@@ -59,12 +62,14 @@ public:
 private:
     class TJob : public TPrintJob {
     public:
-        TJob(const TFakePrintSystem& system, std::size_t page, std::string error)
-            : m_system(system), m_page(page), m_error(std::move(error))
+        TJob(const TFakePrintSystem& system, std::size_t page, std::string error, std::function<void()> before)
+            : m_system(system), m_page(page), m_error(std::move(error)), m_before(std::move(before))
         {
         }
         void Submit() override
         {
+            if (m_before)
+                m_before();
             if (!m_error.empty())
                 throw DocumentException(m_error);
             std::lock_guard lock(m_system.m_guard);
@@ -75,6 +80,7 @@ private:
         const TFakePrintSystem& m_system;
         std::size_t m_page;
         std::string m_error;
+        std::function<void()> m_before;
     };
 
     class TDevice : public TPrintDevice {
@@ -100,7 +106,8 @@ private:
                 throw DocumentException(m_printer.composeError);
             std::lock_guard lock(m_system.m_guard);
             m_system.m_pages.push_back({m_name, m_jobName, m_printer.paper, BitmapRect(), picture.size(), false});
-            return std::make_unique<TJob>(m_system, m_system.m_pages.size() - 1, m_printer.submitError);
+            return std::make_unique<TJob>(m_system, m_system.m_pages.size() - 1, m_printer.submitError,
+                                          m_printer.beforeSubmit);
         }
 
     private:

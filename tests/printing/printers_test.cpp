@@ -2,6 +2,7 @@
 // receipt printer of a terminal, the missing-printer warnings, the printers screen's edits, and
 // background printing with its soft errors.
 #include "printing/printers.h"
+#include "printing/print_document_thread.h"
 
 #include "../store/scratch_folder.h"
 #include "soft_error_log.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <mutex>
 
 namespace zentova {
@@ -224,6 +226,24 @@ TEST_F(PrintersTest, PrintDocumentPrintsOnAWorkerAndReportsFailuresAsSoftErrors)
               "Printing to Kitchen failed, reason:\r\n\r\nDocumentException: CreateDC Failed: queue stopped");
     // Nothing else arrives.
     EXPECT_FALSE(WaitFor([&] { return m_system->Pages().size() > 2 || softErrors.Texts().size() > 2; }, 300ms));
+}
+
+TEST_F(PrintersTest, TheEndOfTheProgramWaitsForPrintWorkersWhileServingTheirComposing)
+{
+    std::promise<void> release;
+    m_system->printers["Kitchen"].beforeSubmit = [held = release.get_future().share()] { held.wait(); };
+    TPrinters& printers = Terminal(TTerminalRole::Standalone);
+    printers.PrintDocument(QImage(208, 416, QImage::Format_RGB32), "Order 5/1", "Kitchen", {}, -1, 0, 0);
+
+    // The page is composed on this thread while the end waits; its job is held at submission.
+    EXPECT_FALSE(WaitForPrintWorkers(200ms));
+    EXPECT_EQ(PrintWorkersRunning(), 1);
+    ASSERT_EQ(m_system->Pages().size(), 1u);
+    EXPECT_FALSE(m_system->Pages()[0].submitted);
+    release.set_value();
+    EXPECT_TRUE(WaitForPrintWorkers(5s));
+    EXPECT_EQ(PrintWorkersRunning(), 0);
+    EXPECT_TRUE(m_system->Pages()[0].submitted);
 }
 
 TEST_F(PrintersTest, ClientSendsItsPrintsToTheServer)

@@ -1,8 +1,11 @@
 // How a terminal's run begins and ends in the running terminal: a damaged settings file put
 // aside with the repair message, a client's link to its server, and the client shell's power-off
 // after the orderly exit.
+#include "../printing/fake_print_system.h"
 #include "settings_file.h"
 #include "terminal_fixture.h"
+
+#include "printing/print_document_thread.h"
 
 #include "shell/power_off.h"
 #include "shell/screen_flow.h"
@@ -16,8 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QTimer>
 
 #include <cstring>
+#include <future>
 #include <memory>
 
 namespace zentova {
@@ -246,6 +251,28 @@ TEST(TerminalExitTest, ARefusedExitLeavesTheComputerOn)
     client.Main().MDIExitProc();
     EXPECT_TRUE(client.Ended());
     EXPECT_TRUE(client.PowerOffs().empty());
+}
+
+TEST(TerminalExitTest, TheExitWaitsForATicketStillOnItsWayToThePrinter)
+{
+    TTerminalFixture terminal;
+    auto system = std::make_shared<testing::TFakePrintSystem>();
+    system->installed = {"Kitchen"};
+    std::promise<void> release;
+    system->printers["Kitchen"].beforeSubmit = [held = release.get_future().share()] { held.wait(); };
+    StartThread<TPrintDocumentThread>(
+        system, TPrintRequest{QImage(208, 416, QImage::Format_RGB32), "Order 5/1", "Kitchen", {}, -1, 0, 0});
+    bool releasedBeforeTheEnd = false;
+    QTimer::singleShot(300, [&] {
+        releasedBeforeTheEnd = !terminal.Ended();
+        release.set_value();
+    });
+    terminal.Main().MDIExitProc();
+    EXPECT_TRUE(terminal.Ended());
+    EXPECT_TRUE(releasedBeforeTheEnd) << "the program ended while the ticket was held";
+    EXPECT_EQ(PrintWorkersRunning(), 0);
+    ASSERT_EQ(system->Pages().size(), 1u);
+    EXPECT_TRUE(system->Pages()[0].submitted);
 }
 
 } // namespace

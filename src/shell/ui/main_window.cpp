@@ -11,6 +11,7 @@
 #include "handheld/browser_ordering.h"
 #include "handheld/handheld_service.h"
 #include "handheld/ui/terminal_handheld_screens.h"
+#include "printing/print_document_thread.h"
 #include "printing/printers.h"
 #include "printing/receipt_preview.h"
 #include "printing/receipt_renderer.h"
@@ -103,8 +104,10 @@ void Tmfrm::OnMessage(const TWindowMessage& message)
         ActivateApplication();
     } else if (m_guard && message.Message == m_guard->Names().Stop) {
         qInfo("zentova: stop message received");
+        FinishPrinting();
         m_hooks.EndProgram();
     } else if (message.Message == std::to_string(kEndProgramMessage)) {
+        FinishPrinting();
         m_hooks.EndProgram();
     } else if (message.Message == std::to_string(kPingMessage)) {
         // Answered once the terminal takes a touch again: its window enabled, or a number entry
@@ -243,9 +246,18 @@ void Tmfrm::FinishExit()
         m_serverLink->Stop();
     m_serverLink.reset();
     qInfo("zentova: orderly exit");
+    FinishPrinting();
     if (m_powerOffRequested)
         m_hooks.PowerOff(LoadPowerOffCommand(DynCompat(kPowerOffSettingsFile)));
     m_hooks.EndProgram();
+}
+
+void Tmfrm::FinishPrinting()
+{
+    // Tickets of the last orders may still be on their way to the printers.
+    if (!WaitForPrintWorkers(kExitPrintWait))
+        qWarning("zentova: %d print jobs were still being handed to the printing system at the end",
+                 PrintWorkersRunning());
 }
 
 void Tmfrm::OpenUpdateLink()

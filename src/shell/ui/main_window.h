@@ -317,6 +317,8 @@ private:
     void ShowFirstScreen();
     void OpenUpdateLink();
     void FinishExit();
+    // Before the program ends: waits for the print workers (at most kExitPrintWait).
+    void FinishPrinting();
     void HideAllWindows();
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Closing the sales window is the orderly exit, as closing the back-office frame is.
