@@ -38,6 +38,20 @@ void TStockSnapshot::Keep(std::size_t index)
     m_saved.emplace_back(index, m_table.m_items[index]);
 }
 
+std::vector<TStockChange> TStockSnapshot::Changes() const
+{
+    const stockarray& items = m_table.m_items;
+    if (m_mode == TSnapshotMode::WholeTable)
+        return StockChanges(m_whole, items);
+    std::vector<TStockChange> changes;
+    for (const auto& [index, item] : m_saved)
+        if (index < items.size() && !SameQuantities(item.Batches, items[index].Batches))
+            changes.push_back({index, item.Batches, items[index].Batches});
+    std::sort(changes.begin(), changes.end(),
+              [](const TStockChange& a, const TStockChange& b) { return a.index < b.index; });
+    return changes;
+}
+
 void TStockSnapshot::Restore()
 {
     if (!m_open)

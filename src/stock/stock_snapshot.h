@@ -25,6 +25,9 @@ public:
     // dropped) and closes the snapshot. The inventory list is rebuilt when a listed flag or the
     // number of items differed.
     void Restore();
+    // The items taken when the snapshot was, whose batch quantities have changed since, in table
+    // order; the same in both modes.
+    std::vector<TStockChange> Changes() const;
 
 private:
     friend class TStockTable;

@@ -103,17 +103,18 @@ void TStockTable::SendUndoToServer(const std::vector<TStockChange>& changes) con
                 StockUpdateMessage(static_cast<std::uint16_t>(change->index), change->before, change->after));
 }
 
+bool SameQuantities(const stockprrecarray& a, const stockprrecarray& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const stockprrec& x, const stockprrec& y) { return x.Quantity == y.Quantity; });
+}
+
 std::vector<TStockChange> StockChanges(const stockarray& before, const stockarray& after)
 {
     std::vector<TStockChange> changes;
-    for (std::size_t i = 0; i < std::min(before.size(), after.size()); ++i) {
-        const auto& was = before[i].Batches;
-        const auto& is = after[i].Batches;
-        const bool same = std::equal(was.begin(), was.end(), is.begin(), is.end(),
-                                     [](const stockprrec& a, const stockprrec& b) { return a.Quantity == b.Quantity; });
-        if (!same)
-            changes.push_back({i, was, is});
-    }
+    for (std::size_t i = 0; i < std::min(before.size(), after.size()); ++i)
+        if (!SameQuantities(before[i].Batches, after[i].Batches))
+            changes.push_back({i, before[i].Batches, after[i].Batches});
     return changes;
 }
 

@@ -60,6 +60,8 @@ struct TStockChange {
     stockprrecarray after;
 };
 
+// The same batches holding the same quantities.
+bool SameQuantities(const stockprrecarray& a, const stockprrecarray& b);
 // The items whose batch quantities differ between two states of the same table, in table order.
 std::vector<TStockChange> StockChanges(const stockarray& before, const stockarray& after);
 

@@ -256,5 +256,33 @@ TEST(StockSnapshot, NestedSnapshotsPutBackTheirOwnState)
     EXPECT_EQ(stock.Items(), start);
 }
 
+// What changed since a snapshot, in table order, the same in both modes: an item changed and
+// changed back is not listed, nor is an item appended since.
+TEST(StockSnapshot, ChangesListTheChangedItemsInBothModes)
+{
+    for (const auto mode : {TSnapshotMode::WholeTable, TSnapshotMode::TouchedItems}) {
+        SCOPED_TRACE(mode == TSnapshotMode::WholeTable ? "whole table" : "touched items");
+        TStockTable stock;
+        stock.SetSnapshotMode(mode);
+        stock.MutableItems() = {Item("A", {5}), Item("B", {5, 1}), Item("C", {2}), Item("D", {3})};
+        TStockSnapshot snapshot(stock);
+        detarray amounts;
+        stock.DebitStock("D", amounts, TSendUpdate::No, 1);
+        stock.DebitStock("B", amounts, TSendUpdate::No, 5.5);
+        stock.DebitStock("A", amounts, TSendUpdate::No, 1);
+        stock.CreditStock("A", TCreditTarget::LastBatch, 0, 1, TSendUpdate::No, kNoBatch, 0);
+        stock.AppendItem("E");
+        stock.CreditStock("E", TCreditTarget::Chosen, 1, 4, TSendUpdate::No, kNoBatch, 0);
+        const std::vector<TStockChange> changes = snapshot.Changes();
+        ASSERT_EQ(changes.size(), 2u);
+        EXPECT_EQ(changes[0].index, 1u);
+        EXPECT_EQ(changes[0].before, testing::Batches({5, 1}));
+        EXPECT_EQ(changes[0].after, stock.Item(1).Batches);
+        EXPECT_EQ(Quantities(stock.Item(1)), (std::vector<double>{0, 0.5}));
+        EXPECT_EQ(changes[1].index, 3u);
+        EXPECT_EQ(changes[1].after, stock.Item(3).Batches);
+    }
+}
+
 } // namespace
 } // namespace zentova

@@ -15,6 +15,7 @@
 #include "sales/vat_rules.h"
 #include "stock/purchase_orders.h"
 #include "stock/stock_dispatch.h"
+#include "stock/stock_snapshot.h"
 #include "stock/stock_table.h"
 #include "store/settings.h"
 
@@ -311,14 +312,14 @@ void THistoryScreen::Reverse()
     const int row = m_list->indexOfTopLevelItem(m_list->currentItem());
     LoadVersion(m_transactions[*index].menuVersion);
     TStockTable& stock = *m_parts.stock;
-    const stockarray stockBefore = stock.Items();
+    TStockSnapshot reversal(stock);
     TStockGiveBack giveBack;
     giveBack.giveBack = [&stock](const tordlistitem& line, std::uint32_t) {
         ReceiveItem(stock, line.category, line.item, kAllMaterials, TSendUpdate::Yes, TCreditTarget::LastBatch,
                     line.details, 0);
     };
     TransRemove(m_transactions, *index, giveBack);
-    for (TStockChange& change : StockChanges(stockBefore, stock.Items()))
+    for (TStockChange& change : reversal.Changes())
         m_reversalChanges.push_back(std::move(change));
     TDateTime savedAt = 0;
     m_parts.menuVersions->LoadMenus(savedAt, "SET", kLatestVersion, TMakeDefault::No, TListVersions::Yes);
