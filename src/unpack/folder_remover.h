@@ -26,8 +26,10 @@ std::string RemoverTarget(const std::string& startMenu, const std::string& name)
 
 // Depth first: every sub-folder (hidden ones too; links are never followed), then every other
 // entry, then the folder itself. A file the user has marked read-only is left alone, so its
-// folder stays; a file system mounted inside the folder is not entered, so its mount folder
-// stays too; the first folder that cannot be removed raises EFolderRemoveError.
+// folder stays; a folder mounted inside (another file system, or a folder bound there), found
+// from the kernel's mount ids (else its mount list), is not entered, so its mount folder stays
+// too, and neither is a target that is a mount itself; the first folder that cannot be removed
+// raises EFolderRemoveError.
 void DeleteDirectory(const std::string& folder);
 
 // The program: the first argument names the folder, the others are ignored, and without one

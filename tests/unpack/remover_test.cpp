@@ -104,25 +104,34 @@ TEST(Remover, RemovesOnlyTheNamedFolder)
     }
 }
 
-// A disk mounted inside the folder is another file system: what is on it stays, and so does its
-// mount folder (so the removal is reported as failed), while the files beside it go.
-TEST(Remover, StaysOnTheFolderOwnFileSystem)
+// A disk mounted inside the folder, or a folder of the same disk bound there: what is on it
+// stays, and so does its mount folder (so the removal is reported as failed), while the files
+// beside it go.
+TEST(Remover, NeverEntersAMountedFolder)
 {
-    TTestFolder folder;
-    MakeTree(folder);
-    const std::string mounted = folder / "data/applications/Zentova/Tools/Disk";
-    fs::create_directories(mounted);
-    if (::geteuid() != 0 || ::mount("tmpfs", mounted.c_str(), "tmpfs", 0, "size=1m") != 0)
-        GTEST_SKIP() << "mounting a file system needs the right to mount";
-    WriteAll(mounted + "/Backups/sales.dat", "on another disk");
-    const int code = RunProgram(kRemover, {"Zentova"}, {{"XDG_DATA_HOME", folder / "data"}}, folder / "errors");
-    const bool kept = fs::exists(mounted + "/Backups/sales.dat");
-    const bool toolsFileGone = !fs::exists(folder / "data/applications/Zentova/Tools/Config.desktop");
-    ::umount(mounted.c_str());
-    EXPECT_TRUE(kept);
-    EXPECT_EQ(code, 1);
-    EXPECT_NE(ReadAll(folder / "errors").find("Cannot remove folder"), std::string::npos);
-    EXPECT_TRUE(toolsFileGone);
+    for (const bool bind : {false, true}) {
+        TTestFolder folder;
+        MakeTree(folder);
+        const std::string mounted = folder / "data/applications/Zentova/Tools/Disk";
+        fs::create_directories(mounted);
+        const std::string source = folder / "shopdata";
+        WriteAll(source + "/Backups/sales.dat", "on another disk");
+        const int mounting = bind ? ::mount(source.c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr)
+                                  : ::mount("tmpfs", mounted.c_str(), "tmpfs", 0, "size=1m");
+        if (::geteuid() != 0 || mounting != 0)
+            GTEST_SKIP() << "mounting a file system needs the right to mount";
+        if (!bind)
+            WriteAll(mounted + "/Backups/sales.dat", "on another disk");
+        const int code = RunProgram(kRemover, {"Zentova"}, {{"XDG_DATA_HOME", folder / "data"}}, folder / "errors");
+        const bool kept = fs::exists(mounted + "/Backups/sales.dat");
+        const bool toolsFileGone = !fs::exists(folder / "data/applications/Zentova/Tools/Config.desktop");
+        ::umount(mounted.c_str());
+        EXPECT_TRUE(kept) << (bind ? "bind mount" : "tmpfs");
+        EXPECT_EQ(ReadAll(source + "/Backups/sales.dat"), "on another disk");
+        EXPECT_EQ(code, 1);
+        EXPECT_NE(ReadAll(folder / "errors").find("Cannot remove folder"), std::string::npos);
+        EXPECT_TRUE(toolsFileGone);
+    }
 }
 
 TEST(Remover, StartMenuFollowsTheUserDataFolder)
