@@ -204,10 +204,14 @@ void TExtractThread::Extract()
             if (passOwnPath)
                 arguments.push_back(m_options.ownPath);
             try {
-                RunProgramAndWait(program, arguments, fs::path(program).parent_path().string());
+                m_programExitCode = RunProgramAndWait(program, arguments, fs::path(program).parent_path().string());
             } catch (const EInOutError& error) {
                 throw EExtractError(error.what());
             }
+            log.Add("Program ended with exit code " + std::to_string(m_programExitCode));
+            // A program ended by a signal never finished its work: that is a failure of its own.
+            if (m_programExitCode < 0)
+                throw EExtractError("The program " + mainFile + " was ended before it finished.");
         }
 
         log.Add("Deleting temporery directory.");

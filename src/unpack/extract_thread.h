@@ -36,6 +36,9 @@ public:
     // Known once the run has made them.
     const std::string& TempDir() const { return m_tempDir; }
     const std::string& LogPath() const { return m_logPath; }
+    // The carried program's exit code once it has ended (0 when none was started); the
+    // extractor ends with it, so that the program's failure is its failure too.
+    int ProgramExitCode() const { return m_programExitCode; }
 
 protected:
     void Execute() override { Run(); }
@@ -47,6 +50,7 @@ private:
     TExtractHooks m_hooks;
     std::string m_tempDir;
     std::string m_logPath;
+    int m_programExitCode = 0;
 };
 
 } // namespace zentova

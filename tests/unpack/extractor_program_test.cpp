@@ -10,13 +10,14 @@ namespace {
 
 const std::string kExtractor = std::string(ZENTOVA_DIST_DIR) + "/extractor";
 
-std::string CarrierOfTheRealExtractor(const std::string& outFolder)
+// `ending` closes the carried program's script (its exit status).
+std::string CarrierOfTheRealExtractor(const std::string& outFolder, const std::string& ending = "")
 {
     TCarrierContents contents;
     contents.caption = "Installing Zentova";
     contents.files = {{"Installer.refc", std::string(5000, 'c'), TPackMethod::Compressed},
                       {"installer", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + outFolder +
-                                        "/args'\nls > '" + outFolder + "/files'\n",
+                                        "/args'\nls > '" + outFolder + "/files'\n" + ending,
                        TPackMethod::Stored}};
     contents.mainFile = "installer";
     contents.passOwnPath = TPassOwnPath::Yes;
@@ -53,6 +54,35 @@ TEST(ExtractorProgram, RunsTheCarriedProgramWithItsOwnPath)
         if (userFolder.path().filename().string().rfind("ZENTOVACC", 0) == 0) {
             EXPECT_TRUE(fs::is_empty(userFolder.path())) << userFolder.path();
         }
+}
+
+// The carried installer's failure is the setup file's failure: its exit code is passed on, and
+// a program killed before it finished is a failure too.
+TEST(ExtractorProgram, EndsWithTheCarriedProgramsExitStatus)
+{
+    const struct {
+        const char* ending;
+        int code;
+        const char* message;
+    } cases[] = {
+        {"exit 0\n", 0, ""},
+        {"echo refused >&2\nexit 1\n", 1, "refused"},
+        {"exit 2\n", 2, ""},
+        {"kill -9 $$\n", 1, "The program installer was ended before it finished."},
+    };
+    for (const auto& c : cases) {
+        TTestFolder folder;
+        fs::create_directory(folder / "out");
+        fs::create_directory(folder / "tmp");
+        const std::string setup = folder / "setup";
+        WriteAll(setup, CarrierOfTheRealExtractor(folder / "out", c.ending));
+        fs::permissions(setup, fs::perms::owner_all);
+        const int code = RunProgram(setup, {}, {{"QT_QPA_PLATFORM", "offscreen"}, {"TMPDIR", folder / "tmp"}},
+                                    folder / "errors");
+        EXPECT_EQ(code, c.code) << c.ending << ReadAll(folder / "errors");
+        EXPECT_NE(ReadAll(folder / "errors").find(c.message), std::string::npos) << ReadAll(folder / "errors");
+        EXPECT_TRUE(fs::exists(folder / "out/args")) << c.ending;
+    }
 }
 
 TEST(ExtractorProgram, ADamagedFileUnpacksAndRunsNothing)

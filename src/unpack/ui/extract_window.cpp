@@ -105,7 +105,8 @@ void TForm1::Finish()
     hide();
     if (!m_failure.empty())
         ShowExtractorMessage(kTitle, m_failure);
-    QApplication::exit(m_failure.empty() ? 0 : 1);
+    // The carried program (the installer) reports its own failures; its exit code is passed on.
+    QApplication::exit(!m_failure.empty() ? 1 : m_thread ? m_thread->ProgramExitCode() : 0);
 }
 
 } // namespace zentova
