@@ -15,7 +15,7 @@ PACKAGES=(
   libxlsxwriter-dev fonts-liberation2
   cups cups-client printer-driver-cups-pdf libcups2-dev
   xvfb xauth curl wrk python3 python3-openpyxl
-  xdg-utils chromium
+  xdg-utils chromium lintian
 )
 
 as_root() {

@@ -1,7 +1,8 @@
-// The machine-wide record of an installation: a small text file "Trevanel" in the record folder
-// (/var/lib/zentova/ unless ZENTOVA_INSTALL_RECORDS names another) whose line
-// "InstallLocation=<folder>" says where Zentova is installed. Plain C++: the setup library that
-// writes it is built from these sources alone.
+// The record of an installation: a small text file "Trevanel" in the record folder whose line
+// "InstallLocation=<folder>" says where Zentova is installed and, for an installation shared by
+// every login of the machine, "DataLocation=<folder>" where its data folder lies. Plain C++: the
+// setup library that writes it is built from these sources alone, and the program reads it to
+// find a shared data folder.
 #pragma once
 
 #include <string>
@@ -10,18 +11,36 @@ namespace zentova {
 
 inline constexpr const char* kInstallRecordName = "Trevanel";
 inline constexpr const char* kInstallLocationKey = "InstallLocation";
+inline constexpr const char* kDataLocationKey = "DataLocation";
+// The group whose members share the data folder of a machine-wide installation.
+inline constexpr const char* kShopGroup = "zentova";
 
-// The record folder, ending with "/".
+// True when this process installs for the whole machine (it runs as root).
+bool MachineWideInstall();
+
+// The machine's record folder: ZENTOVA_INSTALL_RECORDS, else "/var/lib/zentova/". Ends with "/".
+std::string MachineRecordFolder();
+// Where this process records an installation: the machine's folder for root; for any other login
+// ZENTOVA_INSTALL_RECORDS, else its own "$XDG_DATA_HOME/zentova/" (~/.local/share/zentova/).
 std::string InstallRecordFolder();
 // The folder standing for the platform's program-files folder: ZENTOVA_PROGRAM_FILES, else
-// "/opt/". Ends with "/".
+// "/opt/" for root and the login's own data folder ($XDG_DATA_HOME, else ~/.local/share/) for
+// anyone else. Ends with "/".
 std::string ProgramFilesFolder();
+// The data folder of a machine-wide installation recorded in `recordFolder`: its "dynamic/".
+std::string SharedDataFolder(const std::string& recordFolder);
 
-// The recorded folder, or empty when there is no readable record.
+// A value of the record ("" when there is no readable record or no such line).
+std::string ReadInstallRecord(const std::string& recordFolder, const std::string& key);
+// The recorded installation folder, or empty when there is no readable record.
 std::string ReadInstallLocation(const std::string& recordFolder);
-// Writes the record atomically (a temporary file renamed over it); raises std::runtime_error
-// when it cannot.
-void WriteInstallLocation(const std::string& recordFolder, const std::string& installFolder);
+// The data folder recorded for the installation in `programFolder`, or "" when the record names
+// another installation or no data folder (the data then lies beside the program).
+std::string RecordedDataFolder(const std::string& recordFolder, const std::string& programFolder);
+// Writes the record atomically (a temporary file renamed over it), readable by every login, with
+// the data folder when one is given; raises std::runtime_error when it cannot.
+void WriteInstallLocation(const std::string& recordFolder, const std::string& installFolder,
+                          const std::string& dataFolder = {});
 
 // Folder with exactly one "/" at its end.
 std::string WithTrailingSlash(std::string folder);

@@ -3,7 +3,7 @@
 
 #include "common/dll.h"
 #include "common/run_program.h"
-#include "installer/install_record.h"
+#include "common/install_record.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>

@@ -4,6 +4,7 @@
 #include "common/builtin_keys.h"
 #include "common/refc_container.h"
 
+#include <set>
 #include <sstream>
 
 namespace zentova {
@@ -21,7 +22,30 @@ TPackageParams ParsePackageParams(const std::string& text)
         throw EPackageError(std::string(kPackageParams) + " holds " + std::to_string(lines.size())
                             + " lines; at least 5 are needed.");
     lines.resize(7);
+    // The product and company names become folders of the destination: each must be one folder
+    // name, or the installation could land anywhere.
+    for (const auto& [line, what] : {std::pair{0, "product name"}, std::pair{2, "company folder"}}) {
+        const std::string& name = lines[static_cast<size_t>(line)];
+        if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos)
+            throw EPackageError(std::string(kPackageParams) + " line " + std::to_string(line + 1) + ": the " + what
+                                + " '" + name + "' is not a single folder name.");
+    }
     return {lines[0], lines[1], lines[2], lines[3], lines[4], lines[5], lines[6]};
+}
+
+std::string InstallFailureText(const std::string& className, const std::string& message)
+{
+    static const std::set<std::string> kPackageErrors{"EREFCError", "EStreamError", "EFOpenError", "EReadError",
+                                                      "EPackageError", "ELZHError"};
+    if (!kPackageErrors.count(className))
+        return message;
+    return "The installation package is damaged or incomplete, so Setup cannot use it.\n\n" + message
+           + "\n\nPlease get the setup file again.";
+}
+
+std::string InstallFailureText(const std::exception& failure)
+{
+    return InstallFailureText(ExceptionClassName(failure), failure.what());
 }
 
 TInstallPackage::TInstallPackage(const std::string& installerFolder) : m_installerFolder(installerFolder)

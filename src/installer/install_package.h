@@ -29,6 +29,12 @@ struct TPackageParams {
 // EPackageError; a sixth and seventh line are optional.
 TPackageParams ParsePackageParams(const std::string& text);
 
+// What the user is told about a failure: a damaged or incomplete package (a container, stream,
+// description or decoding error) is said to be one in plain words, with the reader's detail;
+// any other failure says what it is.
+std::string InstallFailureText(const std::string& className, const std::string& message);
+std::string InstallFailureText(const std::exception& failure);
+
 class TInstallPackage {
 public:
     // Reads the description and both command lists from "Installer.refc" in `installerFolder`

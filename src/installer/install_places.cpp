@@ -4,7 +4,7 @@
 #include "common/builtin_keys.h"
 #include "common/refc_container.h"
 #include "common/stream.h"
-#include "installer/install_record.h"
+#include "common/install_record.h"
 
 #include <QString>
 

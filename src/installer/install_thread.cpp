@@ -7,17 +7,14 @@
 #include "common/refc_paths.h"
 #include "common/stream.h"
 #include "installer/command_runner.h"
-#include "installer/install_record.h"
-
-#include <filesystem>
+#include "installer/destination_folder.h"
+#include "common/install_record.h"
 
 #include <cmath>
-#include <sys/stat.h>
 
 namespace zentova {
-namespace fs = std::filesystem;
 
-void CopyPackage(const std::string& packagePath, const std::string& destination,
+bool CopyPackage(const std::string& packagePath, const std::string& destination,
                  const std::function<void(int)>& progress, const std::function<bool()>& retry)
 {
     TREFC package(packagePath, nullptr, PackageKey());
@@ -27,28 +24,25 @@ void CopyPackage(const std::string& packagePath, const std::string& destination,
     for (int i = 0; i < count; ++i) {
         const std::string& name = package.Entry(i).name;
         try {
-            targets.push_back(EntryTargetPath(folder.substr(0, folder.size() - 1), name));
+            targets.push_back(EntryTargetPath("", name));
         } catch (const EREFCError&) {
             throw EREFCError("Refused to install the package entry '" + name + "' of " + packagePath
                              + ": its name leads out of the installation folder " + folder);
         }
     }
-    fs::create_directories(destination);
+    // Every entry is read and written beside its target before the first target is replaced: a
+    // damaged package or a full disk leaves the installed program as it was.
+    TDestinationFolder target(folder);
     for (int i = 0; i < count; ++i) {
         progress(static_cast<int>(std::lround(100.0 * i / count)));
-        const fs::path target = targets[static_cast<size_t>(i)];
-        fs::create_directories(target.parent_path());
-        std::error_code error;
-        // The old file may still be held by a running program; wait until it can go.
-        while (fs::remove(target, error), fs::exists(fs::symlink_status(target, error)))
-            if (!retry())
-                return;
         const std::string content = package.ReadEntry(package.Entry(i).name);
-        WriteFileBytes(target.string(), content);
-        if (content.rfind("\x7f" "ELF", 0) == 0 || content.rfind("#!", 0) == 0)
-            ::chmod(target.c_str(), 0755);
+        const bool program = content.rfind("\x7f" "ELF", 0) == 0 || content.rfind("#!", 0) == 0;
+        target.Stage(targets[static_cast<size_t>(i)], content, program ? TFileKind::Program : TFileKind::Data);
     }
+    if (!target.Commit(retry))
+        return false;
     progress(100);
+    return true;
 }
 
 TInstallThread::TInstallThread(const TInstallPackage& package, std::string destination, bool upgrading,
@@ -92,8 +86,8 @@ void TInstallThread::ExecuteX()
         }
         Status(kStatusCopying);
         Pause(500);
-        CopyPackage(m_package.PackagePath(), m_destination, context.progress, [this] { return !TermSleep(1000); });
-        if (Terminated())
+        if (!CopyPackage(m_package.PackagePath(), m_destination, context.progress,
+                         [this] { return !TermSleep(1000); }))
             return;
         Pause(500);
         Status(kStatusAfter);
@@ -102,9 +96,11 @@ void TInstallThread::ExecuteX()
         Pause(500);
         Status(kStatusCompleted);
         Pause(1000);
-    } catch (const ECommandFailure& failure) {
+    } catch (const std::exception& failure) {
+        // A failed command, a damaged package or a file that cannot be written: the window shows
+        // it and the installer ends with a failure.
         const std::string caption = m_status;
-        const std::string message = failure.Message();
+        const std::string message = InstallFailureText(failure);
         ImplicitSynchronize("", [this, caption, message] { m_observer.ShowFailure(caption, message); }, this);
         return;
     }

@@ -29,11 +29,15 @@ public:
 };
 
 // Checks every entry name of the package before anything is written: a name that would land
-// outside the destination ("..", a rooted name) raises EREFCError naming it and nothing is written. Then writes each entry i to destination +
-// its name, reporting round(i / count * 100) before it and 100 at the end. An existing target is
-// deleted first; while it still exists the copy waits `retry` and tries again. Programs and
-// scripts (ELF or "#!" files) are made executable.
-void CopyPackage(const std::string& packagePath, const std::string& destination,
+// outside the destination ("..", a rooted name) raises EREFCError naming it and nothing is written.
+// Then reads each entry i, reporting round(i / count * 100) before it, into a temporary file
+// beside its target (TDestinationFolder: no link below the destination is followed), and only
+// when the whole package has been read and written renames them over their targets and reports
+// 100. A damaged package, a link in the way or a full disk raises before any installed file is
+// replaced. A target that is busy is tried again while `retry` (which waits) returns true;
+// returns false when `retry` ended the copy. Programs and scripts (ELF or "#!" files) are made
+// executable.
+bool CopyPackage(const std::string& packagePath, const std::string& destination,
                  const std::function<void(int)>& progress, const std::function<bool()>& retry);
 
 class TInstallThread : public TThreadX {

@@ -6,7 +6,8 @@
 #include "common/error_reporter.h"
 #include "common/exception.h"
 #include "common/implicit_timer.h"
-#include "installer/install_record.h"
+#include "installer/install_package.h"
+#include "common/install_record.h"
 #include "installer/ui/wizard_window.h"
 
 #include <QApplication>
@@ -24,12 +25,17 @@ bool Unattended()
     return value && std::string(value) == "1";
 }
 
-// The platform's error report: the message, then the installer ends.
+// The wizard's window once it is up: error reports sit on it.
+QWidget* g_window = nullptr;
+
+// The platform's error report: the message in plain words (a damaged package is said to be one),
+// then the installer ends with a failure.
 void ReportAndEnd(const std::string& className, const std::string& message)
 {
-    std::cerr << "installer: " << className << ": " << message << '\n';
+    const std::string text = zentova::InstallFailureText(className, message);
+    std::cerr << "installer: " << className << ": " << text << '\n';
     if (!Unattended() && !QApplication::platformName().startsWith(QStringLiteral("offscreen")))
-        QMessageBox::critical(nullptr, QStringLiteral("Qel"), QString::fromStdString(className + ": " + message));
+        QMessageBox::critical(g_window, QStringLiteral("Qel"), QString::fromStdString(text));
     std::_Exit(1);
 }
 
@@ -57,9 +63,11 @@ int main(int argc, char** argv)
     options.unattended = Unattended() ? TUnattended::Yes : TUnattended::No;
     try {
         TForm1 form(options);
+        g_window = &form;
         form.FormCreate();
         return application.exec();
     } catch (const std::exception& failure) {
+        g_window = nullptr;
         ReportAndEnd(ExceptionClassName(failure), failure.what());
     }
     return 1;

@@ -3,6 +3,7 @@
 
 #include "common/date_time.h"
 #include "common/exception.h"
+#include "common/install_record.h"
 #include "common/user_temp_folder.h"
 #include "store/file_channel.h"
 
@@ -86,8 +87,9 @@ std::string TempIdentifier()
 
 } // namespace
 
-TDataStore::TDataStore(const std::string& programDir, const std::string& tempBase)
-    : m_programDir(WithSeparator(fs::absolute(programDir).lexically_normal().string()))
+TDataStore::TDataStore(const std::string& programDir, const std::string& tempBase, const std::string& dataDir)
+    : m_programDir(WithSeparator(fs::absolute(programDir).lexically_normal().string())),
+      m_dynamicDir(dataDir.empty() ? m_programDir + "dynamic/" : WithSeparator(dataDir))
 {
     m_tempFolder = PerUserTempFolder(m_programDir, tempBase);
     m_runTempDir = GenerateUnusedTempDir();
@@ -107,7 +109,14 @@ std::unique_ptr<TDataStore> TDataStore::ForRunningProgram()
     const auto program = fs::read_symlink("/proc/self/exe", error);
     if (error)
         throw EInOutError("Cannot find the program's folder (" + error.message() + ")");
-    return std::make_unique<TDataStore>(program.parent_path().string());
+    const std::string programDir = program.parent_path().string();
+    const std::string shared = RecordedDataFolder(MachineRecordFolder(), programDir);
+    if (!shared.empty()) {
+        // Every login of the shop's group writes the shared files, appends included.
+        const mode_t mask = ::umask(0);
+        ::umask(mask & ~S_IRWXG);
+    }
+    return std::make_unique<TDataStore>(programDir, std::string(), shared);
 }
 
 TDataStore& TDataStore::Current()

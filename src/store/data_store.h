@@ -14,13 +14,18 @@ public:
     // The folders of a program that lives in `programDir`. The run's temporary folder is made at
     // once under the per-user folder in `tempBase` (empty: $TMPDIR, else the system's temporary
     // folder); EInOutError "Failed to allocate tempory directory. :/" when that is impossible.
-    explicit TDataStore(const std::string& programDir, const std::string& tempBase = {});
+    // `dataDir` is the data folder when it does not lie beside the program (empty: "dynamic/" in
+    // the program folder).
+    explicit TDataStore(const std::string& programDir, const std::string& tempBase = {},
+                        const std::string& dataDir = {});
     // The run's end: its temporary folder goes with everything in it.
     ~TDataStore();
     TDataStore(const TDataStore&) = delete;
     TDataStore& operator=(const TDataStore&) = delete;
 
-    // The folders of the running program, found from the location of its executable.
+    // The folders of the running program, found from the location of its executable. An
+    // installation shared by the machine's logins keeps its data in the folder its record names;
+    // files made there are then writable by the whole group that shares it.
     static std::unique_ptr<TDataStore> ForRunningProgram();
 
     // The store behind the free functions below; the shell installs the program's store at
@@ -29,7 +34,7 @@ public:
     static void SetCurrent(TDataStore* store);
 
     const std::string& ProgramDir() const { return m_programDir; }
-    std::string DynamicDir() const { return m_programDir + "dynamic/"; }
+    const std::string& DynamicDir() const { return m_dynamicDir; }
     std::string StaticDir() const { return m_programDir + "static/"; }
     std::string SubRoutineDir() const { return m_programDir + "subroutines/"; }
     // The per-user base: system temporary path + "ZENTOVACC" + user name (letters and digits).
@@ -53,6 +58,7 @@ public:
 
 private:
     std::string m_programDir;
+    std::string m_dynamicDir;
     std::string m_tempFolder;
     std::string m_runTempDir;
 };

@@ -40,6 +40,20 @@ inline std::string ProgramWithVersion(const std::string& version)
     return std::string("\x7f" "ELF fake program\0", 18) + "ZentovaFileVersion:" + version + std::string(1, '\0') + "tail";
 }
 
+// Every file below a folder with its bytes, links as "-> target": what an installation that
+// must not change anything is compared by.
+inline std::map<std::string, std::string> Contents(const std::string& folder)
+{
+    std::map<std::string, std::string> contents;
+    for (const auto& item : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(item.path(), folder).string();
+        if (item.is_symlink())
+            contents[name] = "-> " + fs::read_symlink(item.path()).string();
+        else if (item.is_regular_file())
+            contents[name] = ReadFileBytes(item.path().string());
+    }
+    return contents;
+}
 
 struct TInstallerFixture {
     std::string params = "Zentova\nPoint of Sale\nMarvento\nheader.png\nlogo.png\n";

@@ -83,6 +83,26 @@ TEST(PackageParamsTest, LinesSixAndSevenAreOptionalFiveAreNeeded)
     EXPECT_THROW(ParsePackageParams("Zentova\nSub\nMarvento\nbig.png\n"), EPackageError);
 }
 
+// The product and company names become folders of the destination: anything but one folder name
+// would move the installation elsewhere.
+TEST(PackageParamsTest, ProductAndCompanyMustBeOneFolderNameEach)
+{
+    for (const char* product : {"../../../x", "..", ".", "", "a/b", "a\\b", "/opt"}) {
+        try {
+            ParsePackageParams(std::string(product) + "\nSub\nMarvento\nb\ns\n");
+            ADD_FAILURE() << product << " was taken";
+        } catch (const EPackageError& error) {
+            EXPECT_NE(std::string(error.what()).find("line 1: the product name '" + std::string(product)
+                                                     + "' is not a single folder name."),
+                      std::string::npos)
+                << error.what();
+        }
+        EXPECT_THROW(ParsePackageParams(std::string("Zentova\nSub\n") + product + "\nb\ns\n"), EPackageError)
+            << product;
+    }
+    EXPECT_EQ(ParsePackageParams("Zentova..2\nSub\n.Marvento\nb\ns\n").productName, "Zentova..2");
+}
+
 TEST(InstallPackageTest, AFiveLinePackageHasNoCommandsAndAFullOneHasBoth)
 {
     TTestFolder folder;

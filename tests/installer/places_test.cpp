@@ -1,7 +1,7 @@
 // Where the installer puts things: the default destination, the folder chooser's rule, the
 // earlier-installation search through the record file and the program versions.
 #include "installer/install_places.h"
-#include "installer/install_record.h"
+#include "common/install_record.h"
 #include "installer_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +68,25 @@ TEST(EarlierInstallationTest, RecordedFolderFirstThenTheOldDefault)
     EXPECT_EQ(EarlierInstallation(records, programFiles), folder / "pos/Zentova");
 }
 
+// The program takes its data folder from the record only when the record names its own folder.
+TEST(InstallRecordTest, TheDataFolderIsRecordedForTheInstalledFolderOnly)
+{
+    TTestFolder folder;
+    const std::string records = folder / "records";
+    fs::create_directories(folder / "pos");
+    fs::create_directories(folder / "other");
+    EXPECT_EQ(RecordedDataFolder(records, folder / "pos"), "");
+    WriteInstallLocation(records, folder / "pos/", folder / "records/dynamic");
+    EXPECT_EQ(ReadFileBytes(records + "/Trevanel"),
+              "InstallLocation=" + (folder / "pos/") + "\nDataLocation=" + (folder / "records/dynamic/") + "\n");
+    EXPECT_EQ(RecordedDataFolder(records, folder / "pos"), folder / "records/dynamic/");
+    EXPECT_EQ(RecordedDataFolder(records, folder / "pos/"), folder / "records/dynamic/");
+    EXPECT_EQ(RecordedDataFolder(records, folder / "other"), "");
+    // A login's own installation records no data folder: the data stays beside the program.
+    WriteInstallLocation(records, folder / "pos/");
+    EXPECT_EQ(RecordedDataFolder(records, folder / "pos"), "");
+}
+
 TEST(EarlierInstallationTest, ProgramVersionsComeFromTheMarker)
 {
     EXPECT_EQ(FileVersionOf(ProgramWithVersion("1.2.3.4")), "1.2.3.4");
@@ -84,8 +103,11 @@ TEST(EarlierInstallationTest, LocationsMoveWithTheEnvironmentAndDefaultToTheSyst
     const QByteArray programFiles = qgetenv("ZENTOVA_PROGRAM_FILES");
     qunsetenv("ZENTOVA_INSTALL_RECORDS");
     qunsetenv("ZENTOVA_PROGRAM_FILES");
-    EXPECT_EQ(InstallRecordFolder(), "/var/lib/zentova/");
-    EXPECT_EQ(ProgramFilesFolder(), "/opt/");
+    // Root installs for the machine; any other login into its own data folder.
+    const std::string own = std::string(std::getenv("HOME")) + "/.local/share/";
+    EXPECT_EQ(InstallRecordFolder(), MachineWideInstall() ? "/var/lib/zentova/" : own + "zentova/");
+    EXPECT_EQ(ProgramFilesFolder(), MachineWideInstall() ? "/opt/" : own);
+    EXPECT_EQ(MachineRecordFolder(), "/var/lib/zentova/");
     qputenv("ZENTOVA_INSTALL_RECORDS", "/tmp/records");
     qputenv("ZENTOVA_PROGRAM_FILES", "/tmp/opt//");
     EXPECT_EQ(InstallRecordFolder(), "/tmp/records/");

@@ -1,7 +1,8 @@
 // The setup file that the build makes, run as a user would run it: it unpacks itself, the
-// installer installs unattended into a temporary root standing in for /opt with a scratch home,
-// the installed program starts to its first screen on the sample shop, a second run upgrades in
-// place keeping the data folder, and the installed remover takes the menu folder away again.
+// installer installs unattended into a temporary root standing in for /opt, /var/lib/zentova and
+// the machine's menu, with a scratch home; the installed program starts to its first screen on
+// the sample shop, a second run upgrades in place keeping the data folder, a login of the shop
+// runs what root installed, and links, kills and cut packages never leave a broken program.
 #ifdef ZENTOVA_SETUP_FILE
 
 #include "common/stream.h"
@@ -9,10 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include "common/install_record.h"
+
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QThread>
 
+#include <csignal>
 #include <functional>
+#include <grp.h>
+#include <sys/stat.h>
 
 namespace zentova {
 namespace {
@@ -20,11 +27,14 @@ namespace {
 constexpr int kWaitMs = 60000;
 const QString kDist = ZENTOVA_DIST_DIR;
 
+// A login of the shop that is not root: a user id of its own, in the shop's group.
+constexpr int kShopLogin = 4242;
+
 class TScratchMachine {
 public:
     TScratchMachine()
     {
-        for (const char* folder : {"opt", "records", "home", "tmp", "run"})
+        for (const char* folder : {"opt", "records", "home", "tmp", "run", "applications", "login/tmp", "login/run"})
             fs::create_directories(m_root / folder);
         fs::permissions(m_root / "run", fs::perms::owner_all);
         fs::copy_file(ZENTOVA_SETUP_FILE, m_root / "ZentovaSetup");
@@ -34,29 +44,48 @@ public:
 
     std::string operator/(const std::string& name) const { return m_root / name; }
     std::string Installed() const { return m_root / "opt/Marvento/Zentova/"; }
-    std::string MenuFolder() const { return m_root / "home/.local/share/applications/Zentova/"; }
+    // Root's installation puts the menu into the machine's applications folder and the data into
+    // the shared folder beside the record; anyone else's keeps both to themselves.
+    std::string MenuFolder() const
+    {
+        return MachineWideInstall() ? m_root / "applications/Zentova/" : m_root / "home/.local/share/applications/Zentova/";
+    }
+    std::string DataFolder() const { return MachineWideInstall() ? m_root / "records/dynamic/" : Installed() + "dynamic/"; }
 
-    // Runs a program with the machine's environment; returns its exit code and keeps its output.
-    int Run(const std::string& program, const QStringList& arguments, QString& output)
+    // Starts a program with the machine's environment (as the shop's login when `login` is set).
+    void Start(QProcess& process, const std::string& program, const QStringList& arguments, bool login = false)
+    {
+        QProcessEnvironment environment = Environment();
+        QString file = QString::fromStdString(program);
+        QStringList all = arguments;
+        if (login) {
+            environment.insert("HOME", QString::fromStdString(m_root / "login"));
+            environment.insert("TMPDIR", QString::fromStdString(m_root / "login/tmp"));
+            environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(m_root / "login/run"));
+            const QString id = QString::number(kShopLogin);
+            all = QStringList{"--reuid=" + id, "--regid=" + id, "--groups=" + QString::number(ShopGroupId()), file} + all;
+            file = "setpriv";
+        }
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(file, all);
+    }
+
+    // Runs a program to its end; returns its exit code (-1 when killed) and keeps its output.
+    int Run(const std::string& program, const QStringList& arguments, QString& output, bool login = false)
     {
         QProcess process;
-        process.setProcessEnvironment(Environment());
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QString::fromStdString(program), arguments);
+        Start(process, program, arguments, login);
         EXPECT_TRUE(process.waitForFinished(kWaitMs)) << program;
         output = QString::fromUtf8(process.readAll());
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
 
     // Starts the installed program and waits until it reports its first screen.
-    bool StartsToFirstScreen(QString& output)
+    bool StartsToFirstScreen(QString& output, bool login = false)
     {
         QProcess program;
-        QProcessEnvironment environment = Environment();
-        environment.insert("QT_QPA_PLATFORM", QString::fromStdString("offscreen:configfile=" + (m_root / "screens.json")));
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(QString::fromStdString(Installed() + "Zentova"), {});
+        Start(program, Installed() + "Zentova", {}, login);
         const QString shown = "zentova: first screen Main shown";
         QDeadlineTimer deadline(kWaitMs);
         while (!output.contains(shown) && !deadline.hasExpired() && program.state() != QProcess::NotRunning) {
@@ -68,18 +97,36 @@ public:
         return output.contains(shown);
     }
 
+    // Lets the shop's login reach its own folders and the program (the scratch root is private).
+    void OpenToTheShopLogin()
+    {
+        fs::permissions(m_root / "", fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        for (const char* folder : {"login", "login/tmp", "login/run"})
+            if (::chown((m_root / folder).c_str(), kShopLogin, kShopLogin) != 0)
+                ADD_FAILURE() << folder;
+        fs::permissions(m_root / "login/run", fs::perms::owner_all);
+    }
+
+    static gid_t ShopGroupId()
+    {
+        const group* found = ::getgrnam(kShopGroup);
+        return found ? found->gr_gid : 0;
+    }
+
 private:
     QProcessEnvironment Environment() const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("ZENTOVA_PROGRAM_FILES", QString::fromStdString(m_root / "opt"));
         environment.insert("ZENTOVA_INSTALL_RECORDS", QString::fromStdString(m_root / "records"));
+        environment.insert("ZENTOVA_SYSTEM_APPLICATIONS", QString::fromStdString(m_root / "applications"));
         environment.insert("ZENTOVA_INSTALL_UNATTENDED", "1");
         environment.insert("HOME", QString::fromStdString(m_root / "home"));
         environment.remove("XDG_DATA_HOME");
         environment.insert("TMPDIR", QString::fromStdString(m_root / "tmp"));
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(m_root / "run"));
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("QT_QPA_PLATFORM",
+                           QString::fromStdString("offscreen:configfile=" + (m_root / "screens.json")));
         return environment;
     }
 
@@ -91,13 +138,17 @@ TEST(SetupFileTest, InstallsStartsUpgradesInPlaceAndTheRemoverTakesTheMenuAway)
     TScratchMachine machine;
     QString output;
     ASSERT_EQ(machine.Run(machine / "ZentovaSetup", {}, output), 0) << output.toStdString();
+    // The menu folder of an earlier installation is cleared only when there is one.
+    EXPECT_FALSE(output.contains("No such file or directory")) << output.toStdString();
 
     const std::string installed = machine.Installed();
     for (const char* file : {"Zentova", "kelvarappconfig", "remover", "subroutines/wmsend"})
         EXPECT_EQ(::access((installed + file).c_str(), X_OK), 0) << file;
     EXPECT_EQ(ReadFileBytes(installed + "static/LoadingRes.refc"),
               ReadFileBytes(kDist.toStdString() + "/static/LoadingRes.refc"));
-    EXPECT_EQ(ReadFileBytes(machine / "records/Trevanel"), "InstallLocation=" + installed + "\n");
+    const std::string record = "InstallLocation=" + installed + "\n"
+                               + (MachineWideInstall() ? "DataLocation=" + machine.DataFolder() + "\n" : "");
+    EXPECT_EQ(ReadFileBytes(machine / "records/Trevanel"), record);
     const std::string entry = ReadFileBytes(machine.MenuFolder() + "zentova.desktop");
     EXPECT_NE(entry.find("\nExec=\"" + installed + "Zentova\"\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nName=Zentova\n"), std::string::npos) << entry;
@@ -106,29 +157,35 @@ TEST(SetupFileTest, InstallsStartsUpgradesInPlaceAndTheRemoverTakesTheMenuAway)
         EXPECT_FALSE(item.path().filename() == "Installer.refc") << item.path();
 
     QString shopOutput;
-    ASSERT_EQ(machine.Run(kDist.toStdString() + "/sampleshop", {QString::fromStdString(installed + "dynamic")},
+    ASSERT_EQ(machine.Run(kDist.toStdString() + "/sampleshop", {QString::fromStdString(machine.DataFolder())},
                           shopOutput),
               0)
         << shopOutput.toStdString();
     QString firstRun;
     EXPECT_TRUE(machine.StartsToFirstScreen(firstRun)) << firstRun.toStdString();
+    EXPECT_FALSE(fs::exists(installed + "dynamic")) << "the data folder is " << machine.DataFolder();
 
     // The second run finds the recorded installation and upgrades it in place.
-    const std::string sales = ReadFileBytes(installed + "dynamic/SET.dynamic");
-    WriteAll(installed + "dynamic/NOTES.txt", "kept");
+    const std::string sales = ReadFileBytes(machine.DataFolder() + "SET.dynamic");
+    WriteAll(machine.DataFolder() + "NOTES.txt", "kept");
     WriteAll(installed + "static/LoadingRes.refc", "damaged");
     // A new installation would first clear the menu folder; an upgrade runs no commands before copying.
     WriteAll(machine.MenuFolder() + "note.txt", "kept");
     ASSERT_EQ(machine.Run(machine / "ZentovaSetup", {}, output), 0) << output.toStdString();
     EXPECT_EQ(ReadFileBytes(installed + "static/LoadingRes.refc"),
               ReadFileBytes(kDist.toStdString() + "/static/LoadingRes.refc"));
-    EXPECT_EQ(ReadFileBytes(installed + "dynamic/NOTES.txt"), "kept");
-    EXPECT_EQ(ReadFileBytes(installed + "dynamic/SET.dynamic"), sales);
+    EXPECT_EQ(ReadFileBytes(machine.DataFolder() + "NOTES.txt"), "kept");
+    EXPECT_EQ(ReadFileBytes(machine.DataFolder() + "SET.dynamic"), sales);
     EXPECT_TRUE(fs::exists(machine.MenuFolder() + "note.txt"));
     EXPECT_FALSE(fs::exists(machine / "opt/Marvento/Zentova/Zentova/"));
     QString secondRun;
     EXPECT_TRUE(machine.StartsToFirstScreen(secondRun)) << secondRun.toStdString();
 
+    if (MachineWideInstall()) {
+        // The machine's menu is root's: no entry its logins could not use.
+        EXPECT_FALSE(fs::exists(machine.MenuFolder() + "zentova-remove-menu.desktop"));
+        return;
+    }
     // The menu entry's remover takes the menu folder away and nothing beside it.
     WriteAll(machine / "home/.local/share/applications/other.desktop", "[Desktop Entry]\n");
     ASSERT_TRUE(fs::exists(machine.MenuFolder() + "zentova-remove-menu.desktop"));
@@ -136,6 +193,157 @@ TEST(SetupFileTest, InstallsStartsUpgradesInPlaceAndTheRemoverTakesTheMenuAway)
     EXPECT_FALSE(fs::exists(machine.MenuFolder()));
     EXPECT_TRUE(fs::exists(machine / "home/.local/share/applications/other.desktop"));
     EXPECT_TRUE(fs::exists(installed + "Zentova"));
+}
+
+// After root's installation a login of the shop's group that is not root starts the program:
+// its data folder is the shared one, where what it writes can be written by the group's other
+// logins too.
+TEST(SetupFileTest, AShopLoginRunsWhatRootInstalledOnTheSharedDataFolder)
+{
+    if (!MachineWideInstall())
+        GTEST_SKIP() << "installing for the whole machine needs root";
+    TScratchMachine machine;
+    QString output;
+    ASSERT_EQ(machine.Run(machine / "ZentovaSetup", {}, output), 0) << output.toStdString();
+    const std::string data = machine.DataFolder();
+    struct stat info {};
+    ASSERT_EQ(::stat(data.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 02770u);
+    EXPECT_EQ(info.st_gid, TScratchMachine::ShopGroupId());
+    EXPECT_EQ(info.st_uid, 0u);
+    machine.OpenToTheShopLogin();
+    QString probe;
+    if (machine.Run("setpriv", {"--reuid=4242", "--regid=4242", "--clear-groups", "true"}, probe) != 0)
+        GTEST_SKIP() << "setpriv cannot change the user here: " << probe.toStdString();
+
+    // The login writes the sample shop and starts the program on it.
+    QString shopOutput;
+    ASSERT_EQ(machine.Run(kDist.toStdString() + "/sampleshop", {QString::fromStdString(data)}, shopOutput, true), 0)
+        << shopOutput.toStdString();
+    const auto inodes = [&] {
+        std::map<std::string, ino_t> found;
+        for (const auto& item : fs::directory_iterator(data)) {
+            struct stat file {};
+            if (::stat(item.path().c_str(), &file) == 0)
+                found[item.path().string()] = file.st_ino;
+        }
+        return found;
+    };
+    const auto written = inodes();
+    QString run;
+    EXPECT_TRUE(machine.StartsToFirstScreen(run, true)) << run.toStdString();
+    EXPECT_FALSE(run.contains("Permission denied")) << run.toStdString();
+    EXPECT_FALSE(fs::exists(machine.Installed() + "dynamic"));
+    // What the program wrote belongs to the group; a file it made, the group may write too (a
+    // file it rewrote keeps its permissions).
+    int rewritten = 0, made = 0;
+    for (const auto& [path, inode] : inodes()) {
+        if (written.count(path) && written.at(path) == inode)
+            continue;
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, static_cast<uid_t>(kShopLogin)) << path;
+        EXPECT_EQ(info.st_gid, TScratchMachine::ShopGroupId()) << path;
+        if (written.count(path)) {
+            ++rewritten;
+            continue;
+        }
+        ++made;
+        EXPECT_TRUE(info.st_mode & S_IWGRP) << path;
+    }
+    EXPECT_GT(rewritten, 0);
+    EXPECT_GT(made, 0);
+}
+
+// A link planted inside the installation: the upgrade is refused, nothing outside changes, the
+// installed program stays whole, and the setup file reports the failure in its exit status.
+TEST(SetupFileTest, APlantedLinkIsRefusedAndTheFailureIsTheSetupFilesExitStatus)
+{
+    TScratchMachine machine;
+    QString output;
+    ASSERT_EQ(machine.Run(machine / "ZentovaSetup", {}, output), 0) << output.toStdString();
+    const std::string installed = machine.Installed();
+    WriteAll(machine / "outside/LoadingRes.refc", "outside");
+    WriteAll(machine / "outside/a.refc", "outside");
+    fs::remove_all(installed + "static");
+    fs::create_symlink(machine / "outside", installed + "static");
+    const auto before = Contents(machine / "opt");
+    const auto outside = Contents(machine / "outside");
+
+    EXPECT_EQ(machine.Run(machine / "ZentovaSetup", {}, output), 1) << output.toStdString();
+    EXPECT_TRUE(output.contains(QString::fromStdString("Refused to install into " + installed + "static/")))
+        << output.toStdString();
+    EXPECT_EQ(Contents(machine / "outside"), outside);
+    EXPECT_EQ(Contents(machine / "opt"), before);
+}
+
+// An upgrade killed while it writes the package leaves a program that is whole, old or new, and
+// that starts; the next run completes the upgrade.
+TEST(SetupFileTest, AKilledUpgradeLeavesAWholeProgram)
+{
+    TScratchMachine machine;
+    QString output;
+    ASSERT_EQ(machine.Run(machine / "ZentovaSetup", {}, output), 0) << output.toStdString();
+    const std::string installed = machine.Installed();
+    const std::string fresh = ReadFileBytes(installed + "Zentova");
+    const std::string old = fresh + std::string("older build");
+    WriteAll(installed + "Zentova", old);
+    fs::permissions(installed + "Zentova", fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+
+    QProcess setup;
+    machine.Start(setup, machine / "ZentovaSetup", {});
+    // The installer is the setup file's child: it is killed once it writes beside the program.
+    const auto staging = [&] {
+        for (const auto& item : fs::recursive_directory_iterator(installed))
+            if (item.path().filename().string().find(".zentova-new") != std::string::npos)
+                return true;
+        return false;
+    };
+    QDeadlineTimer deadline(kWaitMs);
+    while (!staging() && setup.state() != QProcess::NotRunning && !deadline.hasExpired())
+        QThread::usleep(200);
+    const bool caught = staging();
+    ::testing::Test::RecordProperty("killed while writing beside the program", caught ? "yes" : "no");
+    for (const auto& process : fs::directory_iterator("/proc")) {
+        std::error_code error;
+        const std::string exe = fs::read_symlink(process.path() / "exe", error).string();
+        if (!error && exe.rfind(machine / "tmp/", 0) == 0 && fs::path(exe).filename() == "installer")
+            ::kill(std::stoi(process.path().filename().string()), SIGKILL);
+    }
+    ASSERT_TRUE(setup.waitForFinished(kWaitMs));
+    const std::string after = ReadFileBytes(installed + "Zentova");
+    EXPECT_TRUE(after == old || after == fresh) << after.size() << " bytes";
+    if (caught)
+        EXPECT_EQ(setup.exitCode(), 1) << QString::fromUtf8(setup.readAll()).toStdString();
+
+    ASSERT_EQ(machine.Run(kDist.toStdString() + "/sampleshop", {QString::fromStdString(machine.DataFolder())}, output),
+              0)
+        << output.toStdString();
+    QString run;
+    EXPECT_TRUE(machine.StartsToFirstScreen(run)) << run.toStdString();
+    ASSERT_EQ(machine.Run(machine / "ZentovaSetup", {}, output), 0) << output.toStdString();
+    EXPECT_EQ(ReadFileBytes(installed + "Zentova"), fresh);
+    for (const auto& item : fs::recursive_directory_iterator(installed))
+        EXPECT_EQ(item.path().filename().string().find(".zentova-new"), std::string::npos) << item.path();
+}
+
+// The package cut in half while an earlier installation is there: the installer fails before it
+// replaces anything, so the old program stays whole.
+TEST(SetupFileTest, ACutPackageLeavesTheEarlierInstallationWhole)
+{
+    TScratchMachine machine;
+    QString output;
+    ASSERT_EQ(machine.Run(machine / "ZentovaSetup", {}, output), 0) << output.toStdString();
+    const std::string installed = machine.Installed();
+    WriteAll(installed + "Zentova", ReadFileBytes(installed + "Zentova") + "older build");
+    const auto before = Contents(machine / "opt");
+
+    fs::copy(ZENTOVA_SETUP_CARRIED, machine / "setup");
+    const std::string package = machine / "setup/PackageData.refc";
+    const std::string bytes = ReadFileBytes(package);
+    WriteFileBytes(package, bytes.substr(0, bytes.size() / 2));
+    EXPECT_EQ(machine.Run(machine / "setup/installer", {}, output), 1) << output.toStdString();
+    EXPECT_TRUE(output.contains("The installation package is damaged or incomplete")) << output.toStdString();
+    EXPECT_EQ(Contents(machine / "opt"), before);
 }
 
 // The installer program on its own, unattended, beside containers built in code: what the real
@@ -148,7 +356,12 @@ TEST(InstallerProgramTest, FailuresAreReportedAndEndTheInstallerWithNothingLeftH
         const char* message;
     } cases[] = {
         {"entry leading out", [](TInstallerFixture& f) { f.packageFiles["sub\\..\\..\\..\\escaped"] = "x"; },
-         "installer: EREFCError: Refused to install the package entry 'sub\\..\\..\\..\\escaped'"},
+         "installer: Copying Files: The installation package is damaged or incomplete, so Setup cannot use it.\n\n"
+         "Refused to install the package entry 'sub\\..\\..\\..\\escaped'"},
+        {"product name leading out",
+         [](TInstallerFixture& f) { f.params = "../../../escaped\nPoint of Sale\nMarvento\nheader.png\nlogo.png\n"; },
+         "installer: EPackageError: The installation package is damaged or incomplete, so Setup cannot use it.\n\n"
+         "Package.params line 1: the product name '../../../escaped' is not a single folder name."},
         {"failing command",
          [](TInstallerFixture& f) {
              f.after.Add({"missing.so", "RegisterZentova", "", false, TCommandKind::CallLibrary});
@@ -167,6 +380,7 @@ TEST(InstallerProgramTest, FailuresAreReportedAndEndTheInstallerWithNothingLeftH
         EXPECT_TRUE(output.contains(QString::fromLatin1(c.message))) << c.label << ": " << output.toStdString();
         EXPECT_FALSE(fs::exists(machine / "escaped")) << c.label;
         EXPECT_FALSE(fs::exists(machine / "opt/escaped")) << c.label;
+        EXPECT_FALSE(fs::exists(fs::path(machine / "opt/Marvento/../../../escaped").lexically_normal())) << c.label;
     }
 }
 

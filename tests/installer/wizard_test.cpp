@@ -1,6 +1,6 @@
 // The installer's wizard driven through its real window offscreen: pages and buttons, the
 // folder chooser, no close while copying, the upgrade question and a failing command's message.
-#include "installer/install_record.h"
+#include "common/install_record.h"
 #include "installer/ui/dir_sel_dialog.h"
 #include "installer/ui/versions_dialog.h"
 #include "installer/ui/wizard_window.h"
@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QThread>
+#include <QTreeView>
 #include <QTimer>
 
 #include <optional>
@@ -156,8 +157,41 @@ TEST(WizardTest, PagesLeadFromWelcomeThroughTheChosenFolderToFinish)
     EXPECT_EQ(ReadFileBytes(run.folder / "elsewhere/Zentova/Zentova"), ProgramWithVersion("2.0.0.0"));
     EXPECT_FALSE(run.ended);
     EXPECT_EQ(run.Control<QPushButton>("NextButton").text(), "Finish");
+    const std::string installed = run.folder / "elsewhere/Zentova/";
+    EXPECT_EQ(run.Control<QLabel>("endwherelab").text().toStdString(),
+              "Zentova was installed in " + installed + ".\n\nStart it from the application menu (Zentova) or run "
+                  + installed + "Zentova.");
+    // Every page's headline is bold; there is no maker's link without an address to point to.
+    for (const char* headline : {"welcomelab", "agreeheadlab", "dirheadlab", "proheadlab", "endheadlab"})
+        EXPECT_TRUE(run.Control<QLabel>(headline).font().bold()) << headline;
+    EXPECT_FALSE(run.Control<QLabel>("endtextlab").font().bold());
+    EXPECT_EQ(run.form->findChild<QLabel*>("linklab"), nullptr);
     run.Press("NextButton");
     EXPECT_EQ(run.ended, 0);
+}
+
+// The chooser opens at a folder among many: once the folders are read it is selected and in view,
+// and a folder the user picks then stays picked.
+TEST(WizardTest, TheFolderChooserOpensScrolledToItsFolder)
+{
+    TTestFolder folder;
+    for (int k = 0; k < 300; ++k)
+        fs::create_directories(folder / ("f" + std::to_string(1000 + k)));
+    const std::string start = folder / "f1250";
+    TDirSelDialog chooser(start, nullptr);
+    chooser.show();
+    QTreeView& list = chooser.FolderList();
+    const auto inView = [&](const std::string& path) {
+        const QModelIndex current = list.currentIndex();
+        return chooser.SelectedFolder() == path && list.viewport()->rect().contains(list.visualRect(current));
+    };
+    EXPECT_TRUE(WaitFor([&] { return inView(start); })) << chooser.SelectedFolder();
+    const QModelIndex other = list.model()->index(3, 0, list.currentIndex().parent());
+    list.setCurrentIndex(other);
+    const std::string picked = chooser.SelectedFolder();
+    QTest::qWait(200);
+    EXPECT_EQ(chooser.SelectedFolder(), picked);
+    EXPECT_NE(picked, start);
 }
 
 TEST(WizardTest, ASetupGuideBesideTheInstallerIsOfferedOnTheWelcomePage)
@@ -234,6 +268,7 @@ TEST(WizardTest, EarlierInstallationOfTheSameVersionIsUpgradedInPlace)
     std::string installedVersion, newVersion;
     AnswerModal<TVersionsDialog>("UpgradeButton", [&](TVersionsDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "User Input Required");
+        EXPECT_TRUE(dialog.findChild<QLabel*>("questionlab")->font().bold());
         installedVersion = dialog.findChild<QLabel*>("installedlab")->text().toStdString();
         newVersion = dialog.findChild<QLabel*>("newversionlab")->text().toStdString();
     });
@@ -268,28 +303,52 @@ TEST(WizardTest, NewInstallationLeavesTheEarlierOneAlone)
     EXPECT_EQ(run.form->Folder(), run.ProgramFiles() + "Marvento/Zentova");
 }
 
-TEST(WizardTest, AFailingCommandIsShownCaptionedWithTheStatusAndEndsTheInstaller)
+// A failing command, and a package cut after the wizard opened: the message box sits on the
+// wizard, is captioned with the status and says what is wrong; the installer ends with a failure.
+TEST(WizardTest, FailuresAreShownOnTheWizardAndEndTheInstaller)
 {
-    TWizardRun run;
-    fs::create_directories(run.Setup());
-    fs::copy_file(ZENTOVA_TEST_SETUP_FIXTURE, run.Setup() + "fixture.so");
-    run.fixture.after.Add({"fixture.so", "NoSuchFunction", "", false, TCommandKind::CallLibrary});
-    run.Start();
-    ASSERT_TRUE(run.WaitLoaded());
-    run.Press("NextButton");
-    run.Control<QRadioButton>("acceptbox").click();
-    run.Press("NextButton");
-    QString caption, text;
-    AnswerModal<QMessageBox>("", [&](QMessageBox& box) {
-        caption = box.windowTitle();
-        text = box.text();
-    });
-    run.Press("NextButton");
-    ASSERT_TRUE(WaitFor([&] { return run.ended.has_value(); }));
-    EXPECT_EQ(run.ended, 1);
-    EXPECT_EQ(caption, "Running Processes After Install");
-    EXPECT_EQ(text, "fixture.so loaded. But failed to find NoSuchFunction");
-    EXPECT_NE(run.form->CurrentPage(), TWizardPage::Finish);
+    const struct {
+        const char* label;
+        bool cutPackage;
+        const char* caption;
+        const char* text;
+    } cases[] = {
+        {"failing command", false, "Running Processes After Install",
+         "fixture.so loaded. But failed to find NoSuchFunction"},
+        {"cut package", true, "Copying Files",
+         "The installation package is damaged or incomplete, so Setup cannot use it.\n\nContainer '"},
+    };
+    for (const auto& c : cases) {
+        TWizardRun run;
+        fs::create_directories(run.Setup());
+        fs::copy_file(ZENTOVA_TEST_SETUP_FIXTURE, run.Setup() + "fixture.so");
+        if (!c.cutPackage)
+            run.fixture.after.Add({"fixture.so", "NoSuchFunction", "", false, TCommandKind::CallLibrary});
+        run.fixture.packageFiles["static\\LoadingRes.refc"] = std::string(100000, 'p');
+        run.Start();
+        ASSERT_TRUE(run.WaitLoaded());
+        if (c.cutPackage) {
+            const std::string bytes = ReadFileBytes(run.Setup() + "PackageData.refc");
+            WriteFileBytes(run.Setup() + "PackageData.refc", bytes.substr(0, bytes.size() / 2));
+        }
+        run.Press("NextButton");
+        run.Control<QRadioButton>("acceptbox").click();
+        run.Press("NextButton");
+        QString caption, text;
+        QWidget* parent = nullptr;
+        AnswerModal<QMessageBox>("", [&](QMessageBox& box) {
+            caption = box.windowTitle();
+            text = box.text();
+            parent = box.parentWidget();
+        });
+        run.Press("NextButton");
+        ASSERT_TRUE(WaitFor([&] { return run.ended.has_value(); })) << c.label;
+        EXPECT_EQ(run.ended, 1) << c.label;
+        EXPECT_EQ(caption, c.caption) << c.label;
+        EXPECT_TRUE(text.startsWith(c.text)) << c.label << ": " << text.toStdString();
+        EXPECT_EQ(parent, run.form.get()) << c.label;
+        EXPECT_NE(run.form->CurrentPage(), TWizardPage::Finish) << c.label;
+    }
 }
 
 } // namespace

@@ -16,12 +16,12 @@ namespace {
 
 using namespace zentova;
 
-// Before a new installation: the menu folder of an earlier one goes (the remover carried beside
-// the installer). After copying: the setup library records the folder and fills the menu.
+// Before a new installation: the menu folder of an earlier one goes, when there is one. After
+// copying: the setup library records the folder and fills the menu.
 std::string BeforeCommands()
 {
     TCommandList list;
-    list.Add({"remover", "Zentova", "", false, TCommandKind::RunProgram});
+    list.Add({"zentovasetup.so", "ClearZentovaMenu", "", false, TCommandKind::CallLibrary});
     return list.Image();
 }
 

@@ -48,15 +48,37 @@ TDirSelDialog::TDirSelDialog(const std::string& startFolder, QWidget* parent) : 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(newFolder, &QPushButton::clicked, this, [this] { NewFolder(); });
     connect(m_drives, &QComboBox::textActivated, this, [this](const QString& root) { SelectFolder(root); });
+    // The model reads folders in the background: each folder it finishes may hold the one to
+    // show, which is then selected and scrolled into view.
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this] { ShowWanted(); });
+    // A folder the user picks is theirs: the chooser stops moving to the one it opened at.
+    connect(m_folders->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (!m_showing)
+            m_wanted.clear();
+    });
     SelectFolder(QString::fromStdString(startFolder));
     resize(420, 420);
 }
 
 void TDirSelDialog::SelectFolder(const QString& folder)
 {
-    const QModelIndex index = m_model->index(folder);
-    m_folders->setCurrentIndex(index);
-    m_folders->scrollTo(index);
+    m_wanted = folder;
+    ShowWanted();
+}
+
+void TDirSelDialog::ShowWanted()
+{
+    if (m_wanted.isEmpty())
+        return;
+    const QModelIndex index = m_model->index(m_wanted);
+    if (!index.isValid())
+        return;
+    if (m_folders->currentIndex() != index) {
+        m_showing = true;
+        m_folders->setCurrentIndex(index);
+        m_showing = false;
+    }
+    m_folders->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 std::string TDirSelDialog::SelectedFolder() const

@@ -16,14 +16,19 @@ public:
     TDirSelDialog(const std::string& startFolder, QWidget* parent);
     // The folder selected when OK was pressed.
     std::string SelectedFolder() const;
+    // Selects the folder and scrolls it into view, also once the model has read its way to it.
     void SelectFolder(const QString& folder);
+    QTreeView& FolderList() { return *m_folders; }
 
 private:
     void NewFolder();
+    void ShowWanted();
 
     QComboBox* m_drives;
     QTreeView* m_folders;
     QFileSystemModel* m_model;
+    QString m_wanted;     // the folder to show until the user picks another
+    bool m_showing = false;
 };
 
 } // namespace zentova

@@ -23,14 +23,24 @@ QString Product(const TForm1& form)
 
 QLabel* AddLabel(QVBoxLayout* layout, const QString& text, const char* name)
 {
-    auto* label = new QLabel(text);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    return label;
+    return AddPageLabel(layout, text, name, TLabelStyle::Text);
 }
 
 } // namespace
+
+QLabel* AddPageLabel(QVBoxLayout* layout, const QString& text, const char* name, TLabelStyle style)
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setWordWrap(true);
+    if (style == TLabelStyle::Headline) {
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+    }
+    layout->addWidget(label);
+    return label;
+}
 
 TWizardFrame::TWizardFrame(TForm1& form) : m_form(form) {}
 
@@ -40,7 +50,7 @@ TStartFrame::TStartFrame(TForm1& form) : TWizardFrame(form)
     auto* layout = new QVBoxLayout(this);
     m_hasGuide = QFile::exists(QString::fromStdString(form.Options().installerFolder) + "/Setup-Guide.pdf");
     const QString product = Product(form);
-    m_welcome = AddLabel(layout, "Welcome to the " + product + " Installation.", "welcomelab");
+    m_welcome = AddPageLabel(layout, "Welcome to the " + product + " Installation.", "welcomelab", TLabelStyle::Headline);
     QString text = "This will install " + product + " on your computer." + "\n\n\n"
                    + "It is strongly recommended that you close all other applications before continuing." + "\n\n"
                    + "An internet connection is preferable, although may not be required." + "\n\n\n";
@@ -76,7 +86,7 @@ TAgreeFrame::TAgreeFrame(TForm1& form, const QString& licence) : TWizardFrame(fo
 {
     setObjectName(QStringLiteral("AgreeFrame"));
     auto* layout = new QVBoxLayout(this);
-    AddLabel(layout, QStringLiteral("License Agreement"), "agreeheadlab");
+    AddPageLabel(layout, QStringLiteral("License Agreement"), "agreeheadlab", TLabelStyle::Headline);
     m_licence = new QPlainTextEdit(licence);
     m_licence->setObjectName(QStringLiteral("licensebox"));
     m_licence->setReadOnly(true);
@@ -111,7 +121,8 @@ TDIRFrame::TDIRFrame(TForm1& form) : TWizardFrame(form)
 {
     setObjectName(QStringLiteral("DIRFrame"));
     auto* layout = new QVBoxLayout(this);
-    AddLabel(layout, "Setup will install " + Product(form) + " into the following folder.", "dirheadlab");
+    AddPageLabel(layout, "Setup will install " + Product(form) + " into the following folder.", "dirheadlab",
+                 TLabelStyle::Headline);
     auto* row = new QHBoxLayout;
     m_folder = new QLineEdit;
     m_folder->setObjectName(QStringLiteral("dirbox"));
@@ -150,7 +161,7 @@ TProFrame::TProFrame(TForm1& form) : TWizardFrame(form)
 {
     setObjectName(QStringLiteral("ProFrame"));
     auto* layout = new QVBoxLayout(this);
-    AddLabel(layout, QStringLiteral("Installing Program"), "proheadlab");
+    AddPageLabel(layout, QStringLiteral("Installing Program"), "proheadlab", TLabelStyle::Headline);
     AddLabel(layout, "Please wait while Setup configures your computer for " + Product(form) + ".", "protextlab");
     m_status = AddLabel(layout, QString(), "statuslab");
     m_progress = new QProgressBar;
@@ -184,13 +195,17 @@ TEndFrame::TEndFrame(TForm1& form) : TWizardFrame(form)
 {
     setObjectName(QStringLiteral("EndFrame"));
     auto* layout = new QVBoxLayout(this);
-    AddLabel(layout, QStringLiteral("Installation Completed Successfully"), "endheadlab");
+    AddPageLabel(layout, QStringLiteral("Installation Completed Successfully"), "endheadlab", TLabelStyle::Headline);
     AddLabel(layout, "Setup has finished installing " + Product(form) + " on your computer.", "endtextlab");
+    m_where = AddLabel(layout, QString(), "endwherelab");
     layout->addStretch();
 }
 
 void TEndFrame::ShowFrame()
 {
+    const QString folder = QString::fromStdString(m_form.Folder());
+    m_where->setText(Product(m_form) + " was installed in " + folder + ".\n\nStart it from the application menu ("
+                     + Product(m_form) + ") or run " + folder + kProgramFileName + ".");
     m_form.BackButton().setEnabled(false);
     m_form.CancelButton().setEnabled(false);
     m_form.NextButton().setText(QStringLiteral("Finish"));

@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <string>
@@ -16,6 +17,11 @@
 namespace zentova {
 
 class TForm1;
+
+enum class TLabelStyle { Text, Headline };
+
+// A word-wrapped label of that name added to a page; a headline is bold.
+QLabel* AddPageLabel(QVBoxLayout* layout, const QString& text, const char* name, TLabelStyle style);
 
 class TWizardFrame : public QWidget {
 public:
@@ -76,7 +82,11 @@ private:
 class TEndFrame : public TWizardFrame {
 public:
     explicit TEndFrame(TForm1& form);
+    // Says where the program was installed and how to start it.
     void ShowFrame() override;
+
+private:
+    QLabel* m_where = nullptr;
 };
 
 } // namespace zentova

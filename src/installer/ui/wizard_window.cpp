@@ -6,18 +6,16 @@
 #include "common/sync_terminate.h"
 #include "common/thread_x.h"
 #include "installer/install_places.h"
-#include "installer/install_record.h"
+#include "common/install_record.h"
 #include "installer/ui/versions_dialog.h"
 #include "installer/ui/wizard_pages.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -30,7 +28,6 @@ namespace {
 constexpr int kMinimumWidth = 560;
 constexpr int kMinimumHeight = 412;
 constexpr int kMaximumWidth = 668;
-constexpr const char* kMakerAddress = "https://www.zentova.example/";
 
 QLabel* PictureLabel(const TInstallPackage& package, const std::string& entry, const char* name)
 {
@@ -103,11 +100,7 @@ TForm1::TForm1(TInstallerOptions options) : m_options(std::move(options))
     layout->addWidget(m_pages, 1);
 
     auto* buttons = new QHBoxLayout;
-    auto* link = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(QString::fromLatin1(kMakerAddress)));
-    link->setObjectName(QStringLiteral("linklab"));
-    link->setAccessibleName(QStringLiteral("Visit the maker's web page"));
-    connect(link, &QLabel::linkActivated, this, [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
-    buttons->addWidget(link);
+    // The maker's link is left out until the maker has a web page to point to.
     buttons->addStretch();
     m_back = new QPushButton(QStringLiteral("< Back"));
     m_back->setObjectName(QStringLiteral("BackButton"));
