@@ -14,11 +14,15 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <csignal>
 #include <functional>
 #include <grp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 namespace zentova {
@@ -82,10 +86,10 @@ public:
     }
 
     // Starts the installed program and waits until it reports its first screen.
-    bool StartsToFirstScreen(QString& output, bool login = false)
+    bool StartsToFirstScreen(QString& output, bool login = false, const std::string& installed = {})
     {
         QProcess program;
-        Start(program, Installed() + "Zentova", {}, login);
+        Start(program, (installed.empty() ? Installed() : installed) + "Zentova", {}, login);
         const QString shown = "zentova: first screen Main shown";
         QDeadlineTimer deadline(kWaitMs);
         while (!output.contains(shown) && !deadline.hasExpired() && program.state() != QProcess::NotRunning) {
@@ -107,6 +111,9 @@ public:
         fs::permissions(m_root / "login/run", fs::perms::owner_all);
     }
 
+    // The login's own places instead of the scratch ones standing for the machine's.
+    void UseTheDefaultPlaces() { m_defaultPlaces = true; }
+
     static gid_t ShopGroupId()
     {
         const group* found = ::getgrnam(kShopGroup);
@@ -120,6 +127,9 @@ private:
         environment.insert("ZENTOVA_PROGRAM_FILES", QString::fromStdString(m_root / "opt"));
         environment.insert("ZENTOVA_INSTALL_RECORDS", QString::fromStdString(m_root / "records"));
         environment.insert("ZENTOVA_SYSTEM_APPLICATIONS", QString::fromStdString(m_root / "applications"));
+        if (m_defaultPlaces)
+            for (const char* name : {"ZENTOVA_PROGRAM_FILES", "ZENTOVA_INSTALL_RECORDS", "ZENTOVA_SYSTEM_APPLICATIONS"})
+                environment.remove(name);
         environment.insert("ZENTOVA_INSTALL_UNATTENDED", "1");
         environment.insert("HOME", QString::fromStdString(m_root / "home"));
         environment.remove("XDG_DATA_HOME");
@@ -131,6 +141,7 @@ private:
     }
 
     TTestFolder m_root;
+    bool m_defaultPlaces = false;
 };
 
 TEST(SetupFileTest, InstallsStartsUpgradesInPlaceAndTheRemoverTakesTheMenuAway)
@@ -252,6 +263,125 @@ TEST(SetupFileTest, AShopLoginRunsWhatRootInstalledOnTheSharedDataFolder)
     }
     EXPECT_GT(rewritten, 0);
     EXPECT_GT(made, 0);
+}
+
+#ifdef ZENTOVA_NETWORK_TERMINAL
+// The DAT file's record count (its header: the counter, then the count); 0 without the file.
+uint32_t SalesCount(const std::string& data)
+{
+    const std::string bytes = fs::exists(data + "DAT.dynamic") ? ReadFileBytes(data + "DAT.dynamic") : "";
+    uint32_t count = 0;
+    for (int k = 7; k >= 4 && bytes.size() >= 8; --k)
+        count = (count << 8) | static_cast<unsigned char>(bytes[static_cast<size_t>(k)]);
+    return count;
+}
+
+// A free loopback port for the terminal network.
+int FreePort()
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), size);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
+// The installed program sells for a login of the shop after root's installation: a waiter orders
+// and cashes up from a handheld browser, and the browser-ordering instance that serves it is the
+// installed program, started as that login by the server terminal. Its sale lands in the shared
+// data folder.
+TEST(SetupFileTest, TheInstalledProgramSellsForAShopLoginIntoTheSharedDataFolder)
+{
+    if (!MachineWideInstall())
+        GTEST_SKIP() << "installing for the whole machine needs root";
+    if (QStandardPaths::findExecutable("chromium").isEmpty())
+        GTEST_SKIP() << "chromium is not installed (scripts/test installs it)";
+    TScratchMachine machine;
+    QString output;
+    ASSERT_EQ(machine.Run(machine / "ZentovaSetup", {}, output), 0) << output.toStdString();
+    const std::string data = machine.DataFolder();
+    machine.OpenToTheShopLogin();
+    if (machine.Run("setpriv", {"--reuid=4242", "--regid=4242", "--clear-groups", "true"}, output) != 0)
+        GTEST_SKIP() << "setpriv cannot change the user here: " << output.toStdString();
+    ASSERT_EQ(machine.Run(kDist.toStdString() + "/sampleshop", {QString::fromStdString(data)}, output, true), 0)
+        << output.toStdString();
+    const uint32_t before = SalesCount(data);
+
+    const int port = FreePort();
+    QProcess server;
+    machine.Start(server, ZENTOVA_NETWORK_TERMINAL,
+                  {"handheld-server", QString::fromStdString(data), QString::number(port),
+                   QString::fromStdString(machine.Installed() + "Zentova")},
+                  true);
+    // The server says "handheld <port>" on a line of its own once its handheld server is up.
+    const QRegularExpression announced(QStringLiteral("^handheld (\\d+)$"), QRegularExpression::MultilineOption);
+    QString lines;
+    QDeadlineTimer deadline(kWaitMs);
+    while (!announced.match(lines).hasMatch() && !deadline.hasExpired() && server.state() != QProcess::NotRunning) {
+        server.waitForReadyRead(50);
+        lines += QString::fromUtf8(server.readAll());
+    }
+    const QRegularExpressionMatch match = announced.match(lines);
+    ASSERT_TRUE(match.hasMatch()) << lines.toStdString();
+    const QString handheldPort = match.captured(1);
+
+    QProcess browser;
+    browser.setProcessChannelMode(QProcess::MergedChannels);
+    browser.start("python3", {ZENTOVA_HANDHELD_BROWSER, handheldPort, "shop"});
+    EXPECT_TRUE(browser.waitForFinished(kWaitMs * 3));
+    const std::string browsed = browser.readAll().toStdString();
+    EXPECT_EQ(browser.exitCode(), 0) << browsed;
+    server.write("stop\n");
+    server.closeWriteChannel();
+    server.waitForFinished(kWaitMs);
+    lines += QString::fromUtf8(server.readAll());
+
+    EXPECT_EQ(SalesCount(data), before + 1) << lines.toStdString();
+    EXPECT_NE(ReadFileBytes(data + "DAT.dynamic").find("Anna"), std::string::npos);
+    struct stat info {};
+    ASSERT_EQ(::stat((data + "DAT.dynamic").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, static_cast<uid_t>(kShopLogin));
+    EXPECT_EQ(info.st_gid, TScratchMachine::ShopGroupId());
+    EXPECT_TRUE(info.st_mode & S_IWGRP);
+    EXPECT_FALSE(fs::exists(machine.Installed() + "dynamic"));
+}
+#endif
+
+// A login that is not root installs into its own home: program, record, menu and data stay
+// its own, and nothing of the machine's places is touched.
+TEST(SetupFileTest, ALoginInstallsIntoItsOwnHome)
+{
+    if (!MachineWideInstall())
+        GTEST_SKIP() << "the test changes to another login, which needs root";
+    TScratchMachine machine;
+    machine.OpenToTheShopLogin();
+    machine.UseTheDefaultPlaces();
+    QString output;
+    if (machine.Run("setpriv", {"--reuid=4242", "--regid=4242", "--clear-groups", "true"}, output) != 0)
+        GTEST_SKIP() << "setpriv cannot change the user here: " << output.toStdString();
+    const std::string records = MachineRecordFolder() + kInstallRecordName;
+    const std::string machineRecord = fs::exists(records) ? ReadFileBytes(records) : "";
+    ASSERT_EQ(machine.Run(machine / "ZentovaSetup", {}, output, true), 0) << output.toStdString();
+    const std::string own = machine / "login/.local/share/";
+    const std::string installed = own + "Marvento/Zentova/";
+    struct stat info {};
+    ASSERT_EQ(::stat((installed + "Zentova").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, static_cast<uid_t>(kShopLogin));
+    EXPECT_EQ(ReadFileBytes(own + "zentova/Trevanel"), "InstallLocation=" + installed + "\n");
+    EXPECT_TRUE(fs::exists(own + "applications/Zentova/zentova.desktop"));
+    EXPECT_TRUE(fs::exists(own + "applications/Zentova/zentova-remove-menu.desktop"));
+    EXPECT_EQ(fs::exists(records) ? ReadFileBytes(records) : "", machineRecord);
+
+    ASSERT_EQ(machine.Run(kDist.toStdString() + "/sampleshop", {QString::fromStdString(installed + "dynamic")}, output,
+                          true),
+              0)
+        << output.toStdString();
+    QString run;
+    EXPECT_TRUE(machine.StartsToFirstScreen(run, true, installed)) << run.toStdString();
 }
 
 // A link planted inside the installation: the upgrade is refused, nothing outside changes, the
