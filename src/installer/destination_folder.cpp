@@ -106,11 +106,12 @@ int TDestinationFolder::OpenFolder(const std::string& relativeFolder)
             Fail("Cannot create the folder", path, errno);
         const int inner = ::openat(folder, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (inner < 0) {
+            const int error = errno;
             struct stat info {};
             if (::fstatat(folder, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
                 throw EInstallWriteError("Refused to install into " + path + ": it is a link to another place. "
                                          "Remove the link and run Setup again.");
-            Fail("Cannot open the folder", path, errno);
+            Fail("Cannot open the folder", path, error);
         }
         if (made)
             ::fchmod(inner, kFolderMode);
