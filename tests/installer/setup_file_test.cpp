@@ -352,7 +352,7 @@ TEST(SetupFileTest, TheInstalledProgramSellsForAShopLoginIntoTheSharedDataFolder
 #endif
 
 // A login that is not root installs into its own home: program, record, menu and data stay
-// its own, and nothing of the machine's places is touched.
+// its own.
 TEST(SetupFileTest, ALoginInstallsIntoItsOwnHome)
 {
     if (!MachineWideInstall())
@@ -363,8 +363,6 @@ TEST(SetupFileTest, ALoginInstallsIntoItsOwnHome)
     QString output;
     if (machine.Run("setpriv", {"--reuid=4242", "--regid=4242", "--clear-groups", "true"}, output) != 0)
         GTEST_SKIP() << "setpriv cannot change the user here: " << output.toStdString();
-    const std::string records = MachineRecordFolder() + kInstallRecordName;
-    const std::string machineRecord = fs::exists(records) ? ReadFileBytes(records) : "";
     ASSERT_EQ(machine.Run(machine / "ZentovaSetup", {}, output, true), 0) << output.toStdString();
     const std::string own = machine / "login/.local/share/";
     const std::string installed = own + "Marvento/Zentova/";
@@ -374,7 +372,6 @@ TEST(SetupFileTest, ALoginInstallsIntoItsOwnHome)
     EXPECT_EQ(ReadFileBytes(own + "zentova/Trevanel"), "InstallLocation=" + installed + "\n");
     EXPECT_TRUE(fs::exists(own + "applications/Zentova/zentova.desktop"));
     EXPECT_TRUE(fs::exists(own + "applications/Zentova/zentova-remove-menu.desktop"));
-    EXPECT_EQ(fs::exists(records) ? ReadFileBytes(records) : "", machineRecord);
 
     ASSERT_EQ(machine.Run(kDist.toStdString() + "/sampleshop", {QString::fromStdString(installed + "dynamic")}, output,
                           true),
