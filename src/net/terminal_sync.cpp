@@ -329,9 +329,9 @@ void TTerminalSync::Relay(const std::string& message, TSocket sender)
     const auto code = MessageCode(message);
     if (!code || !IsRelayed(*code))
         return;
-    for (TSocket client : m_server->GetThreadSafeClientList())
-        if (client != sender)
-            m_server->PushPacket(message, client);
+    std::vector<TSocket> others = m_server->GetThreadSafeClientList();
+    others.erase(std::remove(others.begin(), others.end(), sender), others.end());
+    m_server->PushPacket(message, others);
 }
 
 void TTerminalSync::CountPacket()
@@ -532,9 +532,9 @@ void TTerminalSync::SendToAll(const std::string& message)
 {
     if (!m_server)
         return;
-    // A client that cannot be written to is dropped by its next read; the others go on.
-    for (TSocket client : m_server->GetThreadSafeClientList())
-        m_server->PushPacket(message, client);
+    // Sends are queued, never waited for; a client that does not take what is sent to it is
+    // dropped once its queue is full, and the others go on.
+    m_server->PushPacket(message, m_server->GetThreadSafeClientList());
 }
 
 void TTerminalSync::SendToServer(const std::string& message)

@@ -71,7 +71,7 @@ private:
 };
 
 // A process of its own (so that its descriptors do not count against ours) that opens `perPort`
-// connections to each port without sending a byte, says so through a pipe and then waits to be
+// connections to each port from another address (127.0.0.2) without sending a byte, says so through a pipe and then waits to be
 // killed. Only system calls between fork and the end, as a child of a threaded process must.
 class TIdleClients {
 public:
@@ -91,9 +91,12 @@ public:
                 address.sin_family = AF_INET;
                 address.sin_port = htons(static_cast<std::uint16_t>(port));
                 address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                sockaddr_in from{};
+                from.sin_family = AF_INET;
+                from.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1);
                 for (int index = 0; index < perPort; ++index) {
                     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-                    if (socket < 0)
+                    if (socket < 0 || ::bind(socket, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0)
                         ::_exit(2);
                     ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
                 }
@@ -162,7 +165,7 @@ TEST(DescriptorLimitTest, RaisingTheLimitTakesTheHardLimit)
 
 // 1,000 idle connections to the web server and 1,000 to the terminal server, under a soft limit
 // of 1,024: the services hold only their share, a data file is still saved, and a real client of
-// each is served once the idle ones have had their time.
+// each is served.
 TEST(DescriptorLimitTest, IdleConnectionsByTheThousandLeaveRoomForSavingAFile)
 {
     constexpr int kPerService = 1000;
@@ -184,9 +187,10 @@ TEST(DescriptorLimitTest, IdleConnectionsByTheThousandLeaveRoomForSavingAFile)
 
     TIdleClients idle({webPort, terminal.Port()}, kPerService);
     ASSERT_TRUE(idle.Ready());
-    EXPECT_TRUE(WaitUntil([&] { return terminal.GetThreadSafeClientList().size() >= share; }, std::chrono::seconds(15)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the web server takes its share meanwhile
-    EXPECT_EQ(terminal.GetThreadSafeClientList().size(), share);
+    // The services take what they may meanwhile. None of the idle connections becomes a terminal
+    // client: they never pass the version check.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(terminal.GetThreadSafeClientList().empty());
     EXPECT_LT(OpenDescriptors(), 1024u - 128u);
 
     // The program's own files (the activity log, a backup being copied, print jobs) hold
