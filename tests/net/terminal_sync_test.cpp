@@ -114,6 +114,21 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    // What reaches a bare client: everything until the first message has come and every
+    // terminal has settled.
+    std::vector<std::string> SeenAfterSettling(TNetSetClient& observer)
+    {
+        std::vector<std::string> seen;
+        const auto take = [&] {
+            for (std::string body = observer.PopPacket(); !body.empty(); body = observer.PopPacket())
+                seen.push_back(body);
+            return !seen.empty();
+        };
+        PumpUntil(take);
+        Settle();
+        take();
+        return seen;
+    }
     void Pump()
     {
         server.sync->ndread();
@@ -247,15 +262,7 @@ TEST_F(TerminalSync, RequestsAndPrivateAnswersAreNotRelayed)
     a.sync->SendRequestAllThrough();
     // Then one relayed message, which must be the first and only one the observer sees.
     a.sync->SendTmaxThrough(5);
-    std::vector<std::string> seen;
-    PumpUntil([&] {
-        for (std::string body = observer.PopPacket(); !body.empty(); body = observer.PopPacket())
-            seen.push_back(body);
-        return !seen.empty();
-    });
-    Settle();
-    for (std::string body = observer.PopPacket(); !body.empty(); body = observer.PopPacket())
-        seen.push_back(body);
+    const std::vector<std::string> seen = SeenAfterSettling(observer);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], WriteCounterChange(TNetCode::TransactionCounter, 5));
     // The server acted on them: the print, the instance, its page, the time.
@@ -453,6 +460,55 @@ TEST_F(TerminalSync, MalformedOrAimlessMessagesChangeNothing)
     Settle();
     EXPECT_EQ(b.tablesObject.Order(0), before);
     EXPECT_TRUE(server.tablesObject.Order(0).IsFree());
+}
+
+// What only the server may send, and bodies the server cannot read, go no further than the
+// server when a client sends them: no terminal restarts, no instance gets a page, the server's
+// stock and clock stay, and the other clients see only what came after.
+TEST_F(TerminalSync, WhatOnlyTheServerMaySendOrCannotReadGoesNoFurther)
+{
+    TTerminal& a = AddClient();
+    bool connected = false;
+    TNetSetClient observer(port, "127.0.0.1", &connected, nullptr, kKey, 1);
+    ASSERT_TRUE(connected);
+    TNetSetClient rogue(port, "127.0.0.1", &connected, nullptr, kKey, 1);
+    ASSERT_TRUE(connected);
+    ASSERT_TRUE(PumpUntil([&] { return server.sync->ClientCount() == 3; }));
+
+    std::string cut = WriteOrder(0, OrderOf(1, 1));
+    cut.pop_back();
+    stockprrecarray many(65535, stockprrec{1, 1, 45000});
+    const struct {
+        const char* name;
+        std::string message;
+    } cases[] = {
+        {"logical termination", CodeMessage(TNetCode::LogicalTermination)},
+        {"page request", WriteTextMessage(TNetCode::PageRequest, "key page")},
+        {"instance accepted", CodeMessage(TNetCode::HtmlActivate)},
+        {"stock line", StockLineMessage(0, {{99, 1.25, 45000}, {99, 2.5, 45001}})},
+        {"network time", WriteNetworkTime(12345)},
+        {"cut order", cut},
+        {"order for a table nobody has", WriteOrder(200, OrderOf(1, 1))},
+        {"stock update claiming 65,535 batches", StockUpdateMessage(0, many, {})},
+        {"presence of a user nobody has", WriteLanActive(200, true)},
+        {"counter change cut short", WriteCounterChange(TNetCode::TransactionCounter, 3).substr(0, 3)},
+        {"unused code", std::string(1, '\x06')},
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE(rogue.PushPacket(c.message)) << c.name;
+    rogue.PushPacket(WriteCounterChange(TNetCode::TransactionCounter, 5));
+    const std::vector<std::string> seen = SeenAfterSettling(observer);
+    EXPECT_EQ(seen, std::vector<std::string>{WriteCounterChange(TNetCode::TransactionCounter, 5)});
+    EXPECT_EQ(a.tablesObject.TransactionCounter(), 5u);
+    EXPECT_EQ(server.stock.Items()[0].Batches[0].Quantity, 5);
+    EXPECT_EQ(server.sync->NetworkTimeOffset(), 0);
+    EXPECT_EQ(server.stockSaves, 0);
+    for (TNetCode code : {TNetCode::LogicalTermination, TNetCode::PageRequest, TNetCode::HtmlActivate,
+                          TNetCode::StockLine, TNetCode::NetworkTime})
+        EXPECT_EQ(std::count(server.log.begin(), server.log.end(),
+                             "network code " + std::to_string(static_cast<int>(code)) + " from a client refused"),
+                  1)
+            << static_cast<int>(code);
 }
 
 TEST(TerminalSyncSpeed, PacketCounterFollowsTheSlider)
