@@ -2,6 +2,7 @@
 // terminal has its own tables, users and stock, and the test runs their reading passes.
 #include "net/net_set.h"
 #include "net/net_set_client.h"
+#include "net/net_set_server.h"
 #include "net/terminal_sync.h"
 #include "sales/sales_state.h"
 #include "sales/tables.h"
@@ -71,6 +72,8 @@ struct TTerminal {
     bool browserWaits = true;
     std::vector<std::string> responses;
     std::unique_ptr<TTerminalSync> sync;
+    // A hung terminal: its passes do not run, so it reads nothing.
+    bool stopped = false;
 };
 
 class TerminalSync : public ::testing::Test {
@@ -133,7 +136,8 @@ protected:
     {
         server.sync->ndread();
         for (auto& client : clients)
-            client->sync->ndread();
+            if (!client->stopped)
+                client->sync->ndread();
     }
 
     TTerminal server;
@@ -321,6 +325,38 @@ TEST_F(TerminalSync, ALostClientGivesBackTheTokenItsTablesAndItsUsers)
     ASSERT_TRUE(PumpUntil([&] { return b.tablesObject.Order(4).IsFree() && !b.users.Users()[2].signedIn; }));
     // The lines stay: only the table is free again.
     EXPECT_EQ(server.tablesObject.Order(4).lines, OrderOf(2, -1).lines);
+    EXPECT_FALSE(server.users.Users()[2].signedIn);
+}
+
+// A terminal that hangs while holding the token, a table and a user: the server goes on relaying
+// past it without waiting, and once it is owed more than its bound it is dropped and gives back
+// what it held, as a terminal whose connection is gone does.
+TEST_F(TerminalSync, AClientThatStopsReadingIsDroppedAndGivesBackWhatItHeld)
+{
+    TTerminal& hung = AddClient();
+    TTerminal& b = AddClient();
+    hung.tablesObject.EditOrder(4) = OrderOf(2, -1);
+    hung.sync->SendOrderThrough(4);
+    hung.users.SignIn(2);
+    hung.sync->SendLanActiveThrough(2);
+    hung.sync->RequestWrite();
+    ASSERT_TRUE(PumpUntil([&] { return hung.sync->WriteGranted() && b.users.Users()[2].signedIn; }));
+    hung.stopped = true;
+    // Orders of over a megabyte from the other terminal, each relayed to the hung one as well.
+    ordlisttype large;
+    large.lines = {{1, 2, 0, {std::vector<double>(65535, 0.5)}}, {1, 2, 0, {std::vector<double>(65535, 0.25)}}};
+    b.tablesObject.EditOrder(6) = large;
+    const std::size_t enough = TNetSetServer::kMaxQueuedBytes / WriteOrder(6, large).size() + 64;
+    for (std::size_t sent = 0; sent < enough && server.sync->ClientCount() == 2; ++sent) {
+        const auto before = TClock::now();
+        b.sync->SendOrderThrough(6);
+        ASSERT_TRUE(PumpUntil([&] { return server.sync->MessagesApplied() > sent + 3; })) << sent;
+        EXPECT_LT(TClock::now() - before, std::chrono::seconds(1)) << sent;
+    }
+    EXPECT_EQ(server.sync->ClientCount(), 1u);
+    b.sync->RequestWrite();
+    ASSERT_TRUE(PumpUntil([&] { return b.sync->WriteGranted(); }));
+    ASSERT_TRUE(PumpUntil([&] { return b.tablesObject.Order(4).IsFree() && !b.users.Users()[2].signedIn; }));
     EXPECT_FALSE(server.users.Users()[2].signedIn);
 }
 
