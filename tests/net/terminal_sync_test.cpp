@@ -76,6 +76,15 @@ struct TTerminal {
     bool stopped = false;
 };
 
+ordlisttype OrderOf(std::int16_t owner, double discount)
+{
+    ordlisttype order;
+    order.owner = owner;
+    order.orderNumber = PackOrderNumber(7, 1);
+    order.lines = {{1, 2, 0, {{0.5}}}, {kDiscountCategory, kAmountDiscount, discount, {}}};
+    return order;
+}
+
 class TerminalSync : public ::testing::Test {
 protected:
     void SetUp() override
@@ -117,6 +126,17 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    // The holder opens table 4 for user 2, signs the user in and takes the write token, until
+    // the other terminal has seen the user.
+    bool HoldTokenTableAndUser(TTerminal& holder, TTerminal& other)
+    {
+        holder.tablesObject.EditOrder(4) = OrderOf(2, -1);
+        holder.sync->SendOrderThrough(4);
+        holder.users.SignIn(2);
+        holder.sync->SendLanActiveThrough(2);
+        holder.sync->RequestWrite();
+        return PumpUntil([&] { return holder.sync->WriteGranted() && other.users.Users()[2].signedIn; });
+    }
     // What reaches a bare client: everything until the first message has come and every
     // terminal has settled.
     std::vector<std::string> SeenAfterSettling(TNetSetClient& observer)
@@ -145,14 +165,6 @@ protected:
     int port = 0;
 };
 
-ordlisttype OrderOf(std::int16_t owner, double discount)
-{
-    ordlisttype order;
-    order.owner = owner;
-    order.orderNumber = PackOrderNumber(7, 1);
-    order.lines = {{1, 2, 0, {{0.5}}}, {kDiscountCategory, kAmountDiscount, discount, {}}};
-    return order;
-}
 
 TEST_F(TerminalSync, AnOrderChangeReachesTheServerAndEveryOtherClient)
 {
@@ -311,12 +323,7 @@ TEST_F(TerminalSync, ALostClientGivesBackTheTokenItsTablesAndItsUsers)
 {
     TTerminal& a = AddClient();
     TTerminal& b = AddClient();
-    a.tablesObject.EditOrder(4) = OrderOf(2, -1);
-    a.sync->SendOrderThrough(4);
-    a.users.SignIn(2);
-    a.sync->SendLanActiveThrough(2);
-    a.sync->RequestWrite();
-    ASSERT_TRUE(PumpUntil([&] { return a.sync->WriteGranted() && b.users.Users()[2].signedIn; }));
+    ASSERT_TRUE(HoldTokenTableAndUser(a, b));
     b.sync->RequestWrite();
     Settle();
     ASSERT_FALSE(b.sync->WriteGranted());
@@ -335,12 +342,7 @@ TEST_F(TerminalSync, AClientThatStopsReadingIsDroppedAndGivesBackWhatItHeld)
 {
     TTerminal& hung = AddClient();
     TTerminal& b = AddClient();
-    hung.tablesObject.EditOrder(4) = OrderOf(2, -1);
-    hung.sync->SendOrderThrough(4);
-    hung.users.SignIn(2);
-    hung.sync->SendLanActiveThrough(2);
-    hung.sync->RequestWrite();
-    ASSERT_TRUE(PumpUntil([&] { return hung.sync->WriteGranted() && b.users.Users()[2].signedIn; }));
+    ASSERT_TRUE(HoldTokenTableAndUser(hung, b));
     hung.stopped = true;
     // Orders of over a megabyte from the other terminal, each relayed to the hung one as well.
     ordlisttype large;
