@@ -1,7 +1,8 @@
 // The terminal network as the staff feel it: how long a change made on one client takes to be
-// applied on another (through the server), and how many messages a second the server applies
-// and relays with eight clients sending at once. Every terminal runs its reading pass as the
-// program paces it: every 10 ms plus the main thread's hand-over delay (up to 5 ms).
+// applied on another (through the server), also with a hung client beside them and megabyte
+// orders relayed, and how many messages a second the server applies and relays with eight
+// clients sending at once. Every terminal runs its reading pass as the program paces it: every
+// 10 ms plus the main thread's hand-over delay (up to 5 ms).
 #include "net/net_key.h"
 #include "net/terminal_sync.h"
 #include "sales/sales_state.h"
@@ -25,7 +26,8 @@ using TClock = std::chrono::steady_clock;
 constexpr auto kPassInterval = std::chrono::milliseconds(10);
 constexpr int kHandOverDelayUs = 5000;
 
-// One terminal: its tables and its end of the network, with the time of its next pass.
+// One terminal: its tables and its end of the network, with the time of its next pass. A
+// stopped terminal runs no passes: it reads nothing, as a hung one (SIGSTOP) does.
 struct TBenchTerminal {
     TBenchTerminal()
     {
@@ -39,6 +41,7 @@ struct TBenchTerminal {
     TTables tables{sales};
     std::unique_ptr<TTerminalSync> sync;
     TClock::time_point nextPass = TClock::now();
+    bool stopped = false;
 };
 
 const std::string& KeyText()
@@ -74,6 +77,8 @@ public:
         const auto now = TClock::now();
         auto next = now + kPassInterval;
         for (TBenchTerminal* terminal : All()) {
+            if (terminal->stopped)
+                continue;
             if (terminal->nextPass <= now) {
                 terminal->sync->ndread();
                 terminal->nextPass = TClock::now() + kPassInterval + std::chrono::microseconds(m_delay(m_random));
@@ -128,6 +133,50 @@ void BM_ChangeToApplied(benchmark::State& state)
     state.counters["target_ms"] = 50;
 }
 BENCHMARK(BM_ChangeToApplied)->Iterations(200)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A change made on one client and applied on another, each behind an order of over a megabyte
+// (relayed as well): the median with every client reading, then with a third client stopped
+// (it reads nothing, as a hung terminal under SIGSTOP; the server drops it once it is owed more
+// than its bound). The target: the second median within twice the first.
+void BM_ChangeToAppliedPastAStoppedClient(benchmark::State& state)
+{
+    ordlisttype large;
+    large.lines = {{1, 2, 0, {std::vector<double>(65535, 0.5)}}, {1, 2, 0, {std::vector<double>(65535, 0.25)}}};
+    const auto measure = [&large](bool withStopped) {
+        TBenchNetwork network(3);
+        network.Client(2).stopped = withStopped;
+        TBenchTerminal& from = network.Client(0);
+        TBenchTerminal& to = network.Client(1);
+        std::vector<double> latencies;
+        for (std::uint32_t number = 1; number <= 150; ++number) {
+            from.tables.EditOrder(23) = large;
+            from.tables.EditOrder(23).orderNumber = PackOrderNumber(number, 0);
+            from.sync->SendOrderThrough(23);
+            ordlisttype& order = from.tables.EditOrder(number % 20);
+            order.owner = 1;
+            order.orderNumber = PackOrderNumber(number, 0);
+            order.lines = {{1, 2, 0, {{0.5}}}};
+            const auto sent = TClock::now();
+            from.sync->SendOrderThrough(number % 20);
+            while (to.tables.Order(number % 20).orderNumber != PackOrderNumber(number, 0))
+                network.Run();
+            latencies.push_back(std::chrono::duration<double, std::milli>(TClock::now() - sent).count());
+        }
+        return std::make_pair(Median(latencies), network.Server().sync->ClientCount());
+    };
+    for (auto _ : state) {
+        const auto [healthy, allClients] = measure(false);
+        const auto [stopped, leftClients] = measure(true);
+        state.counters["no_fault_median_ms"] = healthy;
+        state.counters["stopped_client_median_ms"] = stopped;
+        state.counters["ratio"] = healthy > 0 ? stopped / healthy : 0;
+        state.counters["target_ratio"] = 2;
+        // 2 when the stopped client was dropped, as it must be after 150 megabytes.
+        state.counters["clients_left"] = static_cast<double>(leftClients);
+        benchmark::DoNotOptimize(allClients);
+    }
+}
+BENCHMARK(BM_ChangeToAppliedPastAStoppedClient)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Eight clients each give out `perClient` numbers at once; the server applies and relays every
 // change, and every terminal ends with the counter raised by all of them.

@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the packet check and to the message server's read path. The first
-// input byte chooses: bit 0 = scrambled with a key, bit 1 = a valid version packet goes first.
+// Feeds arbitrary bytes to the packet check and to the message server's read path of a client
+// that has passed its version check. The first input byte chooses: bit 0 = scrambled with a
+// key, bit 1 = a valid version packet goes first (an ordinary packet once the check is passed).
 // The server must drop or survive every input without crashing or leaking.
 #include "common/alignment_key.h"
 #include "net/net_packet.h"

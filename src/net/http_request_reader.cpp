@@ -34,8 +34,9 @@ void THTTPRequestReader::CheckTime(TClock::time_point now)
     // A connection that has sent nothing at all asked for nothing: browsers open one ahead of
     // the page they may load next (a refresh a few seconds away, say) and send on it later. It
     // is closed without an answer, which such a browser takes as a reason to connect anew; an
-    // answer (an empty request line is no GET) would be shown as that page.
-    if (!m_finished && m_headLength == 0 && now >= LineDeadline()) {
+    // answer (an empty request line is no GET) would be shown as that page. Its time is short,
+    // so that idle connections cannot pile up.
+    if (!m_finished && m_headLength == 0 && now >= m_headStart + kFirstByteTimeLimit) {
         MarkBroken();
         return;
     }

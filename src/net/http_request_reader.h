@@ -15,6 +15,8 @@ public:
 
     // A line ends at its line feed or when this much time has passed since it began.
     static constexpr std::chrono::seconds kLineTimeLimit{5};
+    // A connection that has sent no byte this long after it began asked for nothing.
+    static constexpr std::chrono::seconds kFirstByteTimeLimit{2};
     // The whole head must arrive within this time of the connection's start, however often the
     // client sends a line; a slower one is treated like a broken connection, so that a client
     // sending a line every few seconds cannot hold its connection for hours.
@@ -29,7 +31,7 @@ public:
     // Takes bytes that arrived at `now`; returns how many were used (none once Finished).
     std::size_t Feed(const char* data, std::size_t size, TClock::time_point now);
     // Ends the current line when its time is up, and breaks off a head that is not complete when
-    // its own time is up, or a connection whose first line's time is up before it sent a byte;
+    // its own time is up, or a connection that has sent no byte within kFirstByteTimeLimit;
     // call when no bytes came for a while.
     void CheckTime(TClock::time_point now);
     // The peer sent its last byte: every line still to read ends with what it holds, exactly as

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
-#include <unordered_map>
+#include <map>
 #include <vector>
 
 namespace zentova {
@@ -55,8 +55,8 @@ public:
         if (now - m_lastSweep >= kSweepInterval) {
             m_lastSweep = now;
             for (auto entry = m_reading.begin(); entry != m_reading.end();) {
-                entry->second->Reader().CheckTime(now);
-                entry = entry->second->Reader().Finished() ? HandOver(entry) : std::next(entry);
+                entry->second.connection->Reader().CheckTime(now);
+                entry = entry->second.connection->Reader().Finished() ? HandOver(entry) : std::next(entry);
             }
         }
         if (!m_listeningWatched && now >= m_acceptResume && OpenConnections() < m_connectionLimit)
@@ -64,7 +64,13 @@ public:
     }
 
 private:
-    using TReading = std::unordered_map<std::uint64_t, std::unique_ptr<THTTPConnection>>;
+    // A connection whose request is still arriving, with its peer's address.
+    struct TArriving {
+        std::unique_ptr<THTTPConnection> connection;
+        std::uint32_t address;
+    };
+    // By tag, which counts up: the oldest first.
+    using TReading = std::map<std::uint64_t, TArriving>;
 
     std::size_t OpenConnections() const { return m_reading.size() + m_pool.Waiting(); }
 
@@ -72,8 +78,13 @@ private:
     {
         for (int round = 0; round < 64; ++round) {
             if (OpenConnections() >= m_connectionLimit) {
-                PauseAccepting(now);
-                return;
+                if (m_reading.empty()) {
+                    PauseAccepting(now);
+                    return;
+                }
+                // The oldest connection still sending its request makes room for a new one; it
+                // is closed unanswered with its socket, which leaves the group.
+                Forget(m_reading.begin());
             }
             TSocket socket = SocketAccept(m_listening);
             if (socket == kInvalidSocket) {
@@ -83,10 +94,18 @@ private:
                     PauseAccepting(now + kAcceptPause);
                 return;
             }
+            const std::uint32_t address = SocketRemoteIP(socket);
+            if (const auto count = m_perAddress.find(address);
+                count != m_perAddress.end() && count->second >= THTTPServer::kMaxArrivingPerAddress) {
+                SocketClose(socket);
+                continue;
+            }
             auto connection = std::make_unique<THTTPConnection>(socket, now);
             std::uint64_t tag = m_nextTag++;
-            if (m_group.Add(socket, tag))
-                m_reading.emplace(tag, std::move(connection));
+            if (m_group.Add(socket, tag)) {
+                m_reading.emplace(tag, TArriving{std::move(connection), address});
+                ++m_perAddress[address];
+            }
         }
     }
 
@@ -100,18 +119,27 @@ private:
 
     void Read(TReading::iterator entry, TClock::time_point now)
     {
-        entry->second->ReadAvailable(now);
-        if (entry->second->Reader().Finished())
+        entry->second.connection->ReadAvailable(now);
+        if (entry->second.connection->Reader().Finished())
             HandOver(entry);
     }
 
     // A broken connection is closed without an answer; the others are queued for one.
     TReading::iterator HandOver(TReading::iterator entry)
     {
-        std::unique_ptr<THTTPConnection> connection = std::move(entry->second);
+        std::unique_ptr<THTTPConnection> connection = std::move(entry->second.connection);
         m_group.Remove(connection->Socket());
         if (!connection->Broken())
             m_pool.Add(std::move(connection));
+        return Forget(entry);
+    }
+
+    // Drops the entry, and with it the connection unless it was handed over.
+    TReading::iterator Forget(TReading::iterator entry)
+    {
+        if (const auto count = m_perAddress.find(entry->second.address);
+            count != m_perAddress.end() && --count->second == 0)
+            m_perAddress.erase(count);
         return m_reading.erase(entry);
     }
 
@@ -120,6 +148,7 @@ private:
     const std::size_t m_connectionLimit;
     TSocketGroup m_group;
     TReading m_reading;
+    std::map<std::uint32_t, std::size_t> m_perAddress;
     std::vector<std::uint64_t> m_ready;
     std::uint64_t m_nextTag = kListeningTag + 1;
     bool m_listeningWatched = false;

@@ -48,8 +48,12 @@ public:
     // and still leave room for others.
     static constexpr int kConnectionThreads = 16;
     // Open connections beyond this, or beyond the server's share of the descriptor limit
-    // (ConnectionBudget), wait in the listen queue until some have been answered.
+    // (ConnectionBudget): the oldest connection whose request is still arriving is closed to make
+    // room; when every open one has its request, the new ones wait in the listen queue.
     static constexpr std::size_t kMaxOpenConnections = 8192;
+    // Connections from one address whose request is still arriving; a further one is closed at
+    // once, so that one peer's idle or slow connections cannot crowd out the others'.
+    static constexpr std::size_t kMaxArrivingPerAddress = 32;
 
     // Starts listening at once, so that a port that cannot be used raises here ("Failed to
     // initialize HTTPServer on port: " + port); then writes the bound port into `port` (0 asks

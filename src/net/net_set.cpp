@@ -82,8 +82,11 @@ bool TNetSetPushPop::ReadBytes(TSocket socket, int count, std::string& bytes, bo
         }
         if (bytes.size() == wanted)
             break;
-        if (timeoutMs < 0)
-            return false;
+        if (timeoutMs < 0) {
+            if (received == 0)
+                return false;
+            continue;
+        }
         // Sleep in the kernel until more arrives instead of spinning on the socket.
         const int left = MillisecondsLeft(start, timeoutMs);
         if (left == 0 || (received == 0 && !SocketWaitReadable(socket, left) && MillisecondsLeft(start, timeoutMs) == 0))
@@ -125,9 +128,16 @@ TPacketRead TNetSetPushPop::ReadPacket(TSocket socket, TPendingPacket& pending, 
                                        std::int32_t maxLength)
 {
     bool failed = false;
+    const bool fresh = !pending.Started();
+    const auto noteStart = [&pending, fresh] {
+        if (fresh && pending.Started())
+            pending.started = TClock::now();
+    };
     if (pending.length < 0) {
-        if (!ReadBytes(socket, kPacketLengthBytes, pending.bytes, failed, -1))
+        if (!ReadBytes(socket, kPacketLengthBytes, pending.bytes, failed, -1)) {
+            noteStart();
             return failed ? TPacketRead::Failed : TPacketRead::Nothing;
+        }
         pending.length = ReadPacketLength(pending.bytes.data());
         pending.bytes.clear();
         if (pending.length < 0 || pending.length > std::min(maxLength, kMaxPayloadLength)) {
@@ -135,8 +145,10 @@ TPacketRead TNetSetPushPop::ReadPacket(TSocket socket, TPendingPacket& pending, 
             return TPacketRead::Failed;
         }
     }
-    if (!ReadBytes(socket, pending.length, pending.bytes, failed, bodyTimeoutMs))
+    if (!ReadBytes(socket, pending.length, pending.bytes, failed, bodyTimeoutMs)) {
+        noteStart();
         return failed ? TPacketRead::Failed : TPacketRead::Short;
+    }
     body = std::move(pending.bytes);
     pending = TPendingPacket{};
     if (!ValidatePacket(body)) {

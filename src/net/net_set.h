@@ -7,6 +7,8 @@
 #include "net/net_packet.h"
 #include "net/socket_layer.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,6 +50,9 @@ public:
 struct TPendingPacket {
     std::string bytes;
     std::int32_t length = -1; // payload length once the prefix is complete
+    std::chrono::steady_clock::time_point started{}; // when its first byte arrived
+
+    bool Started() const { return length >= 0 || !bytes.empty(); }
 };
 
 enum class TPacketRead {
@@ -60,7 +65,7 @@ enum class TPacketRead {
 
 class TNetSetPushPop : public THawkNLDLL {
 public:
-    // How long a started payload may take to arrive, and a write to complete.
+    // How long a started packet may take to arrive, and a write to complete.
     static constexpr int kBodyTimeoutMs = 5000;
     static constexpr int kWriteTimeoutMs = 5000;
 
@@ -75,7 +80,8 @@ public:
 
     // Reads until `bytes` holds `count` bytes; bytes already in it count. True when complete.
     // A failed read (a connection error, or a count outside 0 to 0x2000000) sets `failed`; giving
-    // up when `timeoutMs` has passed does not. A time-out of -1 makes a single read.
+    // up when `timeoutMs` has passed does not. A time-out of -1 takes only what has arrived,
+    // never waiting.
     bool ReadBytes(TSocket socket, int count, std::string& bytes, bool& failed, int timeoutMs);
     // Writes all bytes; false on an error or when 5 seconds pass first.
     bool WriteBytes(TSocket socket, std::string_view bytes);
@@ -83,9 +89,10 @@ public:
     // Frames and writes one body; on failure calls HandleLastException and returns false.
     bool SendPacket(TSocket socket, const std::string& body);
 
-    // Reads the next packet of `socket`: its length prefix with a single read, then its payload
-    // within `bodyTimeoutMs` (-1: with a single read). What has arrived stays in `pending` when
-    // Nothing or Short is returned. A length above `maxLength` fails the read.
+    // Reads the next packet of `socket`: its length prefix as far as it has arrived, then its
+    // payload within `bodyTimeoutMs` (-1: as far as it has arrived, never waiting). What has
+    // arrived stays in `pending` (with the time of its first byte) when Nothing or Short is
+    // returned. A length above `maxLength` fails the read.
     TPacketRead ReadPacket(TSocket socket, TPendingPacket& pending, std::string& body, int bodyTimeoutMs,
                            std::int32_t maxLength = kMaxPayloadLength);
 
@@ -106,8 +113,9 @@ protected:
     void FreeKey();
 
 private:
-    std::uint32_t m_totalBytes = 0;
-    std::uint32_t m_packetCount = 0;
+    // Counted by every thread that reads (the server's handshakes are read on its own thread).
+    std::atomic<std::uint32_t> m_totalBytes = 0;
+    std::atomic<std::uint32_t> m_packetCount = 0;
     TNetErrorHandler m_errorHandler;
     std::unique_ptr<TAlignmentKey> m_key;
 };

@@ -105,9 +105,9 @@ std::string TNetSetClient::PopPacket()
 {
     std::lock_guard lock(m_readLock);
     std::string body;
-    // A payload cut short stays pending, so the stream is not misread when the rest arrives;
-    // anything malformed is dropped and reading goes on with the next length.
-    const TPacketRead read = ReadPacket(m_socket, m_pending, body, kBodyTimeoutMs);
+    // What has arrived of a packet stays pending, never waited for, so the stream is not misread
+    // when the rest arrives; anything malformed is dropped and reading goes on with the next length.
+    const TPacketRead read = ReadPacket(m_socket, m_pending, body, -1);
     if (read == TPacketRead::Failed && !m_lost) {
         const TSocketError error = SocketLastError();
         if (error == TSocketError::ConnectionClosed || error == TSocketError::SystemError ||

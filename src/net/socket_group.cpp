@@ -19,10 +19,10 @@ TSocketGroup::~TSocketGroup()
         ::close(m_descriptor);
 }
 
-bool TSocketGroup::Add(TSocket socket, std::uint64_t tag)
+bool TSocketGroup::Add(TSocket socket, std::uint64_t tag, TWatch watch)
 {
     epoll_event event{};
-    event.events = EPOLLIN | EPOLLRDHUP;
+    event.events = watch == TWatch::Input ? EPOLLIN | EPOLLRDHUP : EPOLLOUT;
     event.data.u64 = tag;
     if (epoll_ctl(m_descriptor, EPOLL_CTL_ADD, socket, &event) != 0)
         return SocketFailWithSystemError(errno);

@@ -1,5 +1,6 @@
-// A group of sockets waited on together, so that one thread can watch many connections (the
-// web server's idle and half-sent requests) instead of one thread per connection.
+// A group of sockets waited on together, so that one thread can watch many connections (the web
+// server's idle and half-sent requests, the terminal server's handshakes and queued output)
+// instead of one thread per connection.
 #pragma once
 
 #include "net/socket_layer.h"
@@ -16,8 +17,11 @@ public:
     TSocketGroup(const TSocketGroup&) = delete;
     TSocketGroup& operator=(const TSocketGroup&) = delete;
 
-    // Watches the socket for input; the tag comes back from Wait when it is ready.
-    bool Add(TSocket socket, std::uint64_t tag);
+    enum class TWatch { Input, Output };
+
+    // Watches the socket for input (or for room to write); the tag comes back from Wait when it
+    // is ready. A socket is in a group once, for one of the two.
+    bool Add(TSocket socket, std::uint64_t tag, TWatch watch = TWatch::Input);
     // Stops watching; closing a socket also removes it.
     bool Remove(TSocket socket);
 

@@ -92,6 +92,18 @@ bool WaitFor(TSocket socket, short events, int timeoutMs)
     }
 }
 
+// Binds the socket to the address; on failure closes it and returns kInvalidSocket.
+TSocket BindOrClose(TSocket socket, const TSocketAddress& local)
+{
+    sockaddr_in address = ToSockaddr(local);
+    if (bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        return socket;
+    int error = errno;
+    ::close(socket);
+    FailFromErrno(error);
+    return kInvalidSocket;
+}
+
 } // namespace
 
 TSocket SocketOpen(int port)
@@ -107,17 +119,22 @@ TSocket SocketOpen(int port)
     }
     int on = 1;
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (port > 0) {
-        TSocketAddress any{INADDR_ANY, static_cast<std::uint16_t>(port), true};
-        sockaddr_in address = ToSockaddr(any);
-        if (bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            int error = errno;
-            ::close(socket);
-            FailFromErrno(error);
-            return kInvalidSocket;
-        }
-    }
+    if (port > 0)
+        return BindOrClose(socket, TSocketAddress{INADDR_ANY, static_cast<std::uint16_t>(port), true});
     return socket;
+}
+
+TSocket SocketOpenFrom(const std::string& localAddress)
+{
+    in_addr local{};
+    if (inet_pton(AF_INET, localAddress.c_str(), &local) != 1) {
+        Fail(TSocketError::InvalidArgument);
+        return kInvalidSocket;
+    }
+    TSocket socket = SocketOpen(0);
+    if (socket == kInvalidSocket)
+        return socket;
+    return BindOrClose(socket, TSocketAddress{ntohl(local.s_addr), 0, true});
 }
 
 bool SocketListen(TSocket socket)
@@ -346,6 +363,19 @@ std::string SocketRemoteAddress(TSocket socket)
     char text[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
     return std::string(text) + ":" + std::to_string(ntohs(address.sin_port));
+}
+
+std::uint32_t SocketRemoteIP(TSocket socket)
+{
+    if (!CheckSocket(socket))
+        return 0;
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    if (getpeername(socket, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        FailFromErrno(errno);
+        return 0;
+    }
+    return ntohl(address.sin_addr.s_addr);
 }
 
 TSocketError SocketLastError()

@@ -39,6 +39,9 @@ struct TSocketAddress {
 // (address reuse allowed, so a restarted server can take its port back at once); port 0 leaves
 // the choice to the first Listen or Connect. Returns kInvalidSocket on failure.
 TSocket SocketOpen(int port);
+// Opens a socket for connecting from one of this computer's own addresses (dotted, e.g.
+// "127.0.0.2"), so that its peer sees that address; kInvalidSocket when it cannot be bound.
+TSocket SocketOpenFrom(const std::string& localAddress);
 
 // Makes an opened socket listen; when it was opened with port 0 a free port is picked here.
 bool SocketListen(TSocket socket);
@@ -104,6 +107,8 @@ int SocketLocalPort(TSocket socket);
 
 // The dotted address and port of the connected peer, empty on failure.
 std::string SocketRemoteAddress(TSocket socket);
+// The connected peer's IPv4 address in host byte order, 0 on failure (limits per address).
+std::uint32_t SocketRemoteIP(TSocket socket);
 
 // Last error of the calling thread, the operating-system error number kept with SystemError,
 // their fixed texts, and the combined text: the layer's text, and for SystemError "->" and the

@@ -118,6 +118,20 @@ std::optional<TNetCode> MessageCode(std::string_view message)
     return static_cast<TNetCode>(message[0]);
 }
 
+bool IsServerOnly(TNetCode code)
+{
+    switch (code) {
+    case TNetCode::HtmlActivate:
+    case TNetCode::PageRequest:
+    case TNetCode::LogicalTermination:
+    case TNetCode::StockLine:
+    case TNetCode::NetworkTime:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool IsRelayed(TNetCode code)
 {
     switch (code) {

@@ -44,8 +44,12 @@ inline constexpr int kNetCodeCount = 18;
 
 // The code of a message; none for an empty one or a byte beyond the table.
 std::optional<TNetCode> MessageCode(std::string_view message);
-// Whether the server passes a message of this code on to its other clients.
+// Whether the server passes a message of this code on to its other clients (when it could
+// read its body).
 bool IsRelayed(TNetCode code);
+// Whether only the server sends messages of this code (10, 11, 13, 15, 17); the server takes
+// none of them from a client.
+bool IsServerOnly(TNetCode code);
 
 // A message that is only its code (2, 3, 5, 9, 10, 13, 16).
 std::string CodeMessage(TNetCode code);

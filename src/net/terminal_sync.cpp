@@ -135,9 +135,11 @@ void TTerminalSync::ndread()
         }
         if (message.empty())
             break;
-        Apply(message, sender);
+        const bool read = Apply(message, sender);
         if (IsServer()) {
-            Relay(message, sender);
+            // A body the server could not read goes no further than the server.
+            if (read)
+                Relay(message, sender);
             CountPacket();
             GrantWaitingRequest();
         }
@@ -147,16 +149,22 @@ void TTerminalSync::ndread()
     }
 }
 
-void TTerminalSync::Apply(const std::string& message, TSocket sender)
+bool TTerminalSync::Apply(const std::string& message, TSocket sender)
 {
     const auto code = MessageCode(message);
     if (!code) {
         Log("network code " + std::to_string(static_cast<std::uint8_t>(message[0])) + " is invalid");
-        return;
+        return false;
+    }
+    // What only the server may say (end every terminal, hand out pages, overwrite the stock, set
+    // the time) is never taken from a client.
+    if (IsServer() && IsServerOnly(*code)) {
+        Log("network code " + std::to_string(static_cast<int>(*code)) + " from a client refused");
+        return false;
     }
     switch (*code) {
-    case TNetCode::Order: ApplyOrder(message, sender); break;
-    case TNetCode::UserActive: ApplyLanActive(message, sender); break;
+    case TNetCode::Order: return ApplyOrder(message, sender);
+    case TNetCode::UserActive: return ApplyLanActive(message, sender);
     case TNetCode::RequestWrite:
         if (IsClient())
             m_writeGranted = true;
@@ -168,14 +176,14 @@ void TTerminalSync::Apply(const std::string& message, TSocket sender)
             ApplyConfirmWrite(sender);
         break;
     case TNetCode::StockUpdate:
-    case TNetCode::StockLine: ApplyStock(message, *code); break;
+    case TNetCode::StockLine: return ApplyStock(message, *code);
     case TNetCode::RequestAll:
         if (IsServer())
             SendAllThrough(sender);
         break;
-    case TNetCode::Unused: Log("network code 6 is invalid"); break;
+    case TNetCode::Unused: Log("network code 6 is invalid"); return false;
     case TNetCode::TransactionCounter:
-    case TNetCode::OrderCounter: ApplyCounter(message, *code); break;
+    case TNetCode::OrderCounter: return ApplyCounter(message, *code);
     case TNetCode::HtmlReady:
         if (IsServer() && m_parts.handheld.acceptInstance)
             m_parts.handheld.acceptInstance(sender);
@@ -207,14 +215,15 @@ void TTerminalSync::Apply(const std::string& message, TSocket sender)
                 m_timeOffset = *serverTime - Now();
         break;
     }
+    return true;
 }
 
-void TTerminalSync::ApplyOrder(const std::string& message, TSocket sender)
+bool TTerminalSync::ApplyOrder(const std::string& message, TSocket sender)
 {
     auto decoded = ReadOrder(message);
     if (!decoded || !m_parts.tables || decoded->table >= m_parts.tables->Count()) {
         Log("order message of " + std::to_string(message.size()) + " bytes refused");
-        return;
+        return false;
     }
     const std::size_t table = decoded->table;
     m_parts.tables->EditOrder(table) = std::move(decoded->order);
@@ -227,13 +236,16 @@ void TTerminalSync::ApplyOrder(const std::string& message, TSocket sender)
         else
             m_tableOwners.erase(table);
     }
+    return true;
 }
 
-void TTerminalSync::ApplyLanActive(const std::string& message, TSocket sender)
+bool TTerminalSync::ApplyLanActive(const std::string& message, TSocket sender)
 {
     const auto decoded = ReadLanActive(message);
-    if (!decoded || !m_parts.users)
-        return;
+    if (!decoded || !m_parts.users || decoded->user >= m_parts.users->Users().size()) {
+        Log("presence message of " + std::to_string(message.size()) + " bytes refused");
+        return false;
+    }
     m_parts.users->SetSignedIn(decoded->user, decoded->signedIn);
     m_parts.users->SetLastSeen(decoded->user, Now());
     if (IsServer()) {
@@ -242,29 +254,34 @@ void TTerminalSync::ApplyLanActive(const std::string& message, TSocket sender)
         else
             m_userTerminals.erase(decoded->user);
     }
+    return true;
 }
 
-void TTerminalSync::ApplyCounter(const std::string& message, TNetCode code)
+bool TTerminalSync::ApplyCounter(const std::string& message, TNetCode code)
 {
     const auto difference = ReadCounterChange(message, code);
-    if (!difference || !m_parts.tables)
-        return;
+    if (!difference || !m_parts.tables) {
+        Log("counter message of " + std::to_string(message.size()) + " bytes refused");
+        return false;
+    }
     // Differences add up, so changes made on two terminals at once both count.
     TTables& tables = *m_parts.tables;
     if (code == TNetCode::TransactionCounter)
         tables.SetTransactionCounter(tables.TransactionCounter() + static_cast<std::uint32_t>(*difference));
     else
         tables.SetOrderCounter(tables.OrderCounter() + static_cast<std::uint32_t>(*difference));
+    return true;
 }
 
-void TTerminalSync::ApplyStock(const std::string& message, TNetCode code)
+bool TTerminalSync::ApplyStock(const std::string& message, TNetCode code)
 {
     if (!m_parts.stock)
-        return;
+        return false;
     const bool applied = code == TNetCode::StockUpdate ? m_parts.stock->ReadStockUpdate(message)
                                                        : m_parts.stock->ReadStockLine(message);
     if (applied && IsServer())
         m_stockChanged = true;
+    return applied;
 }
 
 void TTerminalSync::ApplyWriteRequest(TSocket sender)
@@ -329,9 +346,9 @@ void TTerminalSync::Relay(const std::string& message, TSocket sender)
     const auto code = MessageCode(message);
     if (!code || !IsRelayed(*code))
         return;
-    for (TSocket client : m_server->GetThreadSafeClientList())
-        if (client != sender)
-            m_server->PushPacket(message, client);
+    std::vector<TSocket> others = m_server->GetThreadSafeClientList();
+    others.erase(std::remove(others.begin(), others.end(), sender), others.end());
+    m_server->PushPacket(message, others);
 }
 
 void TTerminalSync::CountPacket()
@@ -532,9 +549,9 @@ void TTerminalSync::SendToAll(const std::string& message)
 {
     if (!m_server)
         return;
-    // A client that cannot be written to is dropped by its next read; the others go on.
-    for (TSocket client : m_server->GetThreadSafeClientList())
-        m_server->PushPacket(message, client);
+    // Sends are queued, never waited for; a client that does not take what is sent to it is
+    // dropped once its queue is full, and the others go on.
+    m_server->PushPacket(message, m_server->GetThreadSafeClientList());
 }
 
 void TTerminalSync::SendToServer(const std::string& message)

@@ -176,11 +176,12 @@ public:
     std::uint64_t MessagesApplied() const { return m_messagesApplied; }
 
 private:
-    void Apply(const std::string& message, TSocket sender);
-    void ApplyOrder(const std::string& message, TSocket sender);
-    void ApplyLanActive(const std::string& message, TSocket sender);
-    void ApplyCounter(const std::string& message, TNetCode code);
-    void ApplyStock(const std::string& message, TNetCode code);
+    // Each returns whether the message could be read (and so may be relayed).
+    bool Apply(const std::string& message, TSocket sender);
+    bool ApplyOrder(const std::string& message, TSocket sender);
+    bool ApplyLanActive(const std::string& message, TSocket sender);
+    bool ApplyCounter(const std::string& message, TNetCode code);
+    bool ApplyStock(const std::string& message, TNetCode code);
     void ApplyWriteRequest(TSocket sender);
     void ApplyConfirmWrite(TSocket sender);
     void ApplyPageResponse(const std::string& message, TSocket sender);

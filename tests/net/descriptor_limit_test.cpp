@@ -71,10 +71,13 @@ private:
 };
 
 // A process of its own (so that its descriptors do not count against ours) that opens `perPort`
-// connections to each port without sending a byte, says so through a pipe and then waits to be
+// connections to each port from 40 other addresses (127.0.1.1 onwards) without sending a byte, says so through a pipe and then waits to be
 // killed. Only system calls between fork and the end, as a child of a threaded process must.
 class TIdleClients {
 public:
+    static constexpr std::uint32_t kFirstStranger = 0x7F000101; // 127.0.1.1
+    static constexpr int kStrangers = 40;
+
     TIdleClients(const std::vector<int>& ports, int perPort)
     {
         int ready[2];
@@ -92,8 +95,11 @@ public:
                 address.sin_port = htons(static_cast<std::uint16_t>(port));
                 address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
                 for (int index = 0; index < perPort; ++index) {
+                    sockaddr_in from{};
+                    from.sin_family = AF_INET;
+                    from.sin_addr.s_addr = htonl(kFirstStranger + static_cast<std::uint32_t>(index % kStrangers));
                     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-                    if (socket < 0)
+                    if (socket < 0 || ::bind(socket, reinterpret_cast<const sockaddr*>(&from), sizeof from) != 0)
                         ::_exit(2);
                     ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
                 }
@@ -160,9 +166,9 @@ TEST(DescriptorLimitTest, RaisingTheLimitTakesTheHardLimit)
     EXPECT_EQ(static_cast<rlim_t>(raised), after.rlim_cur);
 }
 
-// 1,000 idle connections to the web server and 1,000 to the terminal server, under a soft limit
-// of 1,024: the services hold only their share, a data file is still saved, and a real client of
-// each is served once the idle ones have had their time.
+// 1,000 idle connections to the web server and 1,000 to the terminal server from 40 strangers,
+// under a soft limit of 1,024: the services hold only their share, a data file is still saved,
+// and a real client of each is served at once (the oldest idle ones make room).
 TEST(DescriptorLimitTest, IdleConnectionsByTheThousandLeaveRoomForSavingAFile)
 {
     constexpr int kPerService = 1000;
@@ -184,9 +190,10 @@ TEST(DescriptorLimitTest, IdleConnectionsByTheThousandLeaveRoomForSavingAFile)
 
     TIdleClients idle({webPort, terminal.Port()}, kPerService);
     ASSERT_TRUE(idle.Ready());
-    EXPECT_TRUE(WaitUntil([&] { return terminal.GetThreadSafeClientList().size() >= share; }, std::chrono::seconds(15)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the web server takes its share meanwhile
-    EXPECT_EQ(terminal.GetThreadSafeClientList().size(), share);
+    // The services take what they may meanwhile. None of the idle connections becomes a terminal
+    // client: they never pass the version check.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(terminal.GetThreadSafeClientList().empty());
     EXPECT_LT(OpenDescriptors(), 1024u - 128u);
 
     // The program's own files (the activity log, a backup being copied, print jobs) hold
@@ -214,6 +221,7 @@ TEST(DescriptorLimitTest, IdleConnectionsByTheThousandLeaveRoomForSavingAFile)
 
     // Both services go on: the idle connections are dropped when their time is up and the
     // clients behind them in the listen queue are taken.
+    const auto asked = TClock::now();
     auto page = std::async(std::launch::async, [webPort] { return AskForPage(webPort); });
     bool connected = false;
     TNetSetClient client(terminal.Port(), "127.0.0.1", &connected, nullptr, "", 1);
@@ -224,6 +232,7 @@ TEST(DescriptorLimitTest, IdleConnectionsByTheThousandLeaveRoomForSavingAFile)
     EXPECT_TRUE(WaitUntil([&] { return !(body = terminal.PopPacket(sender)).empty(); }, std::chrono::seconds(40)));
     EXPECT_EQ(body, "still taking orders");
     EXPECT_NE(page.get().find("\r\n\r\nserved"), std::string::npos);
+    EXPECT_LT(TClock::now() - asked, std::chrono::seconds(3));
     EXPECT_TRUE(errors.empty());
 }
 

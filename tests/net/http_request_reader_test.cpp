@@ -88,15 +88,15 @@ TEST(HTTPRequestReaderTest, LineEndsWhenItsTimeIsUp)
     EXPECT_EQ(reader.Target(), "/slow");
 }
 
-// A client that never sent a byte asked for nothing: its connection ends unanswered. One whose
-// first line stopped halfway ends with what it sent.
+// A client that never sent a byte asked for nothing: its connection ends unanswered, sooner
+// than a line's time. One whose first line stopped halfway ends with what it sent.
 TEST(HTTPRequestReaderTest, SilentClientEndsUnansweredAndAHalfLineEndsAsItIs)
 {
     const auto start = TClock::now();
     THTTPRequestReader silent(start);
-    silent.CheckTime(start + milliseconds(4999));
+    silent.CheckTime(start + THTTPRequestReader::kFirstByteTimeLimit - milliseconds(1));
     EXPECT_FALSE(silent.Finished());
-    silent.CheckTime(start + milliseconds(5000));
+    silent.CheckTime(start + THTTPRequestReader::kFirstByteTimeLimit);
     EXPECT_TRUE(silent.Finished());
     EXPECT_TRUE(silent.Broken());
 

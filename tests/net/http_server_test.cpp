@@ -11,20 +11,23 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace zentova {
 namespace {
 
-TSocket ConnectTo(int port)
+// Connects from `from`, one of this computer's addresses (another computer, as the server sees it).
+TSocket ConnectTo(int port, const std::string& from = "127.0.0.1")
 {
     TSocketAddress address;
     EXPECT_TRUE(SocketResolve("127.0.0.1:" + std::to_string(port), address));
-    TSocket socket = SocketOpen(0);
+    TSocket socket = SocketOpenFrom(from);
     EXPECT_TRUE(SocketConnect(socket, address)) << SocketLastErrorText();
     return socket;
 }
@@ -248,7 +251,10 @@ TEST_F(HTTPServerTest, OversizedLinesAreDroppedAndOthersStillServed)
     EXPECT_EQ(Exchange(port, "GET /index.html?x=1 HTTP/1.1\r\n\r\n"), Head("HTTP/1.1 200 OK") + "<p>hello</p>\r\n");
 }
 
-TEST_F(HTTPServerTest, ThousandsOfOpenConnectionsDoNotStopService)
+// Thousands of idle connections, and slow ones that send their head a piece at a time, from one
+// address: all but that address's share are closed at once, the silent ones soon after, and a
+// phone elsewhere is answered throughout.
+TEST_F(HTTPServerTest, IdleAndSlowConnectionsFromOnePeerDoNotStopService)
 {
     // Both ends live in this process: make room for them where the soft limit is low.
     rlimit limit{};
@@ -259,9 +265,26 @@ TEST_F(HTTPServerTest, ThousandsOfOpenConnectionsDoNotStopService)
     const int count = static_cast<int>(std::min<rlim_t>(3000, (limit.rlim_cur - 64) / 2));
     Start();
     std::vector<TSocket> idle;
-    for (int index = 0; index < count; ++index)
-        idle.push_back(ConnectTo(port));
+    for (int index = 0; index < count; ++index) {
+        idle.push_back(ConnectTo(port, "127.0.0.2"));
+        if (index % 2 == 1)
+            SendAll(idle.back(), "GET / HTTP/1.1\r\nX-Slow: ");
+    }
+    const auto asked = std::chrono::steady_clock::now();
     EXPECT_EQ(Exchange(port, "GET /index.html?x=1 HTTP/1.1\r\n\r\n"), Head("HTTP/1.1 200 OK") + "<p>hello</p>\r\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+    const auto closed = [](TSocket socket) {
+        char byte;
+        return SocketWaitReadable(socket, 0) && SocketRead(socket, &byte, 1) < 0;
+    };
+    const auto open = [&] { return std::count_if(idle.begin(), idle.end(), [&](TSocket s) { return !closed(s); }); };
+    EXPECT_LE(open(), static_cast<std::ptrdiff_t>(THTTPServer::kMaxArrivingPerAddress));
+    // The silent ones of that share are gone after their first byte's time; the slow ones after
+    // their head's.
+    std::this_thread::sleep_for(THTTPRequestReader::kFirstByteTimeLimit + std::chrono::milliseconds(500));
+    const auto slowLeft = open();
+    EXPECT_GE(slowLeft, 1);
+    EXPECT_LE(slowLeft, static_cast<std::ptrdiff_t>(THTTPServer::kMaxArrivingPerAddress) / 2 + 1);
     for (TSocket socket : idle)
         SocketClose(socket);
 }

@@ -34,9 +34,10 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
 // A peer that speaks raw bytes, to send what a well-behaved terminal never would.
 class TRawPeer {
 public:
-    explicit TRawPeer(int port)
+    // Connects from `from`, one of this computer's addresses (another computer, as the server sees it).
+    explicit TRawPeer(int port, const std::string& from = "127.0.0.1")
     {
-        m_socket = SocketOpen(0);
+        m_socket = SocketOpenFrom(from);
         TSocketAddress address;
         EXPECT_TRUE(SocketResolve("127.0.0.1:" + std::to_string(port), address));
         EXPECT_TRUE(SocketConnect(m_socket, address)) << SocketLastErrorText();
@@ -86,11 +87,23 @@ public:
         std::string payload = Receive(static_cast<std::size_t>(ReadPacketLength(prefix.data())));
         return ValidatePayload(payload, key) ? payload : "<invalid packet>";
     }
-    // Whether the other end has closed the connection (waiting at most 2 s for it).
+    // Whether the other end has closed the connection (waiting at most 2 s for it); what it
+    // sent before is read and discarded.
     bool ClosedByServer()
     {
+        const auto end = TClock::now() + std::chrono::seconds(2);
+        std::string buffer(64 * 1024, '\0');
+        while (TClock::now() < end) {
+            if (SocketWaitReadable(m_socket, 100) && SocketRead(m_socket, buffer.data(), static_cast<int>(buffer.size())) < 0)
+                return true;
+        }
+        return false;
+    }
+    // Whether the server has closed the connection by now (without waiting).
+    bool ClosedNow()
+    {
         char byte;
-        return SocketWaitReadable(m_socket, 2000) && SocketRead(m_socket, &byte, 1) < 0;
+        return SocketWaitReadable(m_socket, 0) && SocketRead(m_socket, &byte, 1) < 0;
     }
     void Close()
     {
@@ -196,24 +209,25 @@ TEST_F(NetSetTest, VersionPacketIsCheckedBeforeAnythingIsDelivered)
     };
     for (const auto& c : cases) {
         TRawPeer peer(server->Port());
-        ASSERT_TRUE(WaitForClients(*server, 1)) << c.name;
         peer.SendBody(c.first, &m_key);
         peer.SendBody("second", &m_key);
         TSocket sender = kInvalidSocket;
-        const std::string body = PopBody(*server, sender, c.kept ? 3000 : 300);
-        EXPECT_EQ(body, c.kept ? "second" : "") << c.name;
         if (c.kept) {
+            EXPECT_EQ(PopBody(*server, sender), "second") << c.name;
             EXPECT_EQ(server->GetThreadSafeClientList().size(), 1u) << c.name;
             peer.Close();
+        } else {
+            EXPECT_TRUE(peer.ClosedByServer()) << c.name;
+            EXPECT_EQ(server->PopPacket(sender), "") << c.name;
         }
         EXPECT_TRUE(WaitUntil([&] { server->PopPacket(sender); return server->GetThreadSafeClientList().empty(); }))
             << c.name;
     }
 }
 
-// Peers that connect and then stall before passing the version check: no read of the server
-// waits for them, they are dropped once their time is up, and a terminal beside them is served
-// all along.
+// Peers that connect and then stall before passing the version check: they are no clients,
+// nothing the server's caller does waits for them, they are closed once their time is up (a
+// silent one sooner), and a terminal beside them is served all along.
 TEST_F(NetSetTest, UnverifiedPeersNeverHoldUpTheServerAndAreDroppedInTime)
 {
     auto server = StartServer();
@@ -221,48 +235,90 @@ TEST_F(NetSetTest, UnverifiedPeersNeverHoldUpTheServerAndAreDroppedInTime)
     struct Case {
         const char* name;
         std::string sent;
+        int closedAfterMs;
     };
     const Case cases[] = {
-        {"nothing at all", ""},
-        {"a length prefix and then nothing", version.substr(0, 4)},
-        {"half of the version packet", version.substr(0, version.size() / 2)},
+        {"nothing at all", "", TNetSetServer::kFirstBytesTimeMs},
+        {"a length prefix and then nothing", version.substr(0, 4), TNetSetServer::kVersionTimeLimitMs},
+        {"half of the version packet", version.substr(0, version.size() / 2), TNetSetServer::kVersionTimeLimitMs},
     };
+    bool connected = false;
+    TNetSetClient terminal(server->Port(), "127.0.0.1", &connected, nullptr, kKey);
+    ASSERT_TRUE(connected);
+    ASSERT_TRUE(WaitForClients(*server, 1));
     TSocket sender = kInvalidSocket;
     for (const Case& c : cases) {
-        bool connected = false;
-        auto terminal = std::make_unique<TNetSetClient>(server->Port(), "127.0.0.1", &connected, nullptr, kKey);
-        ASSERT_TRUE(connected);
-        ASSERT_TRUE(WaitForClients(*server, 1)) << c.name;
         TRawPeer peer(server->Port());
-        ASSERT_TRUE(WaitForClients(*server, 2)) << c.name;
-        peer.Send(c.sent);
-
         const auto start = TClock::now();
+        peer.Send(c.sent);
         auto longestPop = TClock::duration::zero();
         int delivered = 0;
-        while (server->GetThreadSafeClientList().size() > 1 && TClock::now() - start < std::chrono::seconds(10)) {
-            ASSERT_TRUE(terminal->PushPacket("order " + std::to_string(delivered)));
+        bool closed = false;
+        while (!closed && TClock::now() - start < std::chrono::seconds(10)) {
+            ASSERT_TRUE(terminal.PushPacket("order " + std::to_string(delivered)));
             const auto before = TClock::now();
             const std::string body = PopBody(*server, sender, 1000);
             longestPop = std::max(longestPop, TClock::now() - before);
             delivered += body == "order " + std::to_string(delivered);
+            EXPECT_EQ(server->GetThreadSafeClientList().size(), 1u) << c.name;
+            closed = peer.ClosedNow();
         }
         const auto dropped = TClock::now() - start;
-        EXPECT_EQ(server->GetThreadSafeClientList().size(), 1u) << c.name;
-        EXPECT_LT(dropped, std::chrono::milliseconds(TNetSetServer::kVersionTimeLimitMs + 2000)) << c.name;
+        EXPECT_TRUE(closed) << c.name;
+        EXPECT_GE(dropped, std::chrono::milliseconds(c.closedAfterMs)) << c.name;
+        EXPECT_LT(dropped, std::chrono::milliseconds(c.closedAfterMs + 1500)) << c.name;
         EXPECT_LT(longestPop, std::chrono::milliseconds(1000)) << c.name << ": a read waited for the stalled peer";
         EXPECT_GT(delivered, 0) << c.name;
-        EXPECT_TRUE(peer.ClosedByServer()) << c.name;
-        terminal.reset();
-        ASSERT_TRUE(WaitUntil([&] { server->PopPacket(sender); return server->GetThreadSafeClientList().empty(); }));
     }
     // A first packet far longer than any version packet is refused without waiting for it.
     TRawPeer greedy(server->Port());
-    ASSERT_TRUE(WaitForClients(*server, 1));
     std::string prefix;
     AppendPacketLength(prefix, TNetSetServer::kMaxVersionPayload + 1);
     greedy.Send(prefix);
-    EXPECT_TRUE(WaitUntil([&] { server->PopPacket(sender); return server->GetThreadSafeClientList().empty(); }, 1000));
+    const auto sent = TClock::now();
+    EXPECT_TRUE(greedy.ClosedByServer());
+    EXPECT_LT(TClock::now() - sent, std::chrono::milliseconds(TNetSetServer::kFirstBytesTimeMs));
+}
+
+// Strangers opening connections by the hundred and sending nothing: from one address all but a
+// few are closed at once; from many, the oldest make room for the newest. Either way a terminal
+// that joins meanwhile passes its version check and is served.
+TEST_F(NetSetTest, AFloodOfIdleConnectionsDoesNotKeepATerminalFromJoining)
+{
+    struct Case {
+        const char* name;
+        int addresses;
+        int perAddress;
+    };
+    const Case cases[] = {
+        {"one address", 1, 300},
+        {"many addresses", 40, static_cast<int>(TNetSetServer::kMaxHandshakesPerAddress)},
+    };
+    for (const Case& c : cases) {
+        auto server = StartServer();
+        std::vector<std::unique_ptr<TRawPeer>> flood;
+        for (int a = 0; a < c.addresses; ++a)
+            for (int n = 0; n < c.perAddress; ++n)
+                flood.push_back(std::make_unique<TRawPeer>(server->Port(), "127.0.1." + std::to_string(a + 1)));
+        if (c.addresses == 1) {
+            std::size_t closed = 0;
+            WaitUntil([&] {
+                closed = static_cast<std::size_t>(std::count_if(flood.begin(), flood.end(), [](auto& peer) { return peer->ClosedNow(); }));
+                return closed >= flood.size() - TNetSetServer::kMaxHandshakesPerAddress;
+            }, 2000);
+            // At most the address's share is held open.
+            EXPECT_LE(flood.size() - closed, TNetSetServer::kMaxHandshakesPerAddress) << c.name;
+        }
+        const auto start = TClock::now();
+        bool connected = false;
+        TNetSetClient terminal(server->Port(), "127.0.0.1", &connected, nullptr, kKey, 1);
+        ASSERT_TRUE(connected) << c.name;
+        ASSERT_TRUE(terminal.PushPacket("joined"));
+        TSocket sender = kInvalidSocket;
+        EXPECT_EQ(PopBody(*server, sender), "joined") << c.name;
+        EXPECT_LT(TClock::now() - start, std::chrono::seconds(2)) << c.name;
+        EXPECT_EQ(server->GetThreadSafeClientList(), std::vector<TSocket>{sender}) << c.name;
+    }
 }
 
 TEST_F(NetSetTest, MalformedPacketsDropTheClientButNotTheOthers)
@@ -293,8 +349,8 @@ TEST_F(NetSetTest, MalformedPacketsDropTheClientButNotTheOthers)
     };
     for (const auto& c : cases) {
         TRawPeer bad(server->Port());
-        ASSERT_TRUE(WaitForClients(*server, 2)) << c.name;
         bad.SendBody(kVersionPacketText, &m_key);
+        ASSERT_TRUE(WaitForClients(*server, 2)) << c.name;
         bad.Send(c.bytes);
         if (std::string(c.name) == "body cut off by the peer")
             bad.Close();
@@ -311,26 +367,74 @@ TEST_F(NetSetTest, MalformedPacketsDropTheClientButNotTheOthers)
     }
 }
 
-TEST_F(NetSetTest, ServerDropsAClientWhosePacketStalls)
+// A packet that stops halfway is kept without waiting for its rest, and its client dropped once
+// the packet's time is up.
+TEST_F(NetSetTest, ServerDropsAClientWhosePacketStallsWithoutWaitingForIt)
 {
     auto server = StartServer();
     TRawPeer peer(server->Port());
-    ASSERT_TRUE(WaitForClients(*server, 1));
     peer.SendBody(kVersionPacketText, &m_key);
+    ASSERT_TRUE(WaitForClients(*server, 1));
     const std::string packet = FramePacket("stalled body", &m_key);
     peer.Send(packet.substr(0, 10));
     TSocket sender = kInvalidSocket;
     const auto start = TClock::now();
-    EXPECT_TRUE(WaitUntil([&] { server->PopPacket(sender); return server->GetThreadSafeClientList().empty(); }, 8000));
-    EXPECT_GE(TClock::now() - start, std::chrono::milliseconds(TNetSetPushPop::kBodyTimeoutMs));
+    auto longestPop = TClock::duration::zero();
+    EXPECT_TRUE(WaitUntil([&] {
+        const auto before = TClock::now();
+        server->PopPacket(sender);
+        longestPop = std::max(longestPop, TClock::now() - before);
+        return server->GetThreadSafeClientList().empty();
+    }, 8000));
+    EXPECT_GE(TClock::now() - start, std::chrono::milliseconds(TNetSetPushPop::kBodyTimeoutMs - 100));
+    EXPECT_LT(longestPop, std::chrono::milliseconds(500));
+}
+
+// Sends are queued and written by the server's own thread: a client that stops reading holds up
+// neither the caller nor the clients that read, and once what it is owed passes the bound it is
+// dropped like a client whose connection is gone.
+TEST_F(NetSetTest, AClientThatStopsReadingIsDroppedWithoutHoldingUpTheOthers)
+{
+    auto server = StartServer();
+    TRawPeer stopped(server->Port());
+    stopped.SendBody(kVersionPacketText, &m_key);
+    ASSERT_TRUE(WaitForClients(*server, 1));
+    const TSocket stoppedSide = server->GetThreadSafeClientList().front();
+    bool connected = false;
+    TNetSetClient reading(server->Port(), "127.0.0.1", &connected, nullptr, kKey);
+    ASSERT_TRUE(connected);
+    ASSERT_TRUE(WaitForClients(*server, 2));
+
+    const std::string large(1024 * 1024, '\x5A');
+    auto longestPush = TClock::duration::zero();
+    TSocket sender = kInvalidSocket;
+    int sent = 0;
+    const int enough = static_cast<int>(TNetSetServer::kMaxQueuedBytes / large.size()) + 64;
+    while (sent < enough && server->GetThreadSafeClientList().size() == 2) {
+        const auto before = TClock::now();
+        server->PushPacket(large + std::to_string(sent), server->GetThreadSafeClientList());
+        longestPush = std::max(longestPush, TClock::now() - before);
+        ASSERT_EQ(PopBody(reading), large + std::to_string(sent)) << "packet " << sent;
+        ++sent;
+        server->PopPacket(sender);
+    }
+    EXPECT_EQ(server->GetThreadSafeClientList().size(), 1u);
+    EXPECT_LT(sent, enough);
+    EXPECT_GT(sent, static_cast<int>(TNetSetServer::kMaxQueuedBytes / large.size()) / 2);
+    EXPECT_LT(longestPush, std::chrono::milliseconds(1000));
+    EXPECT_EQ(server->QueuedBytes(stoppedSide), 0u);
+    EXPECT_TRUE(stopped.ClosedByServer());
+    // The reading client goes on.
+    ASSERT_TRUE(server->PushPacket("after", server->GetThreadSafeClientList().front()));
+    EXPECT_EQ(PopBody(reading), "after");
 }
 
 TEST_F(NetSetTest, LengthPrefixArrivingInPiecesIsKept)
 {
     auto server = StartServer("");
     TRawPeer peer(server->Port());
-    ASSERT_TRUE(WaitForClients(*server, 1));
     peer.SendBody(kVersionPacketText, nullptr);
+    ASSERT_TRUE(WaitForClients(*server, 1));
     const std::string packet = FramePacket("pieces", nullptr);
     TSocket sender = kInvalidSocket;
     for (std::size_t at = 0; at < 3; ++at) {

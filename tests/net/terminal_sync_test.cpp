@@ -2,6 +2,7 @@
 // terminal has its own tables, users and stock, and the test runs their reading passes.
 #include "net/net_set.h"
 #include "net/net_set_client.h"
+#include "net/net_set_server.h"
 #include "net/terminal_sync.h"
 #include "sales/sales_state.h"
 #include "sales/tables.h"
@@ -71,7 +72,18 @@ struct TTerminal {
     bool browserWaits = true;
     std::vector<std::string> responses;
     std::unique_ptr<TTerminalSync> sync;
+    // A hung terminal: its passes do not run, so it reads nothing.
+    bool stopped = false;
 };
+
+ordlisttype OrderOf(std::int16_t owner, double discount)
+{
+    ordlisttype order;
+    order.owner = owner;
+    order.orderNumber = PackOrderNumber(7, 1);
+    order.lines = {{1, 2, 0, {{0.5}}}, {kDiscountCategory, kAmountDiscount, discount, {}}};
+    return order;
+}
 
 class TerminalSync : public ::testing::Test {
 protected:
@@ -114,11 +126,38 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    // The holder opens table 4 for user 2, signs the user in and takes the write token, until
+    // the other terminal has seen the user.
+    bool HoldTokenTableAndUser(TTerminal& holder, TTerminal& other)
+    {
+        holder.tablesObject.EditOrder(4) = OrderOf(2, -1);
+        holder.sync->SendOrderThrough(4);
+        holder.users.SignIn(2);
+        holder.sync->SendLanActiveThrough(2);
+        holder.sync->RequestWrite();
+        return PumpUntil([&] { return holder.sync->WriteGranted() && other.users.Users()[2].signedIn; });
+    }
+    // What reaches a bare client: everything until the first message has come and every
+    // terminal has settled.
+    std::vector<std::string> SeenAfterSettling(TNetSetClient& observer)
+    {
+        std::vector<std::string> seen;
+        const auto take = [&] {
+            for (std::string body = observer.PopPacket(); !body.empty(); body = observer.PopPacket())
+                seen.push_back(body);
+            return !seen.empty();
+        };
+        PumpUntil(take);
+        Settle();
+        take();
+        return seen;
+    }
     void Pump()
     {
         server.sync->ndread();
         for (auto& client : clients)
-            client->sync->ndread();
+            if (!client->stopped)
+                client->sync->ndread();
     }
 
     TTerminal server;
@@ -126,14 +165,6 @@ protected:
     int port = 0;
 };
 
-ordlisttype OrderOf(std::int16_t owner, double discount)
-{
-    ordlisttype order;
-    order.owner = owner;
-    order.orderNumber = PackOrderNumber(7, 1);
-    order.lines = {{1, 2, 0, {{0.5}}}, {kDiscountCategory, kAmountDiscount, discount, {}}};
-    return order;
-}
 
 TEST_F(TerminalSync, AnOrderChangeReachesTheServerAndEveryOtherClient)
 {
@@ -247,15 +278,7 @@ TEST_F(TerminalSync, RequestsAndPrivateAnswersAreNotRelayed)
     a.sync->SendRequestAllThrough();
     // Then one relayed message, which must be the first and only one the observer sees.
     a.sync->SendTmaxThrough(5);
-    std::vector<std::string> seen;
-    PumpUntil([&] {
-        for (std::string body = observer.PopPacket(); !body.empty(); body = observer.PopPacket())
-            seen.push_back(body);
-        return !seen.empty();
-    });
-    Settle();
-    for (std::string body = observer.PopPacket(); !body.empty(); body = observer.PopPacket())
-        seen.push_back(body);
+    const std::vector<std::string> seen = SeenAfterSettling(observer);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], WriteCounterChange(TNetCode::TransactionCounter, 5));
     // The server acted on them: the print, the instance, its page, the time.
@@ -300,12 +323,7 @@ TEST_F(TerminalSync, ALostClientGivesBackTheTokenItsTablesAndItsUsers)
 {
     TTerminal& a = AddClient();
     TTerminal& b = AddClient();
-    a.tablesObject.EditOrder(4) = OrderOf(2, -1);
-    a.sync->SendOrderThrough(4);
-    a.users.SignIn(2);
-    a.sync->SendLanActiveThrough(2);
-    a.sync->RequestWrite();
-    ASSERT_TRUE(PumpUntil([&] { return a.sync->WriteGranted() && b.users.Users()[2].signedIn; }));
+    ASSERT_TRUE(HoldTokenTableAndUser(a, b));
     b.sync->RequestWrite();
     Settle();
     ASSERT_FALSE(b.sync->WriteGranted());
@@ -314,6 +332,33 @@ TEST_F(TerminalSync, ALostClientGivesBackTheTokenItsTablesAndItsUsers)
     ASSERT_TRUE(PumpUntil([&] { return b.tablesObject.Order(4).IsFree() && !b.users.Users()[2].signedIn; }));
     // The lines stay: only the table is free again.
     EXPECT_EQ(server.tablesObject.Order(4).lines, OrderOf(2, -1).lines);
+    EXPECT_FALSE(server.users.Users()[2].signedIn);
+}
+
+// A terminal that hangs while holding the token, a table and a user: the server goes on relaying
+// past it without waiting, and once it is owed more than its bound it is dropped and gives back
+// what it held, as a terminal whose connection is gone does.
+TEST_F(TerminalSync, AClientThatStopsReadingIsDroppedAndGivesBackWhatItHeld)
+{
+    TTerminal& hung = AddClient();
+    TTerminal& b = AddClient();
+    ASSERT_TRUE(HoldTokenTableAndUser(hung, b));
+    hung.stopped = true;
+    // Orders of over a megabyte from the other terminal, each relayed to the hung one as well.
+    ordlisttype large;
+    large.lines = {{1, 2, 0, {std::vector<double>(65535, 0.5)}}, {1, 2, 0, {std::vector<double>(65535, 0.25)}}};
+    b.tablesObject.EditOrder(6) = large;
+    const std::size_t enough = TNetSetServer::kMaxQueuedBytes / WriteOrder(6, large).size() + 64;
+    for (std::size_t sent = 0; sent < enough && server.sync->ClientCount() == 2; ++sent) {
+        const auto before = TClock::now();
+        b.sync->SendOrderThrough(6);
+        ASSERT_TRUE(PumpUntil([&] { return server.sync->MessagesApplied() > sent + 3; })) << sent;
+        EXPECT_LT(TClock::now() - before, std::chrono::seconds(1)) << sent;
+    }
+    EXPECT_EQ(server.sync->ClientCount(), 1u);
+    b.sync->RequestWrite();
+    ASSERT_TRUE(PumpUntil([&] { return b.sync->WriteGranted(); }));
+    ASSERT_TRUE(PumpUntil([&] { return b.tablesObject.Order(4).IsFree() && !b.users.Users()[2].signedIn; }));
     EXPECT_FALSE(server.users.Users()[2].signedIn);
 }
 
@@ -453,6 +498,55 @@ TEST_F(TerminalSync, MalformedOrAimlessMessagesChangeNothing)
     Settle();
     EXPECT_EQ(b.tablesObject.Order(0), before);
     EXPECT_TRUE(server.tablesObject.Order(0).IsFree());
+}
+
+// What only the server may send, and bodies the server cannot read, go no further than the
+// server when a client sends them: no terminal restarts, no instance gets a page, the server's
+// stock and clock stay, and the other clients see only what came after.
+TEST_F(TerminalSync, WhatOnlyTheServerMaySendOrCannotReadGoesNoFurther)
+{
+    TTerminal& a = AddClient();
+    bool connected = false;
+    TNetSetClient observer(port, "127.0.0.1", &connected, nullptr, kKey, 1);
+    ASSERT_TRUE(connected);
+    TNetSetClient rogue(port, "127.0.0.1", &connected, nullptr, kKey, 1);
+    ASSERT_TRUE(connected);
+    ASSERT_TRUE(PumpUntil([&] { return server.sync->ClientCount() == 3; }));
+
+    std::string cut = WriteOrder(0, OrderOf(1, 1));
+    cut.pop_back();
+    stockprrecarray many(65535, stockprrec{1, 1, 45000});
+    const struct {
+        const char* name;
+        std::string message;
+    } cases[] = {
+        {"logical termination", CodeMessage(TNetCode::LogicalTermination)},
+        {"page request", WriteTextMessage(TNetCode::PageRequest, "key page")},
+        {"instance accepted", CodeMessage(TNetCode::HtmlActivate)},
+        {"stock line", StockLineMessage(0, {{99, 1.25, 45000}, {99, 2.5, 45001}})},
+        {"network time", WriteNetworkTime(12345)},
+        {"cut order", cut},
+        {"order for a table nobody has", WriteOrder(200, OrderOf(1, 1))},
+        {"stock update claiming 65,535 batches", StockUpdateMessage(0, many, {})},
+        {"presence of a user nobody has", WriteLanActive(200, true)},
+        {"counter change cut short", WriteCounterChange(TNetCode::TransactionCounter, 3).substr(0, 3)},
+        {"unused code", std::string(1, '\x06')},
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE(rogue.PushPacket(c.message)) << c.name;
+    rogue.PushPacket(WriteCounterChange(TNetCode::TransactionCounter, 5));
+    const std::vector<std::string> seen = SeenAfterSettling(observer);
+    EXPECT_EQ(seen, std::vector<std::string>{WriteCounterChange(TNetCode::TransactionCounter, 5)});
+    EXPECT_EQ(a.tablesObject.TransactionCounter(), 5u);
+    EXPECT_EQ(server.stock.Items()[0].Batches[0].Quantity, 5);
+    EXPECT_EQ(server.sync->NetworkTimeOffset(), 0);
+    EXPECT_EQ(server.stockSaves, 0);
+    for (TNetCode code : {TNetCode::LogicalTermination, TNetCode::PageRequest, TNetCode::HtmlActivate,
+                          TNetCode::StockLine, TNetCode::NetworkTime})
+        EXPECT_EQ(std::count(server.log.begin(), server.log.end(),
+                             "network code " + std::to_string(static_cast<int>(code)) + " from a client refused"),
+                  1)
+            << static_cast<int>(code);
 }
 
 TEST(TerminalSyncSpeed, PacketCounterFollowsTheSlider)

@@ -3,8 +3,13 @@
 // client reported as sold must be in the one sales file, numbered once each.
 #include "sample_shop_road.h"
 
+#include "net/net_key.h"
+#include "net/net_set_client.h"
 #include "net/net_set_server.h"
+#include "net/sync_messages.h"
+#include "net/terminal_sync.h"
 #include "sales/transaction_file.h"
+#include "shell/version_info.h"
 #include "stock/stock_table.h"
 #include "store/data_store.h"
 
@@ -18,11 +23,15 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace zentova {
@@ -39,9 +48,16 @@ int FreePort()
 
 class TDrivenTerminal {
 public:
-    TDrivenTerminal(const QString& shared, int port, QStringList arguments)
+    // A descriptor limit above 0 is the process's hard and soft limit (a computer that allows
+    // fewer open files than this one).
+    TDrivenTerminal(const QString& shared, int port, QStringList arguments, rlim_t descriptorLimit = 0)
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (descriptorLimit > 0)
+            m_process.setChildProcessModifier([descriptorLimit] {
+                const rlimit limit{descriptorLimit, descriptorLimit};
+                ::setrlimit(RLIMIT_NOFILE, &limit);
+            });
         m_process.start(ZENTOVA_NETWORK_TERMINAL, QStringList{arguments[0], shared, QString::number(port)} + arguments.mid(1));
         EXPECT_TRUE(m_process.waitForStarted(kWaitMs));
     }
@@ -85,6 +101,8 @@ public:
         m_process.write("stop\n");
         m_process.closeWriteChannel();
     }
+    // Stops the process where it stands (as a hung terminal would), or lets it go on.
+    void Signal(int signal) { ::kill(static_cast<pid_t>(m_process.processId()), signal); }
     // The transaction numbers this terminal reported as sold.
     std::vector<std::uint32_t> Sold() const
     {
@@ -168,6 +186,28 @@ protected:
             EXPECT_EQ(numbers.count(number), 1u) << "sale " << number << " acknowledged but not stored";
     }
 
+    // The server terminal with its handheld server, whose port comes back in `handheldPort`; its
+    // browser-ordering instances are the terminal program itself (InstanceProgram), in a program
+    // folder around the shared data. None when it did not start.
+    std::unique_ptr<TDrivenTerminal> StartHandheldServer(QString& handheldPort, rlim_t descriptorLimit = 0)
+    {
+        QFile::link(QString(ZENTOVA_DIST_DIR) + "/subroutines", root.path() + "/subroutines");
+        const QString built = QString(ZENTOVA_DIST_DIR) + "/Zentova";
+        const QString program = InstanceProgram();
+        if (::link(QFile::encodeName(built).constData(), QFile::encodeName(program).constData()) != 0 &&
+            !QFile::copy(built, program))
+            return nullptr;
+        auto server =
+            std::make_unique<TDrivenTerminal>(shared, port, QStringList{"handheld-server", program}, descriptorLimit);
+        if (!server->WaitFor("handheld ")) {
+            ADD_FAILURE() << server->Lines().join('\n').toStdString();
+            return nullptr;
+        }
+        handheldPort = server->Lines().last().mid(9);
+        return server;
+    }
+    QString InstanceProgram() const { return root.path() + "/Zentova"; }
+
     static inline const std::uint32_t kFirstNumber = static_cast<std::uint32_t>(::getpid()) * 100;
     const std::filesystem::file_time_type since = std::filesystem::file_time_type::clock::now();
     QTemporaryDir root;
@@ -245,6 +285,111 @@ TEST_F(NetworkProcessTest, TwoWaitersSellAtOnceAndAKilledTokenHolderFreesTheToke
         << waiting->Lines().join('\n').toStdString();
 }
 
+// A peer of the terminal network in this process: a client of the server with the terminals'
+// key, which sends what it is told and counts what reaches it on a thread of its own.
+class TNetworkPeer {
+public:
+    explicit TNetworkPeer(int port)
+    {
+        bool connected = false;
+        m_client = std::make_unique<TNetSetClient>(port, "127.0.0.1", &connected, nullptr,
+                                                   NetKey(ProgramVersionInfo().FileVersion), 1);
+        EXPECT_TRUE(connected);
+        m_reader = std::thread([this] {
+            while (!m_stop) {
+                const std::string body = m_client->PopPacket();
+                if (body.empty()) {
+                    SocketWaitReadable(m_client->Socket(), 10);
+                    continue;
+                }
+                if (body.size() > 1000 * 1000)
+                    ++m_large;
+                else if (MessageCode(body) == TNetCode::LogicalTermination)
+                    ++m_terminations;
+            }
+        });
+    }
+    ~TNetworkPeer()
+    {
+        m_stop = true;
+        m_reader.join();
+    }
+    bool Send(const std::string& body) { return m_client->PushPacket(body); }
+    int Large() const { return m_large; }
+    int Terminations() const { return m_terminations; }
+
+private:
+    std::unique_ptr<TNetSetClient> m_client;
+    std::atomic<bool> m_stop = false;
+    std::atomic<int> m_large = 0;
+    std::atomic<int> m_terminations = 0;
+    std::thread m_reader;
+};
+
+// A terminal hangs (stopped with SIGSTOP) while a peer sends an order of over a megabyte twenty
+// times a second and two waiters sell: the server never waits for the hung terminal, the others
+// sell as usual, and once the hung one is owed more than its bound it is dropped like a lost
+// terminal (let go on, it finds its link gone). The peer's logical termination and cut order
+// reach nobody: no terminal restarts.
+TEST_F(NetworkProcessTest, AStoppedTerminalHoldsUpNobodyAndAClientCannotEndTheOthers)
+{
+    auto server = StartServer();
+    auto stopped = StartClient(2, 3, 0, "wait");
+    ASSERT_TRUE(stopped->WaitFor("connected")) << stopped->Lines().join('\n').toStdString();
+    stopped->Signal(SIGSTOP);
+    TNetworkPeer observer(port);
+    TNetworkPeer talker(port);
+    ASSERT_TRUE(talker.Send(CodeMessage(TNetCode::LogicalTermination)));
+    std::string cut = WriteOrder(0, ordlisttype{});
+    cut.pop_back();
+    ASSERT_TRUE(talker.Send(cut));
+    // Two lines, each with a list of 65,535 numbers: over a megabyte, on table 8, which nobody uses.
+    ordlisttype large;
+    large.lines = {{1, 2, 0, {std::vector<double>(65535, 0.5)}}, {1, 2, 0, {std::vector<double>(65535, 0.25)}}};
+    const std::string largeOrder = WriteOrder(7, large);
+    std::atomic<bool> talking = true;
+    std::thread talk([&] {
+        while (talking) {
+            talker.Send(largeOrder);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+
+    const auto start = std::chrono::steady_clock::now();
+    auto a = StartClient(0, 1, 4);
+    auto b = StartClient(1, 2, 4);
+    EXPECT_EQ(a->Finish(), 0) << a->Lines().join('\n').toStdString();
+    EXPECT_EQ(b->Finish(), 0) << b->Lines().join('\n').toStdString();
+    const auto selling = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(selling, std::chrono::seconds(45));
+    // Until the hung terminal is owed well over its bound, while the others take every one.
+    QDeadlineTimer deadline(kWaitMs);
+    const int enough = static_cast<int>(TNetSetServer::kMaxQueuedBytes / largeOrder.size()) + 32;
+    while (observer.Large() < enough && !deadline.hasExpired())
+        QThread::msleep(50);
+    talking = false;
+    talk.join();
+    EXPECT_GE(observer.Large(), enough);
+    EXPECT_EQ(observer.Terminations(), 0);
+    std::vector<std::uint32_t> sold = a->Sold();
+    for (std::uint32_t number : b->Sold())
+        sold.push_back(number);
+    EXPECT_EQ(sold.size(), 8u);
+    ExpectStoredOnce(StoredNumbers(), sold);
+    std::vector<std::string> receipts;
+    for (std::uint32_t number : sold)
+        receipts.push_back("Receipt " + std::to_string(number + 1));
+    testing::RemoveQueuedPdfs(receipts, since);
+
+    // The hung terminal, let go on, finds that the server has dropped it.
+    stopped->Signal(SIGCONT);
+    EXPECT_EQ(stopped->Finish(), 3) << stopped->Lines().join('\n').toStdString();
+    EXPECT_TRUE(stopped->Lines().join('\n').contains("Zentova Network Client Error: "));
+    EXPECT_FALSE(stopped->Lines().join('\n').contains(kLogicalTermination));
+    server->Stop();
+    EXPECT_EQ(server->Finish(), 0);
+}
+
 TEST_F(NetworkProcessTest, ClientsReconnectToARestartedServerAndNothingAcknowledgedIsLost)
 {
     auto server = StartServer();
@@ -313,15 +458,10 @@ TEST_F(NetworkProcessTest, TwoWaitersOrderFromChromiumThroughBrowserOrderingInst
 {
     if (QStandardPaths::findExecutable("chromium").isEmpty())
         GTEST_SKIP() << "chromium is not installed (scripts/test installs it)";
-    // The instances are the terminal program itself, in a program folder around the shared data.
-    QFile::link(QString(ZENTOVA_DIST_DIR) + "/subroutines", root.path() + "/subroutines");
-    const QString program = root.path() + "/Zentova";
-    const QString built = QString(ZENTOVA_DIST_DIR) + "/Zentova";
-    ASSERT_TRUE(::link(QFile::encodeName(built).constData(), QFile::encodeName(program).constData()) == 0 ||
-                QFile::copy(built, program));
-    TDrivenTerminal server(shared, port, QStringList{"handheld-server", program});
-    ASSERT_TRUE(server.WaitFor("handheld ")) << server.Lines().join('\n').toStdString();
-    const QString handheldPort = server.Lines().last().mid(9);
+    QString handheldPort;
+    auto started = StartHandheldServer(handheldPort);
+    ASSERT_TRUE(started);
+    TDrivenTerminal& server = *started;
 
     QProcess browser;
     browser.setProcessChannelMode(QProcess::MergedChannels);
@@ -337,7 +477,7 @@ TEST_F(NetworkProcessTest, TwoWaitersOrderFromChromiumThroughBrowserOrderingInst
     server.Stop();
     EXPECT_EQ(server.Finish(), 0) << server.Lines().join('\n').toStdString();
     // No instance outlives the server terminal.
-    EXPECT_TRUE(ProcessesOf(program).empty());
+    EXPECT_TRUE(ProcessesOf(InstanceProgram()).empty());
     const TTransArray sales = ReadTransArray("DAT");
     ASSERT_EQ(sales.size(), 2u) << output;
     const transrec& handheld = sales[0];
@@ -356,6 +496,104 @@ TEST_F(NetworkProcessTest, TwoWaitersOrderFromChromiumThroughBrowserOrderingInst
     fromTerminal.dateTime = handheld.dateTime;
     fromTerminal.order.lines = handheld.order.lines;
     EXPECT_TRUE(fromTerminal == handheld);
+}
+
+// Strangers on the shop's network: from one address, connections to each port that never send
+// a byte; from another, connections that send their first bytes one a second and never finish.
+// Whatever a server closes is opened again at once.
+class TFlood {
+public:
+    TFlood(const std::vector<int>& ports, int idlePerPort, int slowPerPort)
+    {
+        for (const int port : ports) {
+            for (int index = 0; index < idlePerPort + slowPerPort; ++index)
+                m_connections.push_back({port, index >= idlePerPort, kInvalidSocket});
+        }
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~TFlood()
+    {
+        m_stop = true;
+        m_thread.join();
+        for (const auto& connection : m_connections)
+            if (connection.socket != kInvalidSocket)
+                SocketClose(connection.socket);
+    }
+    // Connections opened again after a server closed them.
+    int Reopened() const { return m_reopened; }
+
+private:
+    struct TConnection {
+        int port;
+        bool slow;
+        TSocket socket;
+    };
+    void Run()
+    {
+        int round = 0;
+        while (!m_stop) {
+            for (auto& connection : m_connections) {
+                char byte = 0;
+                if (connection.socket != kInvalidSocket && SocketWaitReadable(connection.socket, 0) &&
+                    SocketRead(connection.socket, &byte, 1) < 0) {
+                    SocketClose(connection.socket);
+                    connection.socket = kInvalidSocket;
+                    ++m_reopened;
+                }
+                if (connection.socket == kInvalidSocket) {
+                    connection.socket = SocketOpenFrom(connection.slow ? "127.0.0.3" : "127.0.0.2");
+                    TSocketAddress address;
+                    SocketResolve("127.0.0.1:" + std::to_string(connection.port), address);
+                    SocketConnect(connection.socket, address, 200);
+                }
+                if (connection.slow && round % 5 == 0)
+                    SocketWrite(connection.socket, "G", 1);
+            }
+            ++round;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+
+    std::vector<TConnection> m_connections;
+    std::atomic<bool> m_stop = false;
+    std::atomic<int> m_reopened = 0;
+    std::thread m_thread;
+};
+
+// While strangers flood both ports with more idle and slow connections than the server could
+// hold (it may open 1,024 files), two waiters order from Chromium through the handheld server
+// and a waiter sells on a client terminal: every one of them is served as without the flood.
+TEST_F(NetworkProcessTest, IdleAndSlowFloodsOnBothPortsKeepNobodyFromSellingOrOrdering)
+{
+    if (QStandardPaths::findExecutable("chromium").isEmpty())
+        GTEST_SKIP() << "chromium is not installed (scripts/test installs it)";
+    QString handheldPort;
+    auto started = StartHandheldServer(handheldPort, 1024);
+    ASSERT_TRUE(started);
+    TDrivenTerminal& server = *started;
+
+    TFlood flood({port, handheldPort.toInt()}, 500, 200);
+    QThread::msleep(3000); // the flood fills what the servers let it hold
+    QProcess browser;
+    browser.setProcessChannelMode(QProcess::MergedChannels);
+    browser.start("python3", {QString(ZENTOVA_TEST_DATA_DIR) + "/handheld_browser.py", handheldPort, "shop"});
+    const auto start = std::chrono::steady_clock::now();
+    auto terminal = StartClient(0, 6, 1);
+    EXPECT_EQ(terminal->Finish(), 0) << terminal->Lines().join('\n').toStdString();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    ASSERT_TRUE(browser.waitForFinished(kWaitMs * 3));
+    const std::string output = browser.readAll().toStdString();
+    EXPECT_EQ(browser.exitCode(), 0) << output;
+    EXPECT_GT(flood.Reopened(), 1000);
+
+    server.Stop();
+    EXPECT_EQ(server.Finish(), 0) << server.Lines().join('\n').toStdString();
+    const TTransArray sales = ReadTransArray("DAT");
+    ASSERT_EQ(sales.size(), 2u) << output;
+    std::vector<std::string> receipts;
+    for (const transrec& sale : sales)
+        receipts.push_back("Receipt " + std::to_string(sale.number + 1));
+    testing::RemoveQueuedPdfs(receipts, since);
 }
 
 } // namespace
