@@ -137,7 +137,8 @@ void Tmfrm::PlugSalesLoaders()
         m_paymentTypes->LoadPaymentTypes();
         const std::vector<std::string>& leftOut = m_paymentTypes->LeftOut();
         if (!leftOut.empty())
-            Notice(LeftOutPaymentTypesNotice(m_paymentTypes->Count() + leftOut.size(), leftOut));
+            Notice(LeftOutPaymentTypesNotice(m_paymentTypes->Count() + leftOut.size(), leftOut,
+                                             m_paymentTypes->LeftOutCopy()));
     });
     // Each supplier read keeps the loading animation turning.
     m_loadOrder.Plug(TLoadStep::Suppliers, "SDF", [this] { LoadSupermen(*m_supermen, kSupplierFile, Law); });
