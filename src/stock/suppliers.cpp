@@ -90,12 +90,11 @@ bool PlainText(const std::string& text)
     });
 }
 
-// A supplier as the program writes one: a name, and plain text in every field.
-bool PlausibleSupplier(const storerec& supplier)
+// A supplier whose every field is plain text; one as the program writes it also has a name.
+bool PlainSupplier(const storerec& supplier)
 {
-    return !supplier.name.empty() && PlainText(supplier.name) && PlainText(supplier.address) &&
-           PlainText(supplier.contactName) && PlainText(supplier.phone) && PlainText(supplier.fax) &&
-           PlainText(supplier.email);
+    return PlainText(supplier.name) && PlainText(supplier.address) && PlainText(supplier.contactName) &&
+           PlainText(supplier.phone) && PlainText(supplier.fax) && PlainText(supplier.email);
 }
 
 } // namespace
@@ -123,9 +122,14 @@ void LoadSupermen(tsupermen& supermen, const std::string& code, const std::funct
     storerec supplier;
     const TParseAt parse = [&](std::uint64_t offset) -> std::uint64_t {
         supplier = {};
-        return file.Record(offset, supplier) && PlausibleSupplier(supplier) ? offset : 0;
+        return file.Record(offset, supplier) && PlainSupplier(supplier) ? offset : 0;
     };
-    const TRecordScan scan = ScanRecords(at, bytes.size(), parse, parse);
+    // Past damage, where the bytes are looked through for the next supplier, it must have a name.
+    const TParseAt probe = [&](std::uint64_t offset) -> std::uint64_t {
+        const std::uint64_t next = parse(offset);
+        return next != 0 && !supplier.name.empty() ? next : 0;
+    };
+    const TRecordScan scan = ScanRecords(at, bytes.size(), parse, probe);
     loaded.suppliers.reserve(std::min<std::uint64_t>(count, bytes.size() / 8));
     for (const TRecordSpan& span : scan.records) {
         parse(span.start);
