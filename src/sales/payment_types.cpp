@@ -74,6 +74,7 @@ void TPaymentTypes::LoadPaymentTypes(const std::string& code)
 {
     m_names.clear();
     m_leftOut.clear();
+    m_leftOutCopy.clear();
     m_selected = kNoSelection;
     TFileChannel file;
     const std::string path = DynCompat(code);
@@ -115,21 +116,32 @@ void TPaymentTypes::LoadPaymentTypes(const std::string& code)
     if (m_names.size() > kMaxPaymentTypes) {
         m_leftOut.assign(m_names.begin() + kMaxPaymentTypes, m_names.end());
         m_names.resize(kMaxPaymentTypes);
+        try {
+            m_leftOutCopy = KeepDamagedCopy(path, "leftout");
+        } catch (const EInOutError&) {
+            // Told in the notice; the save is refused so that the names are not dropped.
+        }
     }
 }
 
-std::string LeftOutPaymentTypesNotice(std::size_t found, const std::vector<std::string>& leftOut)
+std::string LeftOutPaymentTypesNotice(std::size_t found, const std::vector<std::string>& leftOut,
+                                      const std::string& copy)
 {
     std::string names;
     for (const std::string& name : leftOut)
         names += (names.empty() ? "" : ", ") + name;
     return "The payment types file holds " + std::to_string(found) + " payment types, but there can be no more than " +
            std::to_string(kMaxPaymentTypes) + ". Left out: " + names +
-           ". Saving the receipt settings writes the list without them.";
+           (copy.empty() ? ". The whole file could not be kept aside, so the list is not saved."
+                         : ". Saving the receipt settings writes the list without them; the whole file is kept as \"" +
+                               copy + "\".");
 }
 
 void TPaymentTypes::SavePaymentTypes(const std::string& code) const
 {
+    if (!m_leftOut.empty() && m_leftOutCopy.empty())
+        throw EInOutError("The payment types file \"" + DynCompat(code) +
+                          "\" is not saved: it holds payment types beyond the list that no copy keeps.");
     TFileChannel file;
     file.OpenRewrite(DynCompat(code));
     blockwriteinteger(file, static_cast<std::int32_t>(m_names.size()));

@@ -22,9 +22,10 @@ struct TPaymentTypeRefusal {
     bool operator==(const TPaymentTypeRefusal&) const = default;
 };
 
-// What the staff are told when a load left payment types out: how many the file holds, and the
-// names left out.
-std::string LeftOutPaymentTypesNotice(std::size_t found, const std::vector<std::string>& leftOut);
+// What the staff are told when a load left payment types out: how many the file holds, the names
+// left out, and where the whole file is kept (empty when it could not be kept).
+std::string LeftOutPaymentTypesNotice(std::size_t found, const std::vector<std::string>& leftOut,
+                                      const std::string& copy);
 
 class TPaymentTypes {
 public:
@@ -62,11 +63,16 @@ public:
     // Empties the list, reads the file of `code` when it exists, and adds "Cash" when the list
     // is still empty. The selection is cleared. A damaged file is kept as a copy and reported
     // (damaged_file.h); the entries read before the damage are used.
-    // Names beyond the eleventh are left out of the list and kept in LeftOut for the staff.
+    // Names beyond the eleventh are left out of the list and kept in LeftOut for the staff; the
+    // whole file is first kept as a copy beside it ("PAY.dynamic.leftout"), which a save would
+    // otherwise drop them from.
     void LoadPaymentTypes(const std::string& code = kPaymentTypesFile);
-    // The names the last load left out.
+    // The names the last load left out, and the copy that keeps them (empty when none could be
+    // made).
     const std::vector<std::string>& LeftOut() const { return m_leftOut; }
-    // Rewrites the file of `code` from the list.
+    const std::string& LeftOutCopy() const { return m_leftOutCopy; }
+    // Rewrites the file of `code` from the list. Refused (EInOutError, nothing written) while the
+    // last load left names out that no copy keeps.
     void SavePaymentTypes(const std::string& code = kPaymentTypesFile) const;
 
     bool operator==(const TPaymentTypes&) const = default;
@@ -74,6 +80,7 @@ public:
 private:
     std::vector<std::string> m_names;
     std::vector<std::string> m_leftOut;
+    std::string m_leftOutCopy;
     int m_selected = kNoSelection;
 };
 

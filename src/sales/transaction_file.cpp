@@ -156,8 +156,10 @@ bool TailHintHolds(TFileChannel& file, const std::string& path, const TTransTail
     return reader.Next(last) && reader.RecordEnd() == hint.end;
 }
 
-// True when the bytes from `at` to the end are what an append that did not finish leaves: one
-// record cut short, or one whole record the header does not count yet. They may be cut off.
+// True when the bytes from `at` to the end are what an append that did not finish leaves and
+// may be cut off: one record cut short, or one whole record the header does not count yet that
+// is not exactly as the program writes one. A record that is (its sale was complete, and its
+// stock saved) is counted instead, by the whole file's scan.
 bool TornAfter(TFileChannel& file, std::uint64_t at, TTransExtension extension)
 {
     file.Seek(at);
@@ -165,7 +167,12 @@ bool TornAfter(TFileChannel& file, std::uint64_t at, TTransExtension extension)
     transrec scratch;
     if (!reader.Next(scratch))
         return reader.CutShort();
-    return reader.RecordEnd() == file.FileSize();
+    if (reader.RecordEnd() != file.FileSize())
+        return false;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(reader.RecordEnd() - reader.RecordStart()));
+    file.Seek(reader.RecordStart());
+    file.Read(bytes.data(), bytes.size());
+    return !ProgramsTransRecord(bytes.data(), bytes.data() + bytes.size(), extension);
 }
 
 // Where the header's records end: from the tail hint when it holds, otherwise by reading them.

@@ -220,6 +220,14 @@ bool WrittenExtensionBlock(const std::uint8_t* begin, const std::uint8_t* end)
            seen.version == kTransExtensionVersion && seen.unusedZero;
 }
 
+bool ProgramsTransRecord(const std::uint8_t* begin, const std::uint8_t* end, TTransExtension extension)
+{
+    transrec record;
+    return extension == TTransExtension::Present &&
+           ParseTransRecord(begin, end, extension, record) == static_cast<std::size_t>(end - begin) &&
+           WrittenExtensionBlock(begin, end) && PlausibleTransRecord(record);
+}
+
 bool PlausibleTransRecord(const transrec& record)
 {
     // 1 January 1900 to 31 December 9999.

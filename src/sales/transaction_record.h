@@ -38,6 +38,10 @@ bool PlausibleTransRecord(const transrec& record);
 // is the file's, whatever the record holds.
 bool WrittenExtensionBlock(const std::uint8_t* begin, const std::uint8_t* end);
 
+// Whether the bytes from `begin` to `end` are one whole record exactly as the program writes
+// it: with the extension block as WrittenExtensionBlock asks, and plausible.
+bool ProgramsTransRecord(const std::uint8_t* begin, const std::uint8_t* end, TTransExtension extension);
+
 // Reads records one after another from the channel's position. A record that the end of the
 // file cuts short ends the reading as if the file ended before it: that is what a crash in
 // the middle of an append leaves behind.

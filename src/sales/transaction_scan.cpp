@@ -61,8 +61,13 @@ TTransFileScan ScanTransBytes(const std::vector<std::uint8_t>& bytes, TTransExte
     // What an append that did not finish leaves after the counted records: one record, cut short
     // or whole but not yet counted by the header.
     if (scan.damaged.empty() && scan.records.size() == std::size_t{scan.headerCount} + 1) {
-        scan.tornTail = scan.records.back().start;
-        scan.records.pop_back();
+        const TRecordSpan& last = scan.records.back();
+        if (ProgramsTransRecord(data + last.start, data + last.end, extension)) {
+            scan.uncounted = true;
+        } else {
+            scan.tornTail = last.start;
+            scan.records.pop_back();
+        }
     } else if (!scan.damaged.empty() && scan.damaged.back().end == bytes.size()) {
         const std::uint64_t start = scan.damaged.back().start;
         std::size_t before = 0;

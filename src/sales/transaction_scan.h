@@ -22,9 +22,12 @@ struct TTransFileScan {
     std::vector<TRecordSpan> damaged;
     // Where an append cut short begins, when there is one.
     std::optional<std::uint64_t> tornTail;
+    // A whole record after the counted ones that reads exactly as the program writes one: an
+    // append that stopped before the header counted it. It is the last of `records` and counts.
+    bool uncounted = false;
 
-    // Every counted record reads, nothing else is there but a torn tail.
-    bool Intact() const { return damaged.empty() && records.size() == headerCount; }
+    // Every counted record reads, nothing else is there but a torn tail or an uncounted record.
+    bool Intact() const { return damaged.empty() && records.size() == std::size_t{headerCount} + (uncounted ? 1 : 0); }
     // Where the first fault lies: damage, a record the header does not count, or the header.
     std::uint64_t FirstFault() const;
     // The end of the last clean record (the header's end when there is none).

@@ -15,6 +15,7 @@ enum class TLoadStep {
     ServerFlagLock,   // the lock of the network server's start-failure flag
     SalesMenus,       // SET at the newest version
     Orders,           // the empty order list
+    Receipt,          // RCJ: a receipt of goods the program stopped in, settled before any file of it is read
     Stock,            // SCN and its lists
     UsersAndManagers, // USR, MSR
     TransactionFiles, // DAT, RCV, PHF, SPT, then the ERA and ERB markers

@@ -1,6 +1,7 @@
 // Reading and writing the fade speed file.
 #include "shell/fade_speed.h"
 
+#include "store/damaged_file.h"
 #include "store/file_channel.h"
 
 #include <algorithm>
@@ -14,6 +15,15 @@ TFadeSpeed LoadFadeSpeed(const std::string& path)
     TFileChannel channel;
     if (!channel.OpenReadIfExists(path))
         return fade;
+    // The program writes the speed and the choice byte (older files lack the byte); anything
+    // else did not come from it, and the defaults stand.
+    const std::uint64_t size = channel.FileSize();
+    if (size < sizeof fade.Speed || size > sizeof fade.Speed + 1) {
+        channel.Close();
+        ReportDamagedFile(path, size < sizeof fade.Speed ? 0 : sizeof fade.Speed + 1,
+                          "The window fades keep their default speed.");
+        return fade;
+    }
     channel.Read(&fade.Speed, sizeof fade.Speed);
     if (!channel.Eof()) {
         std::uint8_t choice = 0;

@@ -20,8 +20,9 @@ struct TFadeSpeed {
     TFadeChoice Choice = TFadeChoice::Automatic;
 };
 
-// A missing file keeps the defaults, a missing choice byte keeps Automatic; a file too short
-// for the speed fails with EInOutError. A damaged speed is brought into the tuning range (one
+// A missing file keeps the defaults, a missing choice byte keeps Automatic; a file too short for
+// the speed or longer than speed and choice is kept as a damaged copy, told to the staff, and
+// the defaults stand. A damaged speed is brought into the tuning range (one
 // that is not a number becomes the default) and an unknown choice reads as Automatic.
 TFadeSpeed LoadFadeSpeed(const std::string& path);
 void SaveFadeSpeed(const std::string& path, const TFadeSpeed& fade);

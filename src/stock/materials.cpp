@@ -2,12 +2,14 @@
 #include "stock/materials.h"
 
 #include "stock/stock_record.h"
+#include "store/damaged_file.h"
 #include "store/data_store.h"
 #include "store/file_channel.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <filesystem>
 
 namespace zentova {
 
@@ -37,12 +39,7 @@ void SetBlockValue(TStringListEntry& entry, std::size_t offset, T value)
     std::memcpy(entry.attachment.data() + offset, raw.data(), sizeof(T));
 }
 
-// Unsigned 32-bit counts, read and written little-endian through the store's primitives.
-std::uint32_t ReadCount(TFileChannel& file)
-{
-    return static_cast<std::uint32_t>(blockreadinteger(file));
-}
-
+// Unsigned 32-bit counts, written little-endian through the store's primitives.
 void WriteCount(TFileChannel& file, std::size_t count)
 {
     blockwriteinteger(file, static_cast<std::int32_t>(static_cast<std::uint32_t>(count)));
@@ -75,21 +72,74 @@ TStringListEntry InventoryMaterial(const std::string& name, std::uint16_t stockI
     return entry;
 }
 
-void TMatSalTable::LoadMatSals(const std::string& code)
+namespace {
+
+// One remembered list over the file's bytes: its name and materials as 256-byte short strings,
+// the materials after their count. Returns the offset after it, 0 when the bytes end inside it.
+// Names and materials are plain text, and the name is not empty. `strict` asks for a record exactly as the program writes
+// it: its short strings also padded with zeros.
+std::uint64_t ParseMatSal(const std::vector<std::uint8_t>& bytes, std::uint64_t at, bool strict, TMatSalRec* record)
+{
+    const auto shortString = [&](std::string* text) {
+        if (bytes.size() - at < kShortStringSize)
+            return false;
+        const std::uint8_t length = bytes[at];
+        const auto* field = reinterpret_cast<const char*>(bytes.data() + at + 1);
+        if (std::any_of(field, field + length, [](char c) { return static_cast<unsigned char>(c) < 0x20; }) ||
+            (strict && std::any_of(field + length, field + kShortStringSize - 1, [](char c) { return c != 0; })))
+            return false;
+        if (text)
+            text->assign(field, length);
+        at += kShortStringSize;
+        return true;
+    };
+    // Every list belongs to a named item; zeros (a file's unwritten blocks) never pass for one.
+    if (at >= bytes.size() || bytes[at] == 0 || !shortString(record ? &record->name : nullptr) || bytes.size() - at < 4)
+        return 0;
+    std::uint32_t count = 0;
+    for (int i = 3; i >= 0; --i)
+        count = (count << 8) | bytes[at + static_cast<std::uint64_t>(i)];
+    at += 4;
+    // A count beyond what the bytes can hold fails before anything is read for it.
+    if (count > (bytes.size() - at) / kShortStringSize)
+        return 0;
+    if (record)
+        record->materials.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (!shortString(record ? &record->materials[i] : nullptr))
+            return 0;
+    return at;
+}
+
+} // namespace
+
+std::optional<std::uint64_t> TMatSalTable::LoadMatSals(const std::string& code)
 {
     m_records.clear();
-    TFileChannel file;
-    if (!file.OpenReadIfExists(DynCompat(code)))
-        return;
-    // Counts are not trusted for allocation: a damaged one fails at the end of the file.
-    for (std::uint32_t count = ReadCount(file); count > 0; --count) {
+    const std::string path = DynCompat(code);
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing))
+        return std::nullopt;
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
+    if (bytes.size() < 4)
+        return 0;
+    std::uint32_t count = 0;
+    for (int i = 3; i >= 0; --i)
+        count = (count << 8) | bytes[static_cast<std::size_t>(i)];
+    const TParseAt parse = [&](std::uint64_t at) { return ParseMatSal(bytes, at, false, nullptr); };
+    const TParseAt probe = [&](std::uint64_t at) { return ParseMatSal(bytes, at, true, nullptr); };
+    const TRecordScan scan = ScanRecords(4, bytes.size(), parse, probe);
+    for (const TRecordSpan& span : scan.records) {
         TMatSalRec record;
-        record.name = blockreadshortstr(file);
-        for (std::uint32_t materials = ReadCount(file); materials > 0; --materials)
-            record.materials.push_back(blockreadshortstr(file));
+        ParseMatSal(bytes, span.start, false, &record);
         m_records.push_back(std::move(record));
     }
-    file.Close();
+    if (!scan.damaged.empty())
+        return scan.damaged.front().start;
+    // Fewer records than counted, each whole: the file was cut after the last of them.
+    if (m_records.size() < count)
+        return bytes.size();
+    return std::nullopt;
 }
 
 void TMatSalTable::SaveMatSals(const std::string& code) const

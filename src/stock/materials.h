@@ -6,6 +6,7 @@
 #include "store/record_io.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,10 @@ struct TMatSalRec {
 // name wins.
 class TMatSalTable {
 public:
-    // Empties the table, then reads the file of `code` if it exists.
-    void LoadMatSals(const std::string& code);
+    // Empties the table, then reads the file of `code` if it exists. A damaged file gives every
+    // record that reads, before or after the damage, and the offset where the damage begins;
+    // a file that cannot be read at all raises EInOutError.
+    std::optional<std::uint64_t> LoadMatSals(const std::string& code);
     // Rewrites the file of `code` from the table.
     void SaveMatSals(const std::string& code) const;
 

@@ -16,25 +16,40 @@ TMenuEditSession::TMenuEditSession(tsmen& state, TMenuVersions& versions, const 
 
 void TMenuEditSession::LoadRemembered()
 {
+    const std::string path = DynCompat(kMaterialsFileCode);
+    std::optional<std::uint64_t> damage;
+    std::string readError;
     try {
-        m_remembered.LoadMatSals(kMaterialsFileCode);
+        damage = m_remembered.LoadMatSals(kMaterialsFileCode);
     } catch (const EInOutError& error) {
-        const std::string path = DynCompat(kMaterialsFileCode);
-        std::string kept;
-        std::string copyError;
-        try {
-            kept = KeepDamagedCopy(path);
-        } catch (const EInOutError& notCopied) {
-            copyError = notCopied.what();
-        }
-        if (m_alert)
-            m_alert(std::string("The materials file could not be read whole: ") + error.what() + "\r\n" +
-                        (kept.empty() ? "It could not be copied aside: " + copyError
-                                      : "A copy of it was kept as " + kept) +
-                        ".\r\nThe materials read before the damage are used; saving the menu rewrites the file "
-                        "with them.",
-                    kUserInformationTitle);
+        readError = error.what();
     }
+    m_materialsSavable = true;
+    if (!damage && readError.empty())
+        return;
+    std::string kept;
+    std::string copyError;
+    try {
+        kept = KeepDamagedCopy(path);
+    } catch (const EInOutError& notCopied) {
+        copyError = notCopied.what();
+    }
+    // A file that could neither be read nor copied is never saved over: its records exist
+    // nowhere else.
+    m_materialsSavable = readError.empty() && !kept.empty();
+    const std::string fault = readError.empty() ? "the data file \"" + path + "\" is damaged at byte " +
+                                                      std::to_string(*damage) + "."
+                                                : readError;
+    const std::string consequence =
+        m_materialsSavable ? "The " + std::to_string(m_remembered.Records().size()) +
+                                 " materials lists that could be read are used; saving the menu rewrites the file "
+                                 "with them."
+                           : "The file is left as it is: saving the menu does not write it.";
+    if (m_alert)
+        m_alert("The materials file could not be read whole: " + fault + "\r\n" +
+                    (kept.empty() ? "It could not be copied aside: " + copyError : "A copy of it was kept as " + kept) +
+                    ".\r\n" + consequence,
+                kUserInformationTitle);
 }
 
 void TMenuEditSession::Open()
@@ -62,7 +77,8 @@ void TMenuEditSession::ApplyItemFields(std::size_t category, std::size_t item, c
 
 void TMenuEditSession::SaveNewVersion(TDateTime now)
 {
-    m_remembered.SaveMatSals(kMaterialsFileCode);
+    if (m_materialsSavable)
+        m_remembered.SaveMatSals(kMaterialsFileCode);
     ApplyMatSals(m_state.EditCategories(), TApplyMode::Expand, m_alert);
     m_versions.SaveMenus(TListVersions::Yes, now);
 }

@@ -44,8 +44,9 @@ public:
     void Leave(TMenuLeave choice, TDateTime now);
 
 private:
-    // Loads "MSD". A file that cannot be read whole is copied aside and the staff are told; the
-    // records before the damage are used, so that saving keeps what was intact.
+    // Loads "MSD". A file that cannot be read whole is copied aside and the staff are told; every
+    // record that reads is used, so that saving keeps what was intact. A file that could neither
+    // be read nor copied is left alone: saving the menu then does not write it.
     void LoadRemembered();
 
     tsmen& m_state;
@@ -53,6 +54,7 @@ private:
     TMenuEditor m_editor;
     TMaterialAlert m_alert;
     TMatSalTable m_remembered;
+    bool m_materialsSavable = true;
 };
 
 } // namespace zentova

@@ -4,6 +4,7 @@
 #include "common/number_text.h"
 #include "common/rounding.h"
 #include "stock/compound_text.h"
+#include "stock/receipt_journal.h"
 #include "stock/stock_receiving.h"
 #include "stock/stock_table.h"
 #include "stock/suppliers.h"
@@ -23,7 +24,6 @@ namespace zentova {
 namespace {
 
 constexpr const char* kStockFile = "SCN";
-constexpr const char* kStockCopy = "SCN2";
 
 // Appends to a purchase file, keeping the file's counter at least at the order's number.
 void FileOrder(const transrec& order, const std::string& code)
@@ -230,24 +230,30 @@ TPurchaseOrders::TPurchaseOrders(TPurchaseOrderParts parts) : m_parts(std::move(
 void TPurchaseOrders::Begin()
 {
     LogicalCopyFile(kPendingOrderFile, kPendingOrderCopy);
-    LogicalCopyFile(kStockFile, kStockCopy);
+    StockArrayCopy(m_entryStock, m_parts.stock->Items());
     LoadOMN();
 }
 
 void TPurchaseOrders::End(bool restore)
 {
     DeloadOmn();
-    if (!restore)
+    if (!restore) {
+        m_entryStock.clear();
         return;
+    }
     const std::uint32_t counter = m_counter;
     LogicalCopyFile(kPendingOrderCopy, kPendingOrderFile);
-    LogicalCopyFile(kStockCopy, kStockFile);
     // The numbers given out meanwhile may already stand in the history and the notes.
     const TTransArray restored = ReadWholeOrderFile(kPendingOrderFile);
     if (restored.Counter() < counter)
         WriteTransArray(restored, kPendingOrderFile, counter);
-    m_parts.stock->LoadStock(kStockFile);
-    m_parts.stock->RefreshStock();
+    // The table as it was on entry, not the file: debits that confirmed orders made in memory
+    // since the last save stay taken.
+    TStockTable& stock = *m_parts.stock;
+    StockArrayCopy(stock.MutableItems(), m_entryStock);
+    m_entryStock.clear();
+    stock.SaveStock(kStockFile);
+    stock.RefreshStock();
     m_pending = restored;
 }
 
@@ -288,18 +294,49 @@ void TPurchaseOrders::PlaceOrder(const TNewOrderForm& form)
 
 void TPurchaseOrders::Delete(std::size_t index) { m_pending.Remove(index); }
 
-void TPurchaseOrders::ReceiveOrder(std::size_t index, const transrec& asPlaced)
+void TPurchaseOrders::ReceiveOrder(std::size_t index, transrec asPlaced)
 {
+    // A copy: the window that holds the caller's may close while a message below is shown.
     transrec received = m_pending[index];
     received.dateTime = Now();
     received.SetVatRules(CurrentVATRules(VatSettingsOf(m_parts.settings->Record())));
-    FileOrder(received, kGoodsReceivedFile);
-    FileOrder(asPlaced, kOrderHistoryFile);
-
+    // Told before anything is written; the table changes only in memory until the stock is saved.
     ListDeletedItems(received);
+
+    BeginReceiptJournal(received.number);
+    Step("journal");
+    FileOrder(received, kGoodsReceivedFile);
+    Step(kGoodsReceivedFile);
+    FileOrder(asPlaced, kOrderHistoryFile);
+    Step(kOrderHistoryFile);
     ReceiveLines(received);
     m_parts.stock->SaveStock(kStockFile);
+    Step(kStockFile);
+    // From here the order is received.
     m_pending.Remove(index);
+    WritePending();
+    Step(kPendingOrderFile);
+    EndReceiptJournal();
+    Step("done");
+    KeepReceiptOnRestore(received.number);
+}
+
+void TPurchaseOrders::Step(const std::string& written) const
+{
+    if (m_parts.receiptStep)
+        m_parts.receiptStep(written);
+}
+
+void TPurchaseOrders::KeepReceiptOnRestore(std::uint32_t order)
+{
+    TTransArray copy = ReadWholeOrderFile(kPendingOrderCopy);
+    for (std::size_t i = copy.size(); i-- > 0;)
+        if (copy[i].number == order) {
+            copy.Remove(i);
+            WriteTransArray(copy, kPendingOrderCopy, copy.Counter());
+            break;
+        }
+    StockArrayCopy(m_entryStock, m_parts.stock->Items());
 }
 
 void TPurchaseOrders::ListDeletedItems(const transrec& order)
@@ -330,6 +367,7 @@ void TPurchaseOrders::ReceiveLines(const transrec& order)
             continue;
         const double unitPrice = values.price * values.orderUnits / values.measureUnits;
         ReceiveGoods(stock, *m_parts.purchases, stock.Item(*item).Name, values.measureUnits, unitPrice, version);
+        Step("goods");
     }
 }
 

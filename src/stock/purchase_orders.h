@@ -8,6 +8,7 @@
 #include "sales/transaction_file.h"
 #include "sales/vat_rules.h"
 #include "stock/purchase_lookups.h"
+#include "stock/stock_record.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -165,6 +166,9 @@ struct TPurchaseOrderParts {
     std::function<std::uint32_t()> menuVersion;
     // Tells the staff something under a title.
     std::function<void(const std::string& text, const std::string& title)> alert;
+    // Called after each write of a receipt with what was written ("journal", "RCV", "PHF", "goods",
+    // "SCN", "PDF", "done"); tests stop the program there.
+    std::function<void(const std::string& written)> receiptStep;
 };
 
 // The pending purchase orders of one visit of the purchase orders screen.
@@ -178,10 +182,12 @@ public:
     // The orders' counter: the number of the last order placed.
     std::uint32_t Counter() const { return m_counter; }
 
-    // A visit: entering keeps working copies of "PDF" and "SCN" and loads the pending orders;
-    // leaving writes them back and saves the stock, and `restore` then puts both copies back and
-    // loads the stock again. Records filed meanwhile ("PHF", "RCV", "SPT") stay, and so does the
-    // counter, so that no order number is given out twice.
+    // A visit: entering keeps a working copy of "PDF" and a copy of the stock table in memory
+    // (with the debits of confirmed orders not yet saved) and loads the pending orders; leaving
+    // writes them back and saves the stock, and `restore` then puts the copy of "PDF" back and
+    // the table as it was. A receipt is never undone so: it stands in every file once made (see
+    // ReceiveOrder), and the copies take it over. The counter stays, so that no order number is
+    // given out twice.
     void Begin();
     void End(bool restore);
 
@@ -203,16 +209,23 @@ public:
     void PlaceOrder(const TNewOrderForm& form);
     void Delete(std::size_t index);
     // Receives pending order `index` (with the edits made to it) and files `asPlaced` as the
-    // order was placed. Lines without order units receive nothing.
-    void ReceiveOrder(std::size_t index, const transrec& asPlaced);
+    // order was placed. Lines without order units receive nothing. One step that is made whole or
+    // not at all, whenever the program stops (receipt_journal.h): the goods-received note, the
+    // history, the stock purchases and the stock are written under the journal, then the pending
+    // orders without the order.
+    void ReceiveOrder(std::size_t index, transrec asPlaced);
 
 private:
     void ReceiveLines(const transrec& order);
     void ListDeletedItems(const transrec& order);
+    void Step(const std::string& written) const;
+    // A receipt made during the visit stays when the visit's changes are dropped.
+    void KeepReceiptOnRestore(std::uint32_t order);
 
     TPurchaseOrderParts m_parts;
     TTransArray m_pending;
     std::uint32_t m_counter = 0;
+    stockarray m_entryStock;
 };
 
 } // namespace zentova

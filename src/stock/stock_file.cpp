@@ -7,6 +7,7 @@
 #include "store/file_channel.h"
 #include "store/record_io.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -101,14 +102,35 @@ bool ReadItem(TItemCursor& in, stockrec& item, TBatchNumbers numbers)
     }
 }
 
-// An item as the program writes it: a known unit, a listed flag of 0 or 1, finite numbers.
+// Text as the program's forms write it: no control characters.
+bool PlainName(const std::string& text)
+{
+    return std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+// Amounts no shop keeps; bytes of text read as a number mostly come out far beyond them.
+constexpr double kMaxAmount = 1e15;
+
+bool PlausibleAmount(double value)
+{
+    return std::isfinite(value) && std::fabs(value) < kMaxAmount;
+}
+
+// A date the program writes for a batch: none (-1 or 0), else a day from 1900 to 9999.
+bool PlausibleDate(double value)
+{
+    return value == -1 || value == 0 || (value >= 1 && value < 2958466);
+}
+
+// An item as the program writes it: a plain name and supplier, a known unit, a listed flag of 0
+// or 1, amounts within reason and real dates.
 bool Plausible(const stockrec& item)
 {
-    if (item.Name.empty() || item.UnitIndex >= kUnitCount || item.Listed > 1 || !std::isfinite(item.OrderUnitSize))
+    if (item.Name.empty() || !PlainName(item.Name) || !PlainName(item.Supplier) || item.UnitIndex >= kUnitCount ||
+        item.Listed > 1 || !PlausibleAmount(item.OrderUnitSize))
         return false;
     for (const stockprrec& batch : item.Batches)
-        if (!std::isfinite(batch.Quantity) || !std::isfinite(batch.UnitPrice) ||
-            !(batch.Received >= -1 && batch.Received < 2958466))
+        if (!PlausibleAmount(batch.Quantity) || !PlausibleAmount(batch.UnitPrice) || !PlausibleDate(batch.Received))
             return false;
     return true;
 }
@@ -189,7 +211,9 @@ void ReadStockFile(const std::string& code, stockarray& items)
         const std::uint64_t next = parse(offset);
         return next != 0 && Plausible(item) ? next : 0;
     };
-    const TRecordScan scan = ScanRecords(0, bytes.size(), parse, probe, 2);
+    // Past damage only items as the program writes them count, so that bytes of several items
+    // never pass for one.
+    const TRecordScan scan = ScanRecords(0, bytes.size(), probe, probe, 2);
     auto damaged = scan.damaged.begin();
     const auto keepDamagedBefore = [&](std::uint64_t offset) {
         for (; damaged != scan.damaged.end() && damaged->start < offset; ++damaged)

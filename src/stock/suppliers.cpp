@@ -1,8 +1,12 @@
 // The supplier file and the suppliers' rules.
 #include "stock/suppliers.h"
 
+#include "store/damaged_file.h"
 #include "store/data_store.h"
 #include "store/file_channel.h"
+
+#include <algorithm>
+#include <filesystem>
 
 namespace zentova {
 
@@ -19,29 +23,126 @@ std::string WithoutTrailingLineBreak(std::string text)
     return text;
 }
 
+// The supplier file's bytes in memory, read field by field; every read says whether the bytes
+// held the whole field.
+class TSupplierBytes {
+public:
+    explicit TSupplierBytes(const std::vector<std::uint8_t>& bytes) : m_bytes(bytes) {}
+
+    std::uint64_t Size() const { return m_bytes.size(); }
+    bool Number(std::uint64_t& at, int width, std::uint64_t& value) const
+    {
+        if (at > m_bytes.size() || m_bytes.size() - at < static_cast<std::uint64_t>(width))
+            return false;
+        value = 0;
+        for (int i = width - 1; i >= 0; --i)
+            value = (value << 8) | m_bytes[at + static_cast<std::uint64_t>(i)];
+        at += static_cast<std::uint64_t>(width);
+        return true;
+    }
+    bool Bytes(std::uint64_t& at, std::uint64_t count, std::string& text) const
+    {
+        if (at > m_bytes.size() || m_bytes.size() - at < count)
+            return false;
+        text.assign(reinterpret_cast<const char*>(m_bytes.data() + at), static_cast<std::size_t>(count));
+        at += count;
+        return true;
+    }
+    bool String(std::uint64_t& at, TStringWidth width, std::string& text) const
+    {
+        std::uint64_t length = 0;
+        return Number(at, static_cast<int>(width), length) && Bytes(at, length, text);
+    }
+    // A record of the store or of a supplier; `at` moves only when the whole record reads.
+    bool Record(std::uint64_t& at, storerec& record) const
+    {
+        std::uint64_t next = at;
+        storerec read;
+        if (!(String(next, kString1, read.name) && String(next, kString2, read.address) &&
+              String(next, kString1, read.contactName) && String(next, kString1, read.phone) &&
+              String(next, kString1, read.fax) && String(next, kString2, read.email)))
+            return false;
+        record = std::move(read);
+        at = next;
+        return true;
+    }
+    // The end message's picture: its length and its bytes, read together.
+    bool Picture(std::uint64_t& at, std::string& picture) const
+    {
+        std::uint64_t next = at;
+        std::uint64_t length = 0;
+        if (!Number(next, 4, length) || !Bytes(next, length, picture))
+            return false;
+        at = next;
+        return true;
+    }
+
+private:
+    const std::vector<std::uint8_t>& m_bytes;
+};
+
+// Text as the program's forms write it: no control characters but line breaks and tabs.
+bool PlainText(const std::string& text)
+{
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && c != '\r' && c != '\n' && c != '\t') || byte == 0x7F;
+    });
+}
+
+// A supplier whose every field is plain text; one as the program writes it also has a name.
+bool PlainSupplier(const storerec& supplier)
+{
+    return PlainText(supplier.name) && PlainText(supplier.address) && PlainText(supplier.contactName) &&
+           PlainText(supplier.phone) && PlainText(supplier.fax) && PlainText(supplier.email);
+}
+
 } // namespace
 
 void LoadSupermen(tsupermen& supermen, const std::string& code, const std::function<void()>& onRecord)
 {
-    tsupermen loaded;
-    TFileChannel file;
-    if (file.OpenReadIfExists(DynCompat(code))) {
-        loaded.store = blockreadstorerec(file);
-        loaded.billing = blockreadstorerec(file);
-        loaded.endMessage = blockreadstorerec(file);
-        const auto pictureLength = static_cast<std::uint32_t>(blockreadinteger(file));
-        loaded.endPicture = blockreadbytes(file, pictureLength);
-        const auto count = static_cast<std::uint32_t>(blockreadinteger(file));
-        // The count only sizes the list: a damaged count must not claim memory the file does
-        // not hold, and records beyond it are kept rather than lost.
-        loaded.suppliers.reserve(std::min<std::uint64_t>(count, file.FileSize() / 8));
-        while (!file.Eof()) {
-            loaded.suppliers.push_back(blockreadstorerec(file));
-            if (onRecord)
-                onRecord();
-        }
-        file.Close();
+    const std::string path = DynCompat(code);
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing)) {
+        supermen = {};
+        return;
     }
+    const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
+    const TSupplierBytes file(bytes);
+    tsupermen loaded;
+    // The store's details, then the suppliers. Details that do not read keep what read before
+    // them; the suppliers are looked for past the damage.
+    std::uint64_t at = 0;
+    std::uint64_t count = 0;
+    const bool detailsRead = file.Record(at, loaded.store) && file.Record(at, loaded.billing) &&
+                             file.Record(at, loaded.endMessage) && file.Picture(at, loaded.endPicture) &&
+                             file.Number(at, 4, count);
+    std::uint64_t firstFault = detailsRead ? bytes.size() : at;
+    // Records beyond the count the file gives are kept as well.
+    storerec supplier;
+    const TParseAt parse = [&](std::uint64_t offset) -> std::uint64_t {
+        supplier = {};
+        return file.Record(offset, supplier) && PlainSupplier(supplier) ? offset : 0;
+    };
+    // Past damage, where the bytes are looked through for the next supplier, it must have a name.
+    const TParseAt probe = [&](std::uint64_t offset) -> std::uint64_t {
+        const std::uint64_t next = parse(offset);
+        return next != 0 && !supplier.name.empty() ? next : 0;
+    };
+    const TRecordScan scan = ScanRecords(at, bytes.size(), parse, probe);
+    loaded.suppliers.reserve(std::min<std::uint64_t>(count, bytes.size() / 8));
+    for (const TRecordSpan& span : scan.records) {
+        parse(span.start);
+        loaded.suppliers.push_back(std::move(supplier));
+        if (onRecord)
+            onRecord();
+    }
+    if (!scan.damaged.empty())
+        firstFault = std::min(firstFault, scan.damaged.front().start);
+    if (firstFault < bytes.size() || bytes.empty())
+        ReportDamagedFile(path, firstFault,
+                          "The suppliers go on with the " + std::to_string(loaded.suppliers.size()) +
+                              " suppliers and the store details that could be read.");
     supermen = std::move(loaded);
 }
 

@@ -43,7 +43,9 @@ struct tsupermen {
 };
 
 // Empties everything, then reads the file when it exists. `onRecord` runs after each supplier
-// read. Records beyond the count the file gives are kept as well. A file that cannot be read
+// read. Records beyond the count the file gives are kept as well. A damaged file is kept as a
+// copy and told to the staff; the details read before the damage and every supplier that reads
+// as the program writes one, before or after it, are used. A file that cannot be read at all
 // raises the data-file error and leaves `supermen` as it was.
 void LoadSupermen(tsupermen& supermen, const std::string& code = kSupplierFile,
                   const std::function<void()>& onRecord = {});

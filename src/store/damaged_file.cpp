@@ -77,6 +77,38 @@ std::string MoveDamagedFile(const std::string& path)
     return kept;
 }
 
+std::vector<std::string> SetAsideIrregularDataFiles(const std::string& folder)
+{
+    std::vector<std::string> told;
+    std::error_code error;
+    std::vector<fs::path> irregular;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        std::error_code statusError;
+        if (entry.path().extension() == ".dynamic" && !fs::is_regular_file(entry.path(), statusError))
+            irregular.push_back(entry.path());
+    }
+    for (const fs::path& entry : irregular) {
+        const std::string path = entry.string();
+        std::error_code kindError;
+        const fs::file_status own = fs::symlink_status(entry, kindError);
+        const fs::file_status target = fs::status(entry, kindError);
+        const std::string kind = fs::is_directory(target)   ? "a folder"
+                                 : !fs::exists(target)      ? "a link to nothing"
+                                 : fs::is_symlink(own)      ? "a link to a device or another special file"
+                                                            : "a device or another special file";
+        std::string text = "The data file \"" + path + "\" is " + kind + ", not a file, so it can be neither read nor saved. ";
+        try {
+            text += "It was put aside as \"" + MoveDamagedFile(path) + "\" and the program starts without it.";
+        } catch (const EInOutError& notMoved) {
+            text += std::string("It could not be put aside (") + notMoved.what() +
+                    "); every save of it will fail until it is replaced by the file.";
+        }
+        TellDamage(text);
+        told.push_back(std::move(text));
+    }
+    return told;
+}
+
 std::string DamagedFileText(const std::string& path, std::uint64_t offset, const std::string& copy,
                             const std::string& consequence)
 {

@@ -21,6 +21,12 @@ std::string KeepDamagedCopy(const std::string& path, const std::string& tag = "d
 // afresh without) and returns where it went.
 std::string MoveDamagedFile(const std::string& path);
 
+// Every "*.dynamic" entry of the data folder that is not a regular file (a directory, a device,
+// a link to one of them or to nothing) is moved aside to its first free "damaged" name and told
+// to the staff: the program starts without it instead of failing every save. The entry itself
+// is renamed, never what a link points at. Returns the texts told.
+std::vector<std::string> SetAsideIrregularDataFiles(const std::string& folder);
+
 // The staff's message about a damaged file.
 std::string DamagedFileText(const std::string& path, std::uint64_t offset, const std::string& copy,
                             const std::string& consequence);

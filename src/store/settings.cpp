@@ -39,24 +39,31 @@ void TSettings::LoadCfg()
     const std::string path = DynCompat(kCfg);
     if (file.OpenReadIfExists(path)) {
         loaded = SettingsReadDefaults(m_record);
+        bool damaged = false;
         try {
             ReadSettingsFileInto(file, loaded);
-        } catch (const EPrinterOptionError&) {
-            if (m_role == TTerminalRole::Client)
-                throw;
-            file.Close();
-            MoveDamagedFile(path);
-            throw ESettingsRepaired(kSettingsRepairedMessage);
         } catch (const EInOutError&) {
+            // A printer option block that cannot be read is an EInOutError as well.
             if (m_role == TTerminalRole::Client)
                 throw;
-            // The settings read before the damage stand; the rest keep their defaults.
-            const std::uint64_t offset = file.Position();
-            file.Close();
-            ReportDamagedFile(path, offset,
-                              "The settings read before that point are used and the others keep their defaults.");
+            damaged = true;
         }
         file.Close();
+        if (damaged) {
+            // Values read before the failure may have been read out of place: the file is read
+            // again field by field, and only those that read as the program writes them stand.
+            loaded = SettingsReadDefaults(m_record);
+            TFileChannel again;
+            again.OpenRead(path);
+            const TCheckedSettingsRead read = ReadSettingsFileChecked(again, loaded);
+            again.Close();
+            if (read.inPrinterOptions) {
+                MoveDamagedFile(path);
+                throw ESettingsRepaired(kSettingsRepairedMessage);
+            }
+            ReportDamagedFile(path, read.stoppedAt,
+                              "The settings read before that point are used and the others keep their defaults.");
+        }
     }
     const std::vector<std::string> clamped = ClampSettingRanges(loaded);
     m_record = std::move(loaded);

@@ -2,9 +2,12 @@
 // comments number them as the file has them.
 #include "store/settings_file.h"
 
+#include "common/exception.h"
 #include "store/record_io.h"
 
 #include <algorithm>
+#include <cmath>
+#include <type_traits>
 
 namespace zentova {
 
@@ -16,15 +19,86 @@ constexpr TPrinterRole kStoredPrinterOrder[kPrinterRoleCount] = {
     TPrinterRole::BarB,     TPrinterRole::Receipt,  TPrinterRole::Order,
 };
 
-// A length-prefixed block: an integer length, then that many bytes.
-std::string ReadBlock(TFileChannel& file)
-{
-    const std::int32_t length = blockreadinteger(file);
-    if (length < 0)
-        throw EInOutError("Block of negative length " + std::to_string(length) + " in \"" +
-                          file.FileName() + "\" at byte " + std::to_string(file.Position() - 4));
-    return blockreadbytes(file, static_cast<std::uint64_t>(length));
-}
+// Reads fields one by one. A checked reader takes only values as the program writes them
+// (booleans 0 or 1, text without control characters) and turns a field that does not read into
+// a stop at the field's start, so that every value assigned before it read whole and in place.
+class TFieldReader {
+public:
+    struct TStop {
+        std::uint64_t offset;
+        bool inPrinterOptions = false;
+    };
+
+    TFieldReader(TFileChannel& file, bool checked) : m_file(file), m_checked(checked) {}
+
+    bool Eof() const { return m_file.Eof(); }
+    std::string Str(TStringWidth width)
+    {
+        return Field([&] { return blockreadstr(m_file, width); }, [](const std::string& text) { return PlainText(text); });
+    }
+    std::string ShortStr()
+    {
+        return Field([&] { return blockreadshortstr(m_file); }, [](const std::string& text) { return PlainText(text); });
+    }
+    std::uint8_t Byte() { return Field([&] { return blockreadbyte(m_file); }); }
+    bool Bool()
+    {
+        return Field([&] { return blockreadbyte(m_file); }, [](std::uint8_t byte) { return byte <= 1; }) != 0;
+    }
+    std::uint16_t Word() { return Field([&] { return blockreadword(m_file); }); }
+    std::int16_t SmallInt() { return Field([&] { return blockreadsmallint(m_file); }); }
+    std::int32_t Integer() { return Field([&] { return blockreadinteger(m_file); }); }
+    std::uint32_t Colour() { return Field([&] { return blockreadcolour(m_file); }); }
+    double Double()
+    {
+        return Field([&] { return blockreaddouble(m_file); }, [](double value) { return std::isfinite(value); });
+    }
+    // A length-prefixed block: an integer length, then that many bytes, handed to `parse`.
+    template <typename Parse>
+    auto Block(Parse parse)
+    {
+        return Field([&] {
+            const std::int32_t length = blockreadinteger(m_file);
+            if (length < 0)
+                throw EInOutError("Block of negative length " + std::to_string(length) + " in \"" +
+                                  m_file.FileName() + "\" at byte " + std::to_string(m_file.Position() - 4));
+            return parse(blockreadbytes(m_file, static_cast<std::uint64_t>(length)));
+        });
+    }
+
+private:
+    static bool PlainText(const std::string& text)
+    {
+        return std::none_of(text.begin(), text.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte < 0x20 && c != '\r' && c != '\n' && c != '\t';
+        });
+    }
+
+    template <typename Read>
+    std::invoke_result_t<Read> Field(Read read)
+    {
+        return Field(read, [](const auto&) { return true; });
+    }
+    template <typename Read, typename Check>
+    std::invoke_result_t<Read> Field(Read read, Check check)
+    {
+        if (!m_checked)
+            return read();
+        const std::uint64_t start = m_file.Position();
+        try {
+            auto value = read();
+            if (!check(value))
+                throw TStop{start};
+            return value;
+        } catch (const Exception&) {
+            throw TStop{start};
+        }
+    }
+
+    TFileChannel& m_file;
+    bool m_checked;
+};
 
 void WriteBlock(TFileChannel& file, const std::string& bytes)
 {
@@ -32,56 +106,57 @@ void WriteBlock(TFileChannel& file, const std::string& bytes)
     blockwritebytes(file, bytes);
 }
 
-void ReadFixedFields(TFileChannel& file, TSettingsRecord& record)
+void ReadFixedFields(TFieldReader& in, TSettingsRecord& record)
 {
-    record.receiptHeader = blockreadstr(file, kString1);                  // 1
-    record.numberOfTables = blockreadbyte(file);                          // 2
-    record.summaryApplication = blockreadbyte(file);                      // 3
-    record.summaryReport = blockreadbyte(file);                           // 4
-    record.summarySaveAndClose = blockreadbool(file);                     // 5
-    record.summarySameSheet = blockreadbool(file);                        // 6
-    record.legacyManagerPassword = CleanLegacyPassword(blockreadstr(file, kString1)); // 7
-    record.legacyReceiptPrinter = blockreadbyte(file);                    // 8
-    record.legacyKitchenPrinter = blockreadbyte(file);                    // 9
-    record.menuVersion = blockreadinteger(file);                          // 10
-    record.clientShell = blockreadbool(file);                             // 11
-    record.serverShell = blockreadbool(file);                             // 12
-    record.serverHostName = blockreadstr(file, kString1);                 // 13
-    record.pricesIncludeVat = blockreadbool(file);                        // 14
-    record.rounding = static_cast<TRounding>(blockreadbyte(file));        // 15
-    record.alwaysRoundDown = blockreadbool(file);                         // 16
-    record.maxLookBackDays = blockreadword(file);                         // 17
-    record.materialsLeft = blockreadsmallint(file);                       // 18
-    record.materialsTop = blockreadsmallint(file);                        // 19
-    record.backgroundPicture = blockreadstr(file, kString2);              // 20
-    record.showBackground = blockreadbool(file);                          // 21
-    record.mainWindowColour = blockreadcolour(file);                      // 22
-    for (TPrinterRole role : kStoredPrinterOrder)                         // 23
-        record.Printer(role).printerName = blockreadshortstr(file);
-    record.vatRate = blockreaddouble(file);                               // 24
+    record.receiptHeader = in.Str(kString1);                             // 1
+    record.numberOfTables = in.Byte();                                   // 2
+    record.summaryApplication = in.Byte();                               // 3
+    record.summaryReport = in.Byte();                                    // 4
+    record.summarySaveAndClose = in.Bool();                              // 5
+    record.summarySameSheet = in.Bool();                                 // 6
+    record.legacyManagerPassword = CleanLegacyPassword(in.Str(kString1)); // 7
+    record.legacyReceiptPrinter = in.Byte();                             // 8
+    record.legacyKitchenPrinter = in.Byte();                             // 9
+    record.menuVersion = in.Integer();                                   // 10
+    record.clientShell = in.Bool();                                      // 11
+    record.serverShell = in.Bool();                                      // 12
+    record.serverHostName = in.Str(kString1);                            // 13
+    record.pricesIncludeVat = in.Bool();                                 // 14
+    record.rounding = static_cast<TRounding>(in.Byte());                 // 15
+    record.alwaysRoundDown = in.Bool();                                  // 16
+    record.maxLookBackDays = in.Word();                                  // 17
+    record.materialsLeft = in.SmallInt();                                // 18
+    record.materialsTop = in.SmallInt();                                 // 19
+    record.backgroundPicture = in.Str(kString2);                         // 20
+    record.showBackground = in.Bool();                                   // 21
+    record.mainWindowColour = in.Colour();                               // 22
+    for (TPrinterRole role : kStoredPrinterOrder)                        // 23
+        record.Printer(role).printerName = in.ShortStr();
+    record.vatRate = in.Double();                                        // 24
 }
 
-void ReadNetworkReceiptPrinters(TFileChannel& file, TSettingsRecord& record)
+void ReadNetworkReceiptPrinters(TFieldReader& in, TSettingsRecord& record)
 {
-    const std::uint16_t count = blockreadword(file);                      // 25
+    const std::uint16_t count = in.Word();                               // 25
     record.networkReceiptPrinters.clear();
     for (std::uint16_t i = 0; i < count; ++i) {
         TNetworkReceiptPrinter printer;
-        printer.printerName = blockreadshortstr(file);
-        printer.computerNameFilter = blockreadshortstr(file);
+        printer.printerName = in.ShortStr();
+        printer.computerNameFilter = in.ShortStr();
         record.networkReceiptPrinters.push_back(std::move(printer));
     }
 }
 
-void ReadPrinterOptions(TFileChannel& file, TSettingsRecord& record)
+void ReadPrinterOptions(TFieldReader& in, TSettingsRecord& record)
 {
     try {
         // One block per entry of the option list, in its order: the roles, then the network
         // receipt printers that group 25 brought.
+        const auto parse = [](const std::string& bytes) { return TPrinterOptionData::Parse(bytes); };
         for (auto& slot : record.printers)
-            slot.options = TPrinterOptionData::Parse(ReadBlock(file));
+            slot.options = in.Block(parse);
         for (auto& printer : record.networkReceiptPrinters)
-            printer.options = TPrinterOptionData::Parse(ReadBlock(file));
+            printer.options = in.Block(parse);
     } catch (const EPrinterOptionError&) {
         throw;
     } catch (const EInOutError& error) {
@@ -89,39 +164,58 @@ void ReadPrinterOptions(TFileChannel& file, TSettingsRecord& record)
     }
 }
 
-using TGroupReader = void (*)(TFileChannel&, TSettingsRecord&);
+using TGroupReader = void (*)(TFieldReader&, TSettingsRecord&);
 
 // The groups after field 24, in file order.
 constexpr TGroupReader kLaterGroups[] = {
     ReadNetworkReceiptPrinters,                                           // 25
-    [](TFileChannel& file, TSettingsRecord& record) {
-        record.gratuityPromptCashUpNow = blockreadbool(file);             // 26
-        record.gratuityPromptCashUpLater = blockreadbool(file);           // 27
+    [](TFieldReader& in, TSettingsRecord& record) {
+        record.gratuityPromptCashUpNow = in.Bool();                       // 26
+        record.gratuityPromptCashUpLater = in.Bool();                     // 27
     },
-    [](TFileChannel& file, TSettingsRecord& record) {
-        record.allowNegativeStock = blockreadbool(file);                  // 28
+    [](TFieldReader& in, TSettingsRecord& record) {
+        record.allowNegativeStock = in.Bool();                            // 28
     },
-    [](TFileChannel& file, TSettingsRecord& record) {
-        record.shutdownWindowsShell = blockreadbool(file);                // 29
+    [](TFieldReader& in, TSettingsRecord& record) {
+        record.shutdownWindowsShell = in.Bool();                          // 29
     },
-    [](TFileChannel& file, TSettingsRecord& record) {
-        record.summaryLeft = blockreadinteger(file);                      // 30
-        record.summaryTop = blockreadinteger(file);                       // 31
+    [](TFieldReader& in, TSettingsRecord& record) {
+        record.summaryLeft = in.Integer();                                // 30
+        record.summaryTop = in.Integer();                                 // 31
     },
     ReadPrinterOptions,                                                   // 32
-    [](TFileChannel& file, TSettingsRecord& record) {
-        record.startupPasswordProtection = blockreadbool(file);           // 33
+    [](TFieldReader& in, TSettingsRecord& record) {
+        record.startupPasswordProtection = in.Bool();                     // 33
     },
-    [](TFileChannel& file, TSettingsRecord& record) {
-        record.registeredForVat = blockreadbool(file);                    // 34
+    [](TFieldReader& in, TSettingsRecord& record) {
+        record.registeredForVat = in.Bool();                              // 34
     },
-    [](TFileChannel& file, TSettingsRecord& record) {
-        record.receiptFont.Parse(ReadBlock(file));                        // 35
+    [](TFieldReader& in, TSettingsRecord& record) {
+        in.Block([&](const std::string& bytes) {                          // 35
+            record.receiptFont.Parse(bytes);
+            return true;
+        });
     },
-    [](TFileChannel& file, TSettingsRecord& record) {
-        record.vatDisplayName = blockreadstr(file, kString1);             // 36
+    [](TFieldReader& in, TSettingsRecord& record) {
+        record.vatDisplayName = in.Str(kString1);                         // 36
     },
 };
+
+void ReadFields(TFieldReader& in, TSettingsRecord& record)
+{
+    ReadFixedFields(in, record);
+    // Each later group was added by a newer version; a file ends before the first one it lacks.
+    for (TGroupReader readGroup : kLaterGroups) {
+        if (in.Eof())
+            break;
+        try {
+            readGroup(in, record);
+        } catch (TFieldReader::TStop& stop) {
+            stop.inPrinterOptions = readGroup == ReadPrinterOptions;
+            throw;
+        }
+    }
+}
 
 } // namespace
 
@@ -153,13 +247,19 @@ TSettingsRecord SettingsReadDefaults(const TSettingsRecord& current)
 
 void ReadSettingsFileInto(TFileChannel& file, TSettingsRecord& record)
 {
-    ReadFixedFields(file, record);
-    // Each later group was added by a newer version; a file ends before the first one it lacks.
-    for (TGroupReader readGroup : kLaterGroups) {
-        if (file.Eof())
-            break;
-        readGroup(file, record);
+    TFieldReader in(file, false);
+    ReadFields(in, record);
+}
+
+TCheckedSettingsRead ReadSettingsFileChecked(TFileChannel& file, TSettingsRecord& record)
+{
+    TFieldReader in(file, true);
+    try {
+        ReadFields(in, record);
+    } catch (const TFieldReader::TStop& stop) {
+        return {stop.offset, stop.inPrinterOptions};
     }
+    return {file.Position(), false};
 }
 
 void WriteSettingsFile(TFileChannel& file, const TSettingsRecord& record)

@@ -16,6 +16,16 @@ TSettingsRecord ReadSettingsFile(TFileChannel& file, const TSettingsRecord& curr
 // field read before a failure in the record.
 TSettingsRecord SettingsReadDefaults(const TSettingsRecord& current);
 void ReadSettingsFileInto(TFileChannel& file, TSettingsRecord& record);
+// The read of a damaged file: field by field, taking only values as the program writes them
+// (booleans 0 or 1, text without control characters, numbers that are numbers). It stops at the
+// first field that does not read so, which keeps its value in `record` as do all after it, and
+// tells that field's offset (the file's end when every field read) and whether it is one of the
+// printer option blocks.
+struct TCheckedSettingsRead {
+    std::uint64_t stoppedAt = 0;
+    bool inPrinterOptions = false;
+};
+TCheckedSettingsRead ReadSettingsFileChecked(TFileChannel& file, TSettingsRecord& record);
 
 void WriteSettingsFile(TFileChannel& file, const TSettingsRecord& record);
 

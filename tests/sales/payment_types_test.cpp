@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace zentova {
 namespace {
 
@@ -80,9 +82,17 @@ TEST_F(PaymentTypesTest, AFileOfMoreThanElevenKeepsTheFirstElevenAndNamesTheRest
     EXPECT_EQ(types.Names(), std::vector<std::string>(names.begin(), names.begin() + 11));
     EXPECT_EQ(types.LeftOut(), (std::vector<std::string>{"Type 12", "Type 13"}));
     EXPECT_TRUE(types.CheckAdd().has_value());
-    EXPECT_EQ(LeftOutPaymentTypesNotice(13, types.LeftOut()),
+    EXPECT_EQ(types.LeftOutCopy(), PayPath() + ".leftout");
+    EXPECT_EQ(LeftOutPaymentTypesNotice(13, types.LeftOut(), types.LeftOutCopy()),
               "The payment types file holds 13 payment types, but there can be no more than 11. Left out: Type 12, "
-              "Type 13. Saving the receipt settings writes the list without them.");
+              "Type 13. Saving the receipt settings writes the list without them; the whole file is kept as \"" +
+                  PayPath() + ".leftout\".");
+    // The save writes the eleven; the copy kept before it holds all thirteen.
+    types.SavePaymentTypes();
+    EXPECT_EQ(ReadFileBytes(PayPath() + ".leftout"), file);
+    types.LoadPaymentTypes();
+    EXPECT_EQ(types.Count(), 11u);
+    EXPECT_FALSE(std::filesystem::exists(PayPath() + ".leftout2"));
 
     // Eleven are all kept.
     WriteFileBytes(PayPath(), Int32(11) + file.substr(4, file.size() - 4 - 2 * Entry("Type 12").size()));

@@ -103,7 +103,8 @@ TEST_F(TransactionCrashTest, AFileCutInsideItsLastRecordLoadsAndTakesTheNextAppe
     for (const auto& state : states) {
         for (std::size_t cut = two.size() + 1; cut <= three.size(); cut += cut + 7 < three.size() ? 7 : 1) {
             SCOPED_TRACE(std::string(state.name) + ", cut at " + std::to_string(cut));
-            const bool whole = cut == three.size() && state.count == 3;
+            // A whole record is counted, whether the header counts it yet or not.
+            const bool whole = cut == three.size();
             m_store.Put("DAT", WithHeader(three.substr(0, cut), state.count));
             std::remove(m_hint.c_str());
             if (state.hint)

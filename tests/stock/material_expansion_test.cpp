@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <unistd.h>
+
 namespace zentova {
 namespace {
 
@@ -289,27 +293,84 @@ TEST_F(MenuEditSession, ThrowingAwayLeavesTheFilesAsTheyWereAndShowsTheStoredMen
     EXPECT_EQ(state.Category(1).items[0].materials.size(), 3u);
 }
 
-TEST_F(MenuEditSession, ADamagedMaterialsFileIsCopiedAsideAndWhatWasIntactIsKept)
+TEST_F(MenuEditSession, ADamagedMaterialsFileIsCopiedAsideAndEveryIntactRecordIsKept)
 {
-    // The meal's record, the last one, loses its end.
-    const std::string damaged = savedMaterials.substr(0, savedMaterials.size() - 10);
-    folder.Put("MSD", damaged);
+    // Records: Burger (two materials), Cola (one), Meal (two); each a 256-byte name, a count and
+    // 256 bytes per material, after the file's count.
+    const std::size_t cola = 4 + 256 + 4 + 2 * 256;
+    std::string hugeCount = savedMaterials;
+    hugeCount.replace(cola + 256, 4, std::string("\xFF\xFF\xFF\xFF", 4));
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::uint64_t offset;
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"the last record cut", savedMaterials.substr(0, savedMaterials.size() - 10), cola + 256 + 4 + 256,
+         {"Burger", "Cola"}},
+        {"a material count of 4294967295 in record 2", hugeCount, cola, {"Burger", "Meal"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        alerts.seen.clear();
+        std::filesystem::remove(DynCompat("MSD") + ".damaged");
+        folder.Put("MSD", c.bytes);
+        session.Open();
+        ASSERT_EQ(alerts.seen.size(), 1u);
+        const std::string kept = DynCompat("MSD") + ".damaged";
+        EXPECT_EQ(alerts.seen[0].second, "User Information");
+        EXPECT_EQ(alerts.seen[0].first.rfind("The materials file could not be read whole: the data file \"" +
+                                                 DynCompat("MSD") + "\" is damaged at byte " +
+                                                 std::to_string(c.offset) + ".",
+                                             0),
+                  0u)
+            << alerts.seen[0].first;
+        EXPECT_NE(alerts.seen[0].first.find("A copy of it was kept as " + kept + "."), std::string::npos);
+        EXPECT_EQ(testing::ReadFileBytes(kept), c.bytes);
+        std::vector<std::string> names;
+        for (const TMatSalRec& record : session.Remembered().Records())
+            names.push_back(record.name);
+        EXPECT_EQ(names, c.kept);
+
+        // The save keeps every record that read, with the edit.
+        session.ApplyItemFields(0, 1, "Cola", 2, {Material("Cola", 1, 11)});
+        session.Leave(TMenuLeave::Save, 46001);
+        TMatSalTable remembered;
+        EXPECT_EQ(remembered.LoadMatSals("MSD"), std::nullopt);
+        for (const std::string& name : c.kept)
+            EXPECT_GE(remembered.FindMatSal(name), 0) << name;
+        EXPECT_GE(remembered.FindMatSal("Cola"), 0);
+        folder.Put("SET", savedMenu);
+        Reload();
+    }
+}
+
+TEST_F(MenuEditSession, AMaterialsFileThatCannotBeReadIsNeverSavedOver)
+{
+    // A file without read permission; the administrator reads any file, so there a folder in its
+    // place stands for one.
+    const std::string path = DynCompat("MSD");
+    const bool administrator = ::geteuid() == 0;
+    if (administrator) {
+        std::filesystem::remove(path);
+        std::filesystem::create_directory(path);
+    } else {
+        std::filesystem::permissions(path, std::filesystem::perms::none);
+    }
     session.Open();
     ASSERT_EQ(alerts.seen.size(), 1u);
-    const std::string kept = DynCompat("MSD") + ".damaged";
-    EXPECT_EQ(alerts.seen[0].second, "User Information");
-    EXPECT_EQ(alerts.seen[0].first.rfind("The materials file could not be read whole: ", 0), 0u) << alerts.seen[0].first;
-    EXPECT_NE(alerts.seen[0].first.find("A copy of it was kept as " + kept + "."), std::string::npos);
-    EXPECT_EQ(testing::ReadFileBytes(kept), damaged);
-    EXPECT_EQ(session.Remembered().Records().size(), 2u);
-
+    EXPECT_NE(alerts.seen[0].first.find("It could not be copied aside: "), std::string::npos) << alerts.seen[0].first;
+    EXPECT_NE(alerts.seen[0].first.find("The file is left as it is: saving the menu does not write it."),
+              std::string::npos);
     session.ApplyItemFields(0, 1, "Cola", 2, {Material("Cola", 1, 11)});
     session.Leave(TMenuLeave::Save, 46001);
-    TMatSalTable remembered;
-    remembered.LoadMatSals("MSD");
-    EXPECT_GE(remembered.FindMatSal("Burger"), 0);
-    EXPECT_GE(remembered.FindMatSal("Cola"), 0);
-    EXPECT_EQ(remembered.FindMatSal("Meal"), -1);
+    EXPECT_EQ(versions.HighestVersion(), 2u) << "the menu itself is saved";
+    if (administrator) {
+        EXPECT_TRUE(std::filesystem::is_directory(path));
+    } else {
+        std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        EXPECT_EQ(folder.Bytes("MSD"), savedMaterials);
+    }
 }
 
 TEST_F(MenuEditSession, TheCurrentCategoryStaysWithinTheListAfterLeaving)

@@ -53,11 +53,57 @@ TEST(Materials, TheFileRoundTripsAndTheLastRecordOfANameWins)
     table.SaveMatSals("MSD");
     EXPECT_EQ(folder.Bytes("MSD"), bytes);
 
-    folder.Put("MSD", bytes.substr(0, bytes.size() - 1));
-    EXPECT_THROW(table.LoadMatSals("MSD"), EInOutError);
-    // A count far beyond the file fails at its end rather than allocating.
-    folder.Put("MSD", Count(0xFFFFFFFF) + Short("Meal") + Count(0xFFFFFFFF));
-    EXPECT_THROW(table.LoadMatSals("MSD"), EInOutError);
+    EXPECT_EQ(table.LoadMatSals("MSD"), std::nullopt);
+}
+
+TEST(Materials, EveryRecordThatReadsIsKeptAroundDamage)
+{
+    TStockFolder folder;
+    const auto record = [](const std::string& name, std::uint32_t count, const std::vector<std::string>& materials) {
+        std::string bytes = Short(name) + Count(count);
+        for (const std::string& material : materials)
+            bytes += Short(material);
+        return bytes;
+    };
+    const std::string meal = record("Meal", 2, {"Burger", "Cola"});
+    const std::string fish = record("Fish", 1, {"Cod - 1units"});
+    const std::string tea = record("Tea", 1, {"Milk - 10ml"});
+    const std::string pie = record("Pie", 0, {});
+    const std::vector<std::string> all{"Meal", "Fish", "Tea", "Pie"};
+    std::string nameRunsOn = fish;
+    nameRunsOn[10] = 'x';
+    std::string nameTooLong = fish;
+    nameTooLong[0] = '\xFF';
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::optional<std::uint64_t> damage;
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"whole", Count(4) + meal + fish + tea + pie, std::nullopt, all},
+        {"a material count of 4294967295 in record 2",
+         Count(4) + meal + record("Fish", 0xFFFFFFFF, {"Cod - 1units"}) + tea + pie, 4 + meal.size(),
+         {"Meal", "Tea", "Pie"}},
+        {"record 2's name padded with text", Count(4) + meal + nameRunsOn + tea + pie, std::nullopt, all},
+        {"record 2's name 255 long", Count(4) + meal + nameTooLong + tea + pie, 4 + meal.size(), {"Meal", "Tea", "Pie"}},
+        {"cut inside record 4", Count(4) + meal + fish + tea + pie.substr(0, 200), 4 + meal.size() + fish.size() + tea.size(),
+         {"Meal", "Fish", "Tea"}},
+        {"cut after record 3", Count(4) + meal + fish + tea, 4 + meal.size() + fish.size() + tea.size(),
+         {"Meal", "Fish", "Tea"}},
+        {"a count of 4294967295", Count(0xFFFFFFFF) + meal + fish + tea + pie,
+         4 + meal.size() + fish.size() + tea.size() + pie.size(), all},
+        {"cut inside the count", Count(4).substr(0, 2), 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.Put("MSD", c.bytes);
+        TMatSalTable table;
+        EXPECT_EQ(table.LoadMatSals("MSD"), c.damage);
+        std::vector<std::string> names;
+        for (const TMatSalRec& read : table.Records())
+            names.push_back(read.name);
+        EXPECT_EQ(names, c.kept);
+    }
 }
 
 TEST(Materials, UpdatingRecordsTheTextsUnderANameCutTo255)

@@ -1,6 +1,8 @@
 // Purchase orders: placing with its checks and numbers, receiving into stock with the history
-// and the goods-received notes, and a visit undone by "Don't Save".
+// and the goods-received notes, a visit undone by "Don't Save", and a receipt that is whole or
+// undone after the program is killed at any of its writes.
 #include "stock/purchase_orders.h"
+#include "stock/receipt_journal.h"
 #include "stock/stock_file.h"
 #include "stock/stock_receiving.h"
 #include "stock/suppliers.h"
@@ -11,11 +13,20 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+#include <map>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace zentova {
 namespace {
 
 using testing::Item;
+using testing::ReadFileBytes;
 using testing::TStockFolder;
+using testing::WriteFileBytes;
 
 constexpr double kNow = 45100.5;
 
@@ -285,31 +296,132 @@ TEST_F(PurchaseOrdersTest, ADeletedItemIsListedAgainAndALineWithoutUnitsReceives
     orders.End(false);
 }
 
-TEST_F(PurchaseOrdersTest, DontSaveAfterReceivingRestoresPendingOrderAndStockButKeepsTheFiledRecords)
+TEST_F(PurchaseOrdersTest, DontSaveKeepsAReceiptAndTheStockTakenInMemoryAndPutsTheRestBack)
 {
     {
         TPurchaseOrders orders(Parts());
         orders.Begin();
         orders.PlaceOrder(ColaOrder());
+        orders.PlaceOrder(ColaOrder("1"));
         orders.End(false);
     }
-    const std::string pendingBefore = m_folder.Bytes("PDF");
-    const stockarray stockBefore = m_stock.Items();
+    // Lemons taken by a confirmed order that is not paid yet: in memory only.
+    m_stock.MutableItems()[1].Batches = {{3, 1.0, 1.0}};
 
     TPurchaseOrders orders(Parts());
     orders.Begin();
     orders.ReceiveOrder(0, orders.Pending()[0]);
-    EXPECT_DOUBLE_EQ(TotalQuantity(m_stock.Item(0)), 72);
+    orders.Delete(0);
+    EXPECT_TRUE(orders.Pending().empty());
     orders.End(true);
 
-    EXPECT_EQ(m_folder.Bytes("PDF"), pendingBefore);
-    EXPECT_EQ(m_stock.Items(), stockBefore);
+    const TTransArray pending = ReadAll("PDF");
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].number, 2u);
+    EXPECT_DOUBLE_EQ(TotalQuantity(m_stock.Item(0)), 72);
+    EXPECT_DOUBLE_EQ(TotalQuantity(m_stock.Item(1)), 3);
     stockarray saved;
     ReadStockFile("SCN", saved);
-    EXPECT_EQ(saved, stockBefore);
+    EXPECT_EQ(saved, m_stock.Items());
     EXPECT_EQ(ReadAll("PHF").size(), 1u);
     EXPECT_EQ(ReadAll("RCV").size(), 1u);
     EXPECT_EQ(ReadAll("SPT").size(), 1u);
+}
+
+// A receipt whose program is killed after any of its writes is, after the next start, either
+// whole (the order filed and no longer pending, its goods in stock) or not made at all, and the
+// manager is told which; an order not received can then be received once.
+TEST_F(PurchaseOrdersTest, AReceiptKilledAfterAnyWriteIsWholeOrUndoneAtTheNextStart)
+{
+    {
+        TPurchaseOrders orders(Parts());
+        orders.Begin();
+        TNewOrderForm form = ColaOrder();
+        form.lines.push_back({1, "4", "2"});
+        orders.PlaceOrder(form);
+        orders.PlaceOrder(ColaOrder("1"));
+        orders.End(false);
+    }
+    const std::string folder = DynamicDir();
+    std::map<std::string, std::string> start;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        start[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+    const stockarray stockAtStart = m_stock.Items();
+    const auto putBack = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (!start.contains(entry.path().filename().string()))
+                std::filesystem::remove(entry.path());
+        for (const auto& [name, bytes] : start)
+            WriteFileBytes(folder + name, bytes);
+        m_stock.MutableItems() = stockAtStart;
+    };
+
+    bool finished = false;
+    for (int killAt = 1; !finished; ++killAt) {
+        SCOPED_TRACE(killAt);
+        putBack();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int writes = 0;
+            const auto written = [&] {
+                if (++writes == killAt)
+                    ::raise(SIGKILL);
+            };
+            TPurchaseOrderParts parts = Parts();
+            parts.receiptStep = [&](const std::string&) { written(); };
+            // Between a stock purchase and the stock save that follows it as well.
+            m_purchases.SetAppend([&](const transrec& record, const std::string& code, std::uint32_t counter) {
+                AddTransDirect(record, code, counter);
+                written();
+            });
+            TPurchaseOrders orders(parts);
+            orders.Begin();
+            orders.ReceiveOrder(0, orders.Pending()[0]);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        ASSERT_TRUE(finished || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL));
+
+        // The next start.
+        const std::optional<std::string> told = SettleInterruptedReceipt();
+        // Stopped after the journal went, the receipt needs no word.
+        if (finished) {
+            EXPECT_FALSE(told.has_value());
+        }
+        EXPECT_FALSE(std::filesystem::exists(DynCompat(kReceiptJournalFile)));
+        m_stock.LoadStock("SCN");
+        const bool received = ReadAll("PDF").size() == 1;
+        if (told) {
+            EXPECT_NE(told->find("purchase order 2"), std::string::npos) << *told;
+            EXPECT_NE(told->find(received ? "already complete" : "has been undone"), std::string::npos) << *told;
+        }
+        const auto expectReceived = [&] {
+            ASSERT_EQ(ReadAll("PDF").size(), 1u);
+            EXPECT_EQ(ReadAll("PDF")[0].number, 2u);
+            EXPECT_EQ(ReadAll("RCV").size(), 1u);
+            EXPECT_EQ(ReadAll("PHF").size(), 1u);
+            EXPECT_EQ(ReadAll("SPT").size(), 2u);
+            EXPECT_DOUBLE_EQ(TotalQuantity(m_stock.Item(0)), 72);
+            EXPECT_DOUBLE_EQ(TotalQuantity(m_stock.Item(1)), 4);
+        };
+        if (!received) {
+            EXPECT_EQ(ReadAll("PDF").size(), 2u);
+            EXPECT_TRUE(ReadAll("RCV").empty());
+            EXPECT_TRUE(ReadAll("PHF").empty());
+            EXPECT_TRUE(ReadAll("SPT").empty());
+            EXPECT_EQ(m_stock.Items(), stockAtStart);
+            // Received again, exactly once.
+            m_purchases.SetCounter(ReadAll("SPT").Counter());
+            TPurchaseOrders orders(Parts());
+            orders.Begin();
+            orders.ReceiveOrder(0, orders.Pending()[0]);
+            orders.End(false);
+        }
+        expectReceived();
+    }
 }
 
 TEST_F(PurchaseOrdersTest, OrderNumbersContinueAfterEveryPendingOrderWasDeletedOrUndone)

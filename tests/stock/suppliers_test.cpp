@@ -7,6 +7,7 @@
 
 #include "common/exception.h"
 #include "sales/transaction_file.h"
+#include "store/damaged_file.h"
 #include "store/file_channel.h"
 
 #include <gtest/gtest.h>
@@ -95,18 +96,61 @@ TEST(SupplierFileTest, CountThatDisagreesWithTheRecordsNeitherOverflowsNorLosesS
     }
 }
 
-TEST(SupplierFileTest, TruncatedFileRaisesAndKeepsWhatWasLoaded)
+TEST(SupplierFileTest, DamagedFilesAreKeptAsACopyToldAndReadPastTheDamage)
 {
     TStockFolder folder;
-    SaveSupermen(Shop());
+    std::vector<std::string> told;
+    SetDamageReporter([&](const std::string& text) { told.push_back(text); });
+    tsupermen shop = Shop();
+    shop.suppliers.push_back({"Green Grocers", "Market 4", "Cy", "7", "", ""});
+    shop.suppliers.push_back({"Wine Cellar", "", "Di", "", "", "wine@example.org"});
+    SaveSupermen(shop);
     const std::string whole = folder.Bytes(kSupplierFile);
-    folder.Put(kSupplierFile, whole.substr(0, whole.size() - 3));
-    tsupermen supermen = Shop();
-    supermen.suppliers.pop_back();
-    const tsupermen before = supermen;
-    EXPECT_THROW(LoadSupermen(supermen), EInOutError);
-    EXPECT_EQ(supermen, before);
-    EXPECT_EQ(folder.Bytes(kSupplierFile), whole.substr(0, whole.size() - 3));
+    // Store (6 strings), billing, end message, picture length, picture, count, then suppliers.
+    const std::size_t store = whole.find("Cafe Ltd") - 1;
+    const std::size_t picture = whole.find("BM\x00\xFF", 0, 4) - 4;
+    const std::size_t first = picture + 4 + shop.endPicture.size() + 4;
+    const std::size_t second = whole.find("Dairy Co") - 1;
+    const std::vector<std::string> all{"Miller & Sons", "Dairy Co", "Green Grocers", "Wine Cellar"};
+    const auto with = [&](std::size_t at, std::uint8_t byte) {
+        std::string bytes = whole;
+        bytes[at] = static_cast<char>(byte);
+        return bytes;
+    };
+    std::string hugePicture = whole;
+    hugePicture.replace(picture, 4, std::string("\xFF\xFF\xFF\x7F", 4));
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::uint64_t offset;
+        std::vector<std::string> suppliers;
+        std::string storeName;
+    } cases[] = {
+        {"empty", "", 0, {}, ""},
+        {"cut inside the store's details", whole.substr(0, store - 5), 0, {}, ""},
+        {"cut inside the last supplier", whole.substr(0, whole.size() - 3), whole.find("Wine Cellar") - 1,
+         {"Miller & Sons", "Dairy Co", "Green Grocers"}, "Corner Cafe"},
+        {"the first supplier's name length flipped", with(first, 0xF2), first, {"Dairy Co", "Green Grocers", "Wine Cellar"},
+         "Corner Cafe"},
+        {"the second supplier's name 255 long", with(second, 0xFF), second, {"Miller & Sons", "Green Grocers", "Wine Cellar"},
+         "Corner Cafe"},
+        {"a picture length of 2147483647", hugePicture, picture, all, "Corner Cafe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        told.clear();
+        std::filesystem::remove(DynCompat(kSupplierFile) + ".damaged");
+        folder.Put(kSupplierFile, c.bytes);
+        tsupermen loaded = Shop();
+        LoadSupermen(loaded);
+        EXPECT_EQ(CreateSUList(loaded), c.suppliers);
+        EXPECT_EQ(loaded.store.name, c.storeName);
+        EXPECT_EQ(folder.Bytes(kSupplierFile), c.bytes) << "the file itself is untouched";
+        EXPECT_EQ(testing::ReadFileBytes(DynCompat(kSupplierFile) + ".damaged"), c.bytes);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("is damaged at byte " + std::to_string(c.offset) + "."), std::string::npos) << told[0];
+    }
+    SetDamageReporter({});
 }
 
 TEST(SupplierRulesTest, NewSupplierNeedsANameNoOtherSupplierHasIgnoringCase)

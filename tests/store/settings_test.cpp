@@ -2,6 +2,7 @@
 // the role rules at start-up, the working copy, and the NSC file of the server screen.
 #include "store/currency_symbol.h"
 #include "store/settings.h"
+#include "store/settings_file.h"
 #include "store/damaged_file.h"
 
 #include "cfg_bytes.h"
@@ -468,7 +469,7 @@ TEST_F(SettingsTest, OtherDamageKeepsACopyTellsAndLoadsWhatWasRead)
         {"ends inside the network printers", sample.bytes.substr(0, sample.groupEnds[0] + 300), 0, false},
         {"ends between the two gratuity prompts", sample.bytes.substr(0, sample.groupEnds[1] + 1),
          sample.groupEnds[1] + 1, true},
-        {"ends inside the font block", sample.bytes.substr(0, sample.groupEnds[8] + 20), sample.groupEnds[8] + 4, true},
+        {"ends inside the font block", sample.bytes.substr(0, sample.groupEnds[8] + 20), sample.groupEnds[8], true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -493,6 +494,32 @@ TEST_F(SettingsTest, OtherDamageKeepsACopyTellsAndLoadsWhatWasRead)
                   c.gratuityRead ? whole.gratuityPromptCashUpNow : TSettingsRecord{}.gratuityPromptCashUpNow);
         EXPECT_EQ(m_rebuilds.size(), 1u);
     }
+}
+
+TEST_F(SettingsTest, ValuesReadOutOfPlaceAreNeitherUsedNorSavedBack)
+{
+    // A receipt header length of 255 takes the fields behind the header into the header, and
+    // everything after it is read out of place until the file runs out.
+    std::string bytes = SampleCfg().bytes;
+    bytes[0] = static_cast<char>(0xFF);
+    WriteCfg(bytes);
+    std::vector<std::string> told;
+    SetDamageReporter([&](const std::string& text) { told.push_back(text); });
+    TSettings settings = Terminal(TTerminalRole::NetworkServer, "BACK-OFFICE");
+    EXPECT_NO_THROW(settings.LoadCfg());
+    SetDamageReporter({});
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("at byte 0."), std::string::npos) << told[0];
+    EXPECT_EQ(ReadFileBytes(CfgPath() + ".damaged"), bytes);
+    // The server saved its name at once: with the defaults, not with what was read out of place.
+    TSettingsRecord expected = SettingsReadDefaults(TSettingsRecord{});
+    expected.serverHostName = "BACK-OFFICE";
+    TSettings reread = Terminal(TTerminalRole::Standalone);
+    reread.LoadCfg();
+    EXPECT_EQ(reread.Record().numberOfTables, expected.numberOfTables);
+    EXPECT_EQ(reread.Record().menuVersion, expected.menuVersion);
+    EXPECT_EQ(reread.Record().receiptHeader, expected.receiptHeader);
+    EXPECT_EQ(reread.Record().vatRate, expected.vatRate);
 }
 
 TEST_F(SettingsTest, TheNetworkServerStoresItsOwnNameAtEveryStart)

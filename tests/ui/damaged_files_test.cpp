@@ -2,6 +2,7 @@
 // sales: whatever the damage, no record of the shop's data is lost (every record is still in the
 // live file or in the copy kept beside it), the staff saw a warning naming the file, the offset
 // and the copy, and the till went on selling.
+#include "../store/scratch_folder.h"
 #include "payment_steps.h"
 #include "recording_printer.h"
 #include "sample_shop_road.h"
@@ -13,7 +14,9 @@
 #include "sales/transaction_scan.h"
 #include "shell/screen_flow.h"
 #include "shell/ui/main_window.h"
+#include "shell/fade_speed.h"
 #include "stock/stock_file.h"
+#include "stock/suppliers.h"
 #include "stock/stock_table.h"
 #include "store/data_store.h"
 #include "store/settings.h"
@@ -22,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 namespace zentova {
@@ -93,11 +97,14 @@ struct TCase {
     std::function<std::string(const std::string&)> damage;
     // Checks, after the sale, that the records of the file are where they should be.
     std::function<void(TTerminalFixture&, const std::string& original)> kept;
+    // The file before the damage, for the files the sample restaurant has none of.
+    std::string original = {};
 };
 
 class DamagedFilesTest : public ::testing::Test {
 protected:
-    // Signs Anna in, sells a lager at table 3 and pays cash; true when the sale was saved.
+    // Signs Anna in, sells a lager at table 1 (settings back at their defaults have only that one)
+    // and pays cash; true when the sale was saved.
     static bool SellALager(TTerminalFixture& terminal)
     {
         Tmfrm& main = terminal.Main();
@@ -110,7 +117,7 @@ protected:
             terminal.Press(QString("log%1btn").arg(digit));
         if (terminal.Screen() != TScreenCode::Table)
             return false;
-        terminal.Press("tabtable3btn");
+        terminal.Press("tabtable1btn");
         terminal.Press("Cold Drinks");
         terminal.Press("Lager");
         const TSalePayment& payment = main.Payment();
@@ -139,12 +146,13 @@ protected:
     void Run(const TCase& c)
     {
         SCOPED_TRACE(c.name);
-        const std::string original = Shop().at(c.code);
+        const std::string original = c.original.empty() ? Shop().at(c.code) : c.original;
         const std::string damaged = c.damage(original);
         ASSERT_NE(damaged, original);
         TTerminalSetup setup;
         for (const auto& [code, bytes] : Shop())
             setup.WithData(code, code == c.code ? damaged : bytes);
+        setup.WithData(c.code, damaged);
         TTerminalFixture terminal(setup);
         ASSERT_FALSE(terminal.Ended());
         TRecordingPrinter printer;
@@ -204,19 +212,49 @@ std::vector<std::size_t> From(std::size_t first, std::size_t last)
     return indexes;
 }
 
-// The stock items of the original but `lost` of them are in the live stock and its saved file.
-std::function<void(TTerminalFixture&, const std::string&)> StockKeptBut(std::size_t lost)
+// The stock items of the original but those at the `lost` indexes (counted from the end when
+// negative) are in the live stock and its saved file, in order and whole.
+std::function<void(TTerminalFixture&, const std::string&)> StockKeptBut(std::vector<std::ptrdiff_t> lost)
 {
     return [lost](TTerminalFixture& terminal, const std::string& original) {
         terminal.WriteData("SCN3", original);
         stockarray before, saved;
         ReadStockFile("SCN3", before);
         ReadStockFile("SCN", saved);
-        EXPECT_EQ(terminal.Main().Stock().Count(), before.size() - lost);
-        ASSERT_EQ(saved.size(), before.size() - lost);
-        for (std::size_t i = 0; i < saved.size(); ++i)
+        std::vector<std::size_t> gone;
+        for (std::ptrdiff_t index : lost)
+            gone.push_back(static_cast<std::size_t>(index < 0 ? static_cast<std::ptrdiff_t>(before.size()) + index : index));
+        std::sort(gone.rbegin(), gone.rend());
+        for (std::size_t index : gone)
+            before.erase(before.begin() + static_cast<std::ptrdiff_t>(index));
+        EXPECT_EQ(terminal.Main().Stock().Count(), before.size());
+        ASSERT_EQ(saved.size(), before.size());
+        for (std::size_t i = 0; i < saved.size(); ++i) {
             EXPECT_EQ(saved[i].Name, before[i].Name);
+            EXPECT_EQ(saved[i].Supplier, before[i].Supplier);
+            // The sale took from some quantities; every batch is still there with its price.
+            ASSERT_EQ(saved[i].Batches.size(), before[i].Batches.size()) << saved[i].Name;
+            for (std::size_t j = 0; j < saved[i].Batches.size(); ++j)
+                EXPECT_EQ(saved[i].Batches[j].UnitPrice, before[i].Batches[j].UnitPrice) << saved[i].Name;
+        }
     };
+}
+
+// The sample restaurant's supplier file: its store and three suppliers.
+std::string SupplierFile()
+{
+    testing::TScratchFolder folder;
+    TDataStore store(folder.Path() + "program/", folder.Path() + "tmp/");
+    TDataStore::SetCurrent(&store);
+    tsupermen supermen;
+    supermen.store = {"The Harbour Kitchen", "1 Quay\r\nHarbour Town", "Mo", "555 0101", "", "kitchen@harbour.example"};
+    supermen.suppliers = {{"Miller & Sons", "Mill Lane", "Bob", "1", "2", "bob@mill.example"},
+                          {"Dairy Co", "", "", "", "", ""},
+                          {"Green Grocers", "Market 4", "Cy", "7", "", ""}};
+    SaveSupermen(supermen);
+    const std::string bytes = testing::ReadFileBytes(DynCompat(kSupplierFile));
+    TDataStore::SetCurrent(nullptr);
+    return bytes;
 }
 
 TEST_F(DamagedFilesTest, TheSalesFile)
@@ -304,9 +342,85 @@ TEST_F(DamagedFilesTest, TheOtherDataFiles)
              bytes[StockItemEnds(bytes).at(9) - 2] = 5;
              return bytes;
          },
-         StockKeptBut(0)},
+         StockKeptBut({})},
         {"cut inside the last stock item", "SCN", [](const std::string& bytes) { return bytes.substr(0, bytes.size() - 7); },
-         StockKeptBut(1)},
+         StockKeptBut({-1})},
+        {"an end mark 0x0001 after the first batch", "SCN",
+         [](std::string bytes) {
+             // The first item with one batch: its end mark then reads as batch number 1.
+             const std::vector<std::size_t> ends = StockItemEnds(bytes);
+             for (std::size_t i = 1; i < ends.size(); ++i) {
+                 std::size_t at = ends[i - 1];
+                 at += 1 + static_cast<unsigned char>(bytes[at]) + 2;
+                 at += 1 + static_cast<unsigned char>(bytes[at]) + 8;
+                 if (ends[i] - at == 2 + 24 + 2) {
+                     SetNumber(bytes, ends[i] - 2, 1, 2);
+                     break;
+                 }
+             }
+             return bytes;
+         },
+         StockKeptBut({})},
+        {"the first item's name 255 long", "SCN",
+         [](std::string bytes) {
+             bytes[0] = static_cast<char>(0xFF);
+             return bytes;
+         },
+         StockKeptBut({0})},
+        {"16 bytes flipped at the start of item 20", "SCN",
+         [](std::string bytes) {
+             const std::size_t at = StockItemEnds(bytes).at(18);
+             for (std::size_t i = at; i < at + 16; ++i)
+                 bytes[i] = static_cast<char>(~bytes[i]);
+             return bytes;
+         },
+         StockKeptBut({19})},
+        {"a receipt header length of 255", "CFG",
+         [](std::string bytes) {
+             bytes[0] = static_cast<char>(0xFF);
+             return bytes;
+         },
+         [](TTerminalFixture& terminal, const std::string&) {
+             // Nothing read out of place is taken: every setting keeps its default.
+             const TSettingsRecord defaults;
+             EXPECT_EQ(terminal.Main().Settings().Record().numberOfTables, defaults.numberOfTables);
+             EXPECT_EQ(terminal.Main().Settings().Record().receiptHeader, defaults.receiptHeader);
+         }},
+        {"suppliers cut inside the last", "SDF", [](const std::string& bytes) { return bytes.substr(0, bytes.size() - 4); },
+         [](TTerminalFixture& terminal, const std::string&) {
+             EXPECT_EQ(CreateSUList(terminal.Main().Suppliers()), (std::vector<std::string>{"Miller & Sons", "Dairy Co"}));
+             EXPECT_EQ(terminal.Main().Suppliers().store.name, "The Harbour Kitchen");
+         },
+         SupplierFile()},
+        {"a supplier file with a picture length of 2147483647", "SDF",
+         [](std::string bytes) {
+             // After the store, billing and end-message records (six strings each).
+             std::size_t at = 0;
+             for (int record = 0; record < 3; ++record)
+                 for (int width : {1, 2, 1, 1, 1, 2}) {
+                     std::size_t length = static_cast<unsigned char>(bytes[at]);
+                     if (width == 2)
+                         length |= static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+                     at += static_cast<std::size_t>(width) + length;
+                 }
+             SetNumber(bytes, at, 0x7FFFFFFF, 4);
+             return bytes;
+         },
+         [](TTerminalFixture& terminal, const std::string&) {
+             EXPECT_EQ(CreateSUList(terminal.Main().Suppliers()),
+                       (std::vector<std::string>{"Miller & Sons", "Dairy Co", "Green Grocers"}));
+         },
+         SupplierFile()},
+        {"an empty supplier file", "SDF", [](const std::string&) { return std::string(); },
+         [](TTerminalFixture& terminal, const std::string&) {
+             EXPECT_TRUE(terminal.Main().Suppliers().suppliers.empty());
+         },
+         SupplierFile()},
+        {"a fade speed file of 5 bytes", "PER", [](const std::string& bytes) { return bytes.substr(0, 5); },
+         [](TTerminalFixture& terminal, const std::string&) {
+             EXPECT_EQ(terminal.Main().FadeSpeed().Choice, TFadeChoice::Automatic);
+         },
+         std::string("\0\0\0\0\0\0\x1C\x40\x01", 9)},
         {"settings cut inside their first fields", "CFG",
          // Inside field 7, after the receipt header and the five fields behind it.
          [](const std::string& bytes) { return bytes.substr(0, 1 + static_cast<unsigned char>(bytes[0]) + 5 + 1); },
@@ -341,6 +455,42 @@ TEST_F(DamagedFilesTest, TheOtherDataFiles)
     };
     for (const TCase& c : cases)
         Run(c);
+}
+
+TEST_F(DamagedFilesTest, DataFilesThatAreNotFilesAreSetAsideAndNamedAtStart)
+{
+    TTerminalSetup setup;
+    for (const auto& [code, bytes] : Shop())
+        setup.WithData(code, bytes);
+    setup.WithPreparedFolder([](const QString& programDir) {
+        const std::filesystem::path dynamic = programDir.toStdString() + "/dynamic";
+        std::filesystem::create_directories(dynamic / "SDF.dynamic");
+        std::filesystem::create_symlink("/dev/zero", dynamic / "PER.dynamic");
+        std::filesystem::create_directory_symlink("/tmp", dynamic / "NSC.dynamic");
+    });
+    TTerminalFixture terminal(setup);
+    ASSERT_FALSE(terminal.Ended());
+    const struct {
+        const char* code;
+        const char* kind;
+    } entries[] = {{"SDF", "a folder"}, {"PER", "a link to a device or another special file"}, {"NSC", "a folder"}};
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.code);
+        const std::string path = DynCompat(entry.code);
+        const std::string text = "The data file \"" + path + "\" is " + entry.kind +
+                                 ", not a file, so it can be neither read nor saved. It was put aside as \"" + path +
+                                 ".damaged\" and the program starts without it.";
+        EXPECT_TRUE(terminal.WaitUntil([&] {
+            const auto& dialogs = terminal.Dialogs();
+            return std::any_of(dialogs.begin(), dialogs.end(),
+                               [&](const auto& dialog) { return dialog.Title == "Warning" && dialog.Text == text; });
+        })) << text;
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path + ".damaged")));
+    }
+    // The links themselves moved; what they point at is untouched.
+    EXPECT_TRUE(std::filesystem::is_symlink(DynCompat("PER") + ".damaged"));
+    EXPECT_TRUE(std::filesystem::is_directory("/tmp"));
+    EXPECT_TRUE(SellALager(terminal));
 }
 
 TEST_F(DamagedFilesTest, TemporaryFilesOfKilledSavesAreRemovedAtStartUp)

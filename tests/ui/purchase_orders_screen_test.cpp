@@ -1,7 +1,9 @@
 // The purchase orders in the running terminal: the main menu's "Orders", a new order typed into
 // the order window's fields with its checks and line commands, receiving an order with changed
-// quantities shown in red, "Don't Save" after receiving, deleting and contacting the supplier.
+// quantities shown in red, "Don't Save" after receiving (the receipt and the stock that confirmed
+// orders took stay), deleting and contacting the supplier.
 #include "recording_printer.h"
+#include "sales_road.h"
 #include "terminal_fixture.h"
 
 #include "common/date_time.h"
@@ -11,7 +13,10 @@
 #include "shell/screen_flow.h"
 #include "shell/ui/frame_window.h"
 #include "shell/ui/main_window.h"
+#include "sales/menu_versions.h"
+#include "stock/materials.h"
 #include "stock/purchase_orders.h"
+#include "stock/receipt_journal.h"
 #include "stock/stock_receiving.h"
 #include "stock/stock_table.h"
 #include "stock/suppliers.h"
@@ -290,12 +295,11 @@ TEST(PurchaseOrdersScreenTest, ANewOrderIsTypedIntoTheWindowCheckedLineByLineAnd
     EXPECT_EQ(OrderDetails(pending[0])[kTermsDetail], "30 days");
 }
 
-TEST(PurchaseOrdersScreenTest, ReceivingShowsChangesInRedBooksThemAndDontSaveUndoesThePendingListAndStock)
+TEST(PurchaseOrdersScreenTest, ReceivingShowsChangesInRedBooksThemAndDontSaveKeepsTheReceipt)
 {
     TTerminalFixture terminal;
     PutShop(terminal);
     PutPendingOrders(terminal, {"3", "1", "4"});
-    const std::string pendingBefore = terminal.ReadData(kPendingOrderFile);
     OpenOrders(terminal);
     EXPECT_EQ(Rows(terminal), (std::vector<std::string>{"Drinks Ltd 2", "Drinks Ltd 3", "Drinks Ltd 4"}));
 
@@ -346,12 +350,70 @@ TEST(PurchaseOrdersScreenTest, ReceivingShowsChangesInRedBooksThemAndDontSaveUnd
     terminal.Press("npocancelbtn");
     EXPECT_EQ(OrderLineValues(Panel(terminal).Orders().Pending()[0].order.lines[0]), (TOrderLineValues{1, 24, 120}));
 
+    // The receipt stands in every file at once: the pending orders lack the order and the
+    // stock holds its goods, also after "Don't Save".
+    EXPECT_EQ(ReadAll(kPendingOrderFile).size(), 2u);
     terminal.Press("omndontsavearea");
-    EXPECT_EQ(terminal.ReadData(kPendingOrderFile), pendingBefore);
-    EXPECT_TRUE(terminal.Main().Stock().Item(0).Batches.empty());
+    EXPECT_EQ(ReadAll(kPendingOrderFile).size(), 2u);
+    EXPECT_EQ(ReadAll(kPendingOrderFile)[0].number, 2u);
+    ASSERT_EQ(terminal.Main().Stock().Item(0).Batches.size(), 1u);
+    EXPECT_DOUBLE_EQ(terminal.Main().Stock().Item(0).Batches[0].Quantity, 48);
+    TStockTable saved;
+    saved.LoadStock("SCN");
+    EXPECT_EQ(saved.Items(), terminal.Main().Stock().Items());
+    EXPECT_FALSE(terminal.DataExists(kReceiptJournalFile));
     EXPECT_EQ(ReadAll(kGoodsReceivedFile).size(), 1u);
     EXPECT_EQ(ReadAll(kOrderHistoryFile).size(), 1u);
     EXPECT_EQ(ReadAll(kStockPurchaseFile).size(), 1u);
+}
+
+TEST(PurchaseOrdersScreenTest, DontSaveKeepsTheStockThatAConfirmedUnpaidOrderTookAndPutsADeletedOrderBack)
+{
+    TTerminalFixture terminal(TTerminalSetup().WithData("USR", testing::UsersFile({{"Ann", 111}})));
+    PutShop(terminal);
+    TStockTable& stock = terminal.Main().Stock();
+    stock.MutableItems()[0].Batches = {{10, 5.0, 1.0}};
+    stock.SaveStock("SCN");
+    tsmen& menus = terminal.Main().Sales();
+    menus.AddMenu("Drinks", TCategoryKind::Normal, 0);
+    menus.AddItem(0, {2, "Cola", {InventoryMaterial("Cola", 0, 1, 6)}, "None"});
+    terminal.Main().MenuVersions().EditMenus();
+    terminal.Main().MenuVersions().SaveMenus(TListVersions::Yes, Now());
+    PutPendingOrders(terminal, {"3", "1"});
+
+    // A cola confirmed at table 1 and not paid yet: taken from the stock in memory only.
+    ASSERT_TRUE(testing::SignInToTables(terminal, 0));
+    terminal.Press("tabtable1btn");
+    terminal.Press("Cola");
+    terminal.Press("salconfirmbtn");
+    ASSERT_EQ(terminal.Screen(), TScreenCode::Login);
+    ASSERT_TRUE(terminal.WaitUntil([&] { return !terminal.Flow().ChangeLocked(); }));
+    ASSERT_TRUE(terminal.Main().ChangeScreen(TScreenCode::Main));
+    ASSERT_TRUE(terminal.WaitUntil([&] { return !terminal.Flow().ChangeLocked(); }));
+    EXPECT_DOUBLE_EQ(stock.Item(0).Batches[0].Quantity, 9);
+
+    OpenOrders(terminal);
+    terminal.Press("omnrecbtn");
+    terminal.Press("npocommitbtn");
+    terminal.Press("omndelbtn");
+    EXPECT_TRUE(Rows(terminal).empty());
+    terminal.Press("omndontsavearea");
+
+    // The deleted order is back; the received one is not, and the stock keeps both the confirmed
+    // cola's debit and the 72 received.
+    ASSERT_EQ(ReadAll(kPendingOrderFile).size(), 1u);
+    EXPECT_EQ(ReadAll(kPendingOrderFile)[0].number, 2u);
+    const auto quantities = [](const stockrec& item) {
+        std::vector<double> all;
+        for (const stockprrec& batch : item.Batches)
+            all.push_back(batch.Quantity);
+        return all;
+    };
+    EXPECT_EQ(quantities(stock.Item(0)), (std::vector<double>{9, 72}));
+    TStockTable saved;
+    saved.LoadStock("SCN");
+    EXPECT_EQ(quantities(saved.Item(0)), (std::vector<double>{9, 72}));
+    EXPECT_EQ(terminal.Main().Tables().Order(0).lines.size(), 1u);
 }
 
 TEST(PurchaseOrdersScreenTest, DeleteAndContactActOnTheSelectedOrderAndNumbersGoOnAfterTheLastIsDeleted)

@@ -493,7 +493,7 @@ TEST_F(PaymentTypesWindowTest, ChangeMarksTheSettingsAndDontChangeReadsTheFileBa
     testing::WriteFileBytes(DynCompat("PAY"), bytes);
     panel.Open([this] { ++changes; });
     ModalScript reread;
-    reread.Then(Alert(kPaymentTypesTitle, LeftOutPaymentTypesNotice(12, {"Room Charge"})));
+    reread.Then(Alert(kPaymentTypesTitle, LeftOutPaymentTypesNotice(12, {"Room Charge"}, DynCompat("PAY") + ".leftout")));
     Run(reread, "ptydontchangebtn");
     EXPECT_EQ(ListTexts().size(), 11u);
 }

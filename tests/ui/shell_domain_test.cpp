@@ -308,8 +308,6 @@ TEST(FadeSpeedTest, LoadsDefaultsShortFilesAndWhatWasSaved)
     EXPECT_EQ(LoadFadeSpeed(path).Choice, TFadeChoice::Automatic);
     SaveFadeSpeed(path, {9.5, TFadeChoice::Instantaneous});
     EXPECT_EQ(LoadFadeSpeed(path).Choice, TFadeChoice::Instantaneous);
-    std::ofstream(path, std::ios::binary) << "abc";
-    EXPECT_THROW(LoadFadeSpeed(path), EInOutError);
 }
 
 TEST(FadeSpeedTest, ADamagedFileIsReadWithinTheTuningRange)

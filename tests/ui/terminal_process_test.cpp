@@ -208,8 +208,8 @@ TEST(TerminalProcessTest, ClientRestartsWithTheSameArgumentsAfterAStartUpError)
 {
     TProgramFolder folder;
     folder.WriteData("BLD.dynamic", kSalesOnly);
-    // A fade speed file too short for its number: the first loader fails.
-    folder.WriteData("PER.dynamic", "abc");
+    // A settings file cut inside its first field: a client gets the read error.
+    folder.WriteData("CFG.dynamic", "abc");
     const QStringList arguments{"client", "", "table \"7\""};
     auto client = folder.Start(arguments);
     QString output;
@@ -288,14 +288,19 @@ TWindowMessage ReceiveMessage(QLocalServer& server)
 TEST(TerminalProcessTest, VerificationRunReportsSuccessOrFailure)
 {
     struct TCase {
-        QByteArray FadeSpeed;
+        // A resource container that cannot be read fails the start.
+        QByteArray LoadingPictures;
         int Report;
     };
     for (const TCase& c : {TCase{QByteArray(), 1}, TCase{QByteArray("abc"), 0}}) {
         TProgramFolder folder;
         folder.WriteData("BLD.dynamic", kSalesOnly);
-        if (!c.FadeSpeed.isEmpty())
-            folder.WriteData("PER.dynamic", c.FadeSpeed);
+        if (!c.LoadingPictures.isEmpty()) {
+            QDir().mkpath(folder.Path("static"));
+            QFile file(folder.Path("static/LoadingRes.refc"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.LoadingPictures);
+        }
         QLocalServer caller;
         ASSERT_TRUE(caller.listen(folder.Path("run/caller")));
         auto run = folder.Start({"verify", folder.Path("run/caller")});

@@ -109,7 +109,7 @@ void TPaymentTypesPanel::DontChangeClicked()
     Redraw();
     // The file read back may hold more than the list can; the staff hear again which are left out.
     if (const auto& leftOut = m_types.LeftOut(); !leftOut.empty())
-        alertuser(LeftOutPaymentTypesNotice(m_types.Count() + leftOut.size(), leftOut), kPaymentTypesTitle);
+        alertuser(LeftOutPaymentTypesNotice(m_types.Count() + leftOut.size(), leftOut, m_types.LeftOutCopy()), kPaymentTypesTitle);
 }
 
 void TPaymentTypesPanel::Close()

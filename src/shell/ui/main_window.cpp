@@ -194,6 +194,9 @@ void Tmfrm::ShowFirstScreen()
     if (!ChangeScreen(m_firstScreen))
         ChangeScreen(TScreenCode::Main);
     qInfo("zentova: first screen %s shown", ScreenName(m_flow->CurrentScreen()));
+    // Damaged data files found while loading wait until now, so that their warnings come over
+    // the first screen rather than before (or under) it; later ones are told as they are found.
+    SetDamageReporter([](const std::string& text) { ReportSoftError(text); });
     MarkTerminalStarted();
 }
 

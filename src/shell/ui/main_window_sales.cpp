@@ -30,10 +30,12 @@
 #include "shell/ui/main_screen.h"
 #include "shell/ui/shell_host.h"
 #include "shell/ui/loading_window.h"
+#include "stock/receipt_journal.h"
 #include "stock/stock_dispatch.h"
 #include "stock/stock_receiving.h"
 #include "stock/stock_table.h"
 #include "stock/suppliers.h"
+#include "store/damaged_file.h"
 #include "store/settings.h"
 #include "store/ui/manager_access.h"
 #include "store/users.h"
@@ -120,6 +122,12 @@ void Tmfrm::PlugSalesLoaders()
     });
     m_loadOrder.Plug(TLoadStep::Orders, "orders",
                      [this] { m_tables->InitOrds(m_settings->Record().numberOfTables); });
+    m_loadOrder.Plug(TLoadStep::Receipt, "RCJ", [this] {
+        if (m_settings->Role() == TTerminalRole::Client)
+            return;
+        if (const auto settled = SettleInterruptedReceipt())
+            TellDamage(*settled);
+    });
     m_loadOrder.Plug(TLoadStep::Stock, "SCN", [this] {
         m_stock->LoadStock("SCN");
         m_stock->RefreshStock();
@@ -137,7 +145,8 @@ void Tmfrm::PlugSalesLoaders()
         m_paymentTypes->LoadPaymentTypes();
         const std::vector<std::string>& leftOut = m_paymentTypes->LeftOut();
         if (!leftOut.empty())
-            Notice(LeftOutPaymentTypesNotice(m_paymentTypes->Count() + leftOut.size(), leftOut));
+            Notice(LeftOutPaymentTypesNotice(m_paymentTypes->Count() + leftOut.size(), leftOut,
+                                             m_paymentTypes->LeftOutCopy()));
     });
     // Each supplier read keeps the loading animation turning.
     m_loadOrder.Plug(TLoadStep::Suppliers, "SDF", [this] { LoadSupermen(*m_supermen, kSupplierFile, Law); });

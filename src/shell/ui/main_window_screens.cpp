@@ -16,7 +16,6 @@
 #include "shell/ui/main_screen.h"
 #include "shell/ui/shell_host.h"
 #include "shell/ui/void_screen.h"
-#include "store/damaged_file.h"
 #include "store/user_activity_log.h"
 
 #include <QApplication>
@@ -41,8 +40,6 @@ void Tmfrm::CreateScreenFlow()
     SetDialogHost(m_host.get());
     SetShellWindows(m_host.get());
     SetSoftErrorAlert([](const std::string& text) { alertuser(text, "Warning"); });
-    // Damaged data files found while loading are told now, and later ones as they are found.
-    SetDamageReporter([](const std::string& text) { ReportSoftError(text); });
     qApp->installEventFilter(this);
     // A change of the display puts the frame back in the middle.
     if (QScreen* screen = QGuiApplication::primaryScreen())

@@ -14,6 +14,7 @@
 #include "shell/ui/error_handling.h"
 #include "shell/ui/loading_window.h"
 #include "shell/ui/main_menu.h"
+#include "store/damaged_file.h"
 #include "store/data_store.h"
 #include "store/file_channel.h"
 #include "store/settings.h"
@@ -134,9 +135,12 @@ void Tmfrm::PrepareFolders()
 {
     std::error_code ignored;
     std::filesystem::remove(DynCompat("report.xls"), ignored);
-    // Saves killed half-way leave their temporary files; clients leave them to the server.
-    if (!m_mode.IsClient)
+    // Saves killed half-way leave their temporary files; clients leave them to the server, and
+    // the data files that are not files at all.
+    if (!m_mode.IsClient) {
         RemoveLeftoverSaves(DynamicDir());
+        SetAsideIrregularDataFiles(DynamicDir());
+    }
     m_reportTemplatePath = TDataStore::Current().GenerateUnusedTempDir() + "report.xls";
 }
 
