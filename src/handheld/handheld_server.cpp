@@ -6,6 +6,7 @@
 #include "handheld/html_page.h"
 #include "handheld/html_request.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -30,6 +31,22 @@ std::string InitializingPage()
     std::string body;
     RLine(body, "Initializing PDA Client...");
     return AssemblePage("Initializing PDA Client", Redirection(1, NewNetGUID()), body);
+}
+
+std::string BusyPage()
+{
+    std::string body;
+    RLine(body, kAllHandheldsInUse);
+    return AssemblePage("All Handhelds In Use", Redirection(kBusyRefreshSeconds, NewNetGUID()), body);
+}
+
+bool IsValidBrowserID(const std::string& browserID)
+{
+    if (browserID.empty() || browserID.size() > kMaxBrowserIDLength)
+        return false;
+    return std::ranges::all_of(browserID, [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_';
+    });
 }
 
 std::string NewBrowserPage(const std::string& browserID, const std::string& rest)
@@ -84,7 +101,7 @@ int THandheldServer::ActiveHTMLByClientHandle(TSocket socket) const
 THandheldServer::TSubmit THandheldServer::CreateAndSubmit(const std::string& browserID, const std::string& rest,
                                                           const std::string& key, std::string& page)
 {
-    if (m_stopped)
+    if (m_stopped || !IsValidBrowserID(browserID))
         return TSubmit::Failed;
     const int active = ActiveByBrowserID(browserID);
     if (active >= 0) {
@@ -94,11 +111,18 @@ THandheldServer::TSubmit THandheldServer::CreateAndSubmit(const std::string& bro
         m_exchange.RequestQueued();
         return TSubmit::Submitted;
     }
-    if (NeededByBrowserID(browserID) >= 0)
+    if (const int waiting = NeededByBrowserID(browserID); waiting >= 0) {
+        m_waiting[static_cast<std::size_t>(waiting)].lastAsked = Now();
         return TSubmit::Wait;
+    }
+    if (m_instances.size() + m_waiting.size() >= static_cast<std::size_t>(m_instanceLimit)) {
+        page = BusyPage();
+        return TSubmit::Answered;
+    }
     TWaitingBrowser waiting;
     waiting.browserID = browserID;
     waiting.lastStart = Now() - 42; // long enough ago that an instance starts at once
+    waiting.lastAsked = Now();
     m_waiting.push_back(std::move(waiting));
     page = InitializingPage();
     return TSubmit::Answered;
@@ -121,13 +145,29 @@ THandheldServer::TResponse THandheldServer::GetResponse(const std::string& brows
     return TResponse::Wait;
 }
 
+void THandheldServer::SetInstanceLimit(int limit)
+{
+    m_instanceLimit = std::clamp(limit, 1, kMaxHandheldLimit);
+}
+
 void THandheldServer::ScanNeeded()
 {
     const TDateTime now = Now();
+    std::erase_if(m_waiting, [&](const TWaitingBrowser& waiting) {
+        if (MillisecondsBetween(waiting.lastAsked, now) < kWaitingForgetSeconds * 1000)
+            return false;
+        if (waiting.process)
+            m_exchange.KillProcess(*waiting.process, kInstanceKillTimeoutMs);
+        return true;
+    });
     for (TWaitingBrowser& waiting : m_waiting) {
         if (waiting.startCount >= kMaxInstanceStarts ||
             MillisecondsBetween(waiting.lastStart, now) < kInstanceStartGapSeconds * 1000)
             continue;
+        // An instance that did not get ready in all that time is ended before the next one
+        // starts, so that a browser never has two.
+        if (waiting.process)
+            m_exchange.KillProcess(*waiting.process, kInstanceKillTimeoutMs);
         waiting.process = m_exchange.StartInstance();
         waiting.lastStart = now;
         ++waiting.startCount;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "common/date_time.h"
+#include "store/handheld_limit.h"
 #include "net/socket_layer.h"
 
 #include <condition_variable>
@@ -46,6 +47,8 @@ struct TWaitingBrowser {
     TDateTime lastStart = kNoDateTime;
     int startCount = 0;
     std::optional<THandheldProcess> process;
+    // When the browser last asked for a page: one that stopped asking is forgotten.
+    TDateTime lastAsked = kNoDateTime;
 };
 
 struct TBrowserInstance {
@@ -62,9 +65,20 @@ inline constexpr int kMaxInstanceStarts = 2;
 inline constexpr double kInstanceStartGapSeconds = 45;
 inline constexpr double kInstanceIdleMinutes = 15;
 inline constexpr int kInstanceKillTimeoutMs = 1000;
+// A waiting browser that has not asked for a page for this long has gone away; its place (and
+// the instance started for it) is given up.
+inline constexpr double kWaitingForgetSeconds = 60;
+// The page of a browser that finds every handheld in use asks again after this.
+inline constexpr int kBusyRefreshSeconds = 10;
+inline constexpr const char* kAllHandheldsInUse = "All handhelds are in use, try again shortly";
 
 // The page that waits for an instance.
 std::string InitializingPage();
+// The page of a browser that finds every handheld in use: it asks again after a while.
+std::string BusyPage();
+// A browser ID that may be kept and started for: 1 to kMaxBrowserIDLength letters, digits, "-"
+// or "_" (the IDs this server gives are 32 hexadecimal digits).
+bool IsValidBrowserID(const std::string& browserID);
 // The page that sends a browser without an ID to its new one.
 std::string NewBrowserPage(const std::string& browserID, const std::string& rest);
 
@@ -78,7 +92,11 @@ THandheldTarget SplitHandheldTarget(const std::string& target);
 
 class THandheldServer {
 public:
-    explicit THandheldServer(THandheldExchange& exchange) : m_exchange(exchange) {}
+    explicit THandheldServer(THandheldExchange& exchange, int instanceLimit = kDefaultHandheldLimit)
+        : m_exchange(exchange)
+        , m_instanceLimit(instanceLimit)
+    {
+    }
     ~THandheldServer();
     THandheldServer(const THandheldServer&) = delete;
     THandheldServer& operator=(const THandheldServer&) = delete;
@@ -90,8 +108,9 @@ public:
 
     enum class TSubmit { Wait, Answered, Submitted, Failed };
     // One try to hand a request to the browser's instance: a new browser starts waiting and is
-    // answered with the initializing page; a browser still waiting waits; otherwise the request
-    // is queued under `key`. Fails once the server is stopped.
+    // answered with the initializing page, or with the busy page when the instances and waiting
+    // browsers already reach the limit; a browser still waiting waits; otherwise the request is
+    // queued under `key`. Fails for an ID that is not valid and once the server is stopped.
     TSubmit CreateAndSubmit(const std::string& browserID, const std::string& rest, const std::string& key,
                             std::string& page);
     enum class TResponse { Wait, Found, Failed };
@@ -99,7 +118,13 @@ public:
     // empty page).
     TResponse GetResponse(const std::string& browserID, const std::string& key, std::string& page);
 
-    // The controller's two scans.
+    // How many browsers are served at once: instances and waiting browsers (each has an
+    // instance starting) together. Lowering it ends nobody; new browsers wait for room.
+    void SetInstanceLimit(int limit);
+    int InstanceLimit() const { return m_instanceLimit; }
+
+    // The controller's two scans. ScanNeeded also forgets the waiting browsers that stopped
+    // asking, ending what was started for them.
     void ScanNeeded();
     void ScanToKill();
     void TermActive(std::size_t index);
@@ -135,6 +160,7 @@ private:
     std::deque<TWaitingBrowser> m_waiting; // in order of arrival
     std::vector<TBrowserInstance> m_instances;
     bool m_stopped = false;
+    int m_instanceLimit;
 
     void CountPageArrival();
     mutable std::mutex m_arrivalLock;

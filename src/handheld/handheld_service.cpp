@@ -22,7 +22,7 @@ bool THandheldService::StartHTMLServer(int& port)
 {
     if (Running())
         return true;
-    auto server = std::make_unique<THandheldServer>(m_exchange);
+    auto server = std::make_unique<THandheldServer>(m_exchange, m_instanceLimit);
     THandheldServer* lists = server.get();
     try {
         // The provider only waits on the connection's thread; its request thread hands every
@@ -39,6 +39,13 @@ bool THandheldService::StartHTMLServer(int& port)
     m_controller = new THTMLClientController(*m_server);
     m_controller->Resume();
     return true;
+}
+
+void THandheldService::SetInstanceLimit(int limit)
+{
+    m_instanceLimit = limit;
+    if (m_server)
+        m_server->SetInstanceLimit(limit);
 }
 
 void THandheldService::StopHTMLServer()

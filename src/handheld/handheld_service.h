@@ -27,6 +27,9 @@ public:
     // StopHTMLServer: the controller first (it ends every instance), then the web server.
     void StopHTMLServer();
     bool Running() const { return m_server != nullptr; }
+    // The bound on handhelds served at once, kept for the next start and applied to a running
+    // server at once.
+    void SetInstanceLimit(int limit);
     // The port listened on while running.
     int Port() const { return m_port; }
 
@@ -39,6 +42,7 @@ private:
     THTTPServer* m_web = nullptr;
     THTMLClientController* m_controller = nullptr;
     int m_port = 0;
+    int m_instanceLimit = kDefaultHandheldLimit;
 };
 
 } // namespace zentova

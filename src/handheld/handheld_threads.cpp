@@ -21,8 +21,10 @@ THandleHTTPGetThread::THandleHTTPGetThread(THandheldServer& server, std::string 
 
 void THandleHTTPGetThread::ExecuteX()
 {
-    if (m_target.browserID.empty()) {
-        m_page = NewBrowserPage(NewNetGUID(), m_target.rest);
+    // A browser without an ID, or with one that is too long or holds other characters, is given
+    // a new one before anything is kept or started for it.
+    if (!IsValidBrowserID(m_target.browserID)) {
+        m_page = NewBrowserPage(NewNetGUID(), m_target.browserID.empty() ? m_target.rest : std::string());
         m_result = true;
         return;
     }

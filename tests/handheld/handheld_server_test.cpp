@@ -206,12 +206,88 @@ TEST_F(HandheldServerTest, InstancesStartTwiceAtMost45SecondsApart)
     server.ScanNeeded();
     EXPECT_EQ(server.Waiting()[0].startCount, 2);
     EXPECT_EQ(server.Waiting()[0].process, std::optional<THandheldProcess>(101));
+    // The instance that never got ready is ended: a browser has one at a time.
+    EXPECT_EQ(exchange.killed, (std::vector<THandheldProcess>{100}));
     clock.Set(kStart + 200 * kSecond);
+    Submit("b", "/", "k"); // the browser still asks
     server.ScanNeeded();
     EXPECT_EQ(server.Waiting()[0].startCount, 2); // the browser is left waiting
 
     server.ActivateHTML(3);
     EXPECT_EQ(server.Instances()[0].process, std::optional<THandheldProcess>(101));
+}
+
+TEST(HandheldBrowserID, OnlyShortIDsOfLettersDigitsDashesAndUnderscoresAreKept)
+{
+    struct Case {
+        std::string id;
+        bool valid;
+    } cases[] = {
+        {"0123456789abcdef0123456789abcdef", true},
+        {"Till-2_a", true},
+        {std::string(kMaxBrowserIDLength, 'a'), true},
+        {std::string(kMaxBrowserIDLength + 1, 'a'), false},
+        {"", false},
+        {"<script>alert(1)</script>", false},
+        {"a b", false},
+        {"a%20b", false},
+        {"a.b", false},
+        {"\xc3\xa4", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsValidBrowserID(c.id), c.valid) << c.id;
+}
+
+// Each browser costs a whole program instance: instances and waiting browsers together stay
+// within the limit, and a browser beyond it is told so and asks again later.
+TEST_F(HandheldServerTest, BrowsersBeyondTheLimitAreToldThatAllHandheldsAreInUse)
+{
+    server.SetInstanceLimit(2);
+    EXPECT_EQ(Submit("a", "/", "k"), THandheldServer::TSubmit::Answered);
+    EXPECT_EQ(Submit("b", "/", "k"), THandheldServer::TSubmit::Answered);
+    EXPECT_EQ(Submit("c", "/", "k"), THandheldServer::TSubmit::Answered);
+    EXPECT_EQ(Title(page), "All Handhelds In Use");
+    EXPECT_NE(page.find("All handhelds are in use, try again shortly"), std::string::npos);
+    EXPECT_EQ(Refresh(page).first, kBusyRefreshSeconds);
+    EXPECT_EQ(Refresh(page).second.size(), 32u) << "asks again under its own ID";
+    EXPECT_EQ(server.Waiting().size(), 2u);
+    server.ScanNeeded();
+    EXPECT_EQ(exchange.nextProcess, 102) << "an instance for each browser kept, none for the third";
+
+    server.ActivateHTML(5);
+    EXPECT_EQ(Submit("c", "/", "k"), THandheldServer::TSubmit::Answered);
+    EXPECT_EQ(Title(page), "All Handhelds In Use");
+    server.TermActive(0);
+    EXPECT_EQ(Submit("c", "/", "k"), THandheldServer::TSubmit::Answered);
+    EXPECT_EQ(Title(page), "Initializing PDA Client");
+
+    // Lowering the limit ends nobody; raising it makes room at once.
+    server.SetInstanceLimit(1);
+    EXPECT_EQ(server.Waiting().size(), 2u);
+    EXPECT_EQ(Submit("d", "/", "k"), THandheldServer::TSubmit::Answered);
+    EXPECT_EQ(Title(page), "All Handhelds In Use");
+    server.SetInstanceLimit(3);
+    EXPECT_EQ(Submit("d", "/", "k"), THandheldServer::TSubmit::Answered);
+    EXPECT_EQ(Title(page), "Initializing PDA Client");
+    EXPECT_EQ(Submit("<b>", "/", "k"), THandheldServer::TSubmit::Failed);
+    EXPECT_EQ(server.Waiting().size(), 3u);
+}
+
+// A browser that stopped asking while it waited gives up its place and its instance.
+TEST_F(HandheldServerTest, AWaitingBrowserThatStopsAskingIsForgottenWithItsInstance)
+{
+    Submit("a", "/", "k");
+    Submit("b", "/", "k");
+    server.ScanNeeded(); // processes 100 and 101
+    clock.Set(kStart + 30 * kSecond);
+    EXPECT_EQ(Submit("a", "/", "k"), THandheldServer::TSubmit::Wait);
+    clock.Set(kStart + 61 * kSecond);
+    server.ScanNeeded();
+    ASSERT_EQ(server.Waiting().size(), 1u);
+    EXPECT_EQ(server.Waiting()[0].browserID, "a");
+    // b's instance ended as b went; a's, never ready, ended before its second start.
+    EXPECT_EQ(exchange.killed, (std::vector<THandheldProcess>{101, 100}));
+    EXPECT_EQ(server.Waiting()[0].process, std::optional<THandheldProcess>(102));
 }
 
 TEST_F(HandheldServerTest, IdleInstancesEndAfterFifteenMinutesAndTheBrowserStartsOver)

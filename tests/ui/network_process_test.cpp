@@ -7,6 +7,9 @@
 #include "sales/transaction_file.h"
 #include "stock/stock_table.h"
 #include "store/data_store.h"
+#include "store/handheld_limit.h"
+
+#include "../../bench/handheld_browser.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +26,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace zentova {
@@ -302,6 +306,65 @@ std::vector<QString> ProcessesOf(const QString& program)
     return found;
 }
 
+// The program folder of browser-ordering instances: the terminal program itself (linked, so that
+// its processes are told from others by their file) around the shared data.
+QString InstanceProgram(const QTemporaryDir& root)
+{
+    QFile::link(QString(ZENTOVA_DIST_DIR) + "/subroutines", root.path() + "/subroutines");
+    const QString program = root.path() + "/Zentova";
+    const QString built = QString(ZENTOVA_DIST_DIR) + "/Zentova";
+    if (::link(QFile::encodeName(built).constData(), QFile::encodeName(program).constData()) != 0)
+        QFile::copy(built, program);
+    return program;
+}
+
+// A hundred browsers with new IDs at once: every one is answered at once, with the page that
+// waits for its instance or with the note that every handheld is in use, and no more instances
+// run than the bound of the Network Server screen allows.
+TEST_F(NetworkProcessTest, AHundredNewBrowsersAtOnceStartNoMoreInstancesThanTheBound)
+{
+    constexpr int kBrowsers = 100;
+    constexpr int kBound = 3;
+    const QString program = InstanceProgram(root);
+    SaveHandheldLimit(DynCompat(kHandheldLimitFile), kBound);
+    TDrivenTerminal server(shared, port, QStringList{"handheld-server", program});
+    ASSERT_TRUE(server.WaitFor("handheld ")) << server.Lines().join('\n').toStdString();
+    const int handheldPort = server.Lines().last().mid(9).toInt();
+
+    std::vector<bench::TBrowserPage> pages(kBrowsers);
+    {
+        std::vector<std::thread> browsers;
+        for (int number = 0; number < kBrowsers; ++number)
+            browsers.emplace_back([&, number] {
+                pages[static_cast<std::size_t>(number)] =
+                    bench::FetchPage(handheldPort, "/browser-" + std::to_string(number) + "/", 20000);
+            });
+        for (std::thread& browser : browsers)
+            browser.join();
+    }
+    int waiting = 0, refused = 0;
+    for (const bench::TBrowserPage& page : pages) {
+        EXPECT_EQ(page.status, 200) << page.html;
+        if (page.title == "Initializing PDA Client")
+            ++waiting;
+        else if (page.html.find("All handhelds are in use, try again shortly") != std::string::npos && page.refreshSeconds > 0)
+            ++refused;
+    }
+    EXPECT_EQ(waiting, kBound);
+    EXPECT_EQ(refused, kBrowsers - kBound);
+    // The instances start; never more than the bound.
+    std::size_t most = 0;
+    QDeadlineTimer deadline(8000);
+    while (!deadline.hasExpired()) {
+        most = std::max(most, ProcessesOf(program).size());
+        QThread::msleep(50);
+    }
+    EXPECT_EQ(most, static_cast<std::size_t>(kBound));
+    server.Stop();
+    EXPECT_EQ(server.Finish(), 0) << server.Lines().join('\n').toStdString();
+    EXPECT_TRUE(ProcessesOf(program).empty());
+}
+
 // Two waiters order from headless Chromium at once: the server terminal's handheld server starts
 // a browser-ordering instance (the terminal program as a process of its own, a client of the
 // terminal network) for each browser in the order they came. One finds the other's table busy
@@ -313,12 +376,8 @@ TEST_F(NetworkProcessTest, TwoWaitersOrderFromChromiumThroughBrowserOrderingInst
 {
     if (QStandardPaths::findExecutable("chromium").isEmpty())
         GTEST_SKIP() << "chromium is not installed (scripts/test installs it)";
-    // The instances are the terminal program itself, in a program folder around the shared data.
-    QFile::link(QString(ZENTOVA_DIST_DIR) + "/subroutines", root.path() + "/subroutines");
-    const QString program = root.path() + "/Zentova";
-    const QString built = QString(ZENTOVA_DIST_DIR) + "/Zentova";
-    ASSERT_TRUE(::link(QFile::encodeName(built).constData(), QFile::encodeName(program).constData()) == 0 ||
-                QFile::copy(built, program));
+    const QString program = InstanceProgram(root);
+    ASSERT_TRUE(QFile::exists(program));
     TDrivenTerminal server(shared, port, QStringList{"handheld-server", program});
     ASSERT_TRUE(server.WaitFor("handheld ")) << server.Lines().join('\n').toStdString();
     const QString handheldPort = server.Lines().last().mid(9);

@@ -14,6 +14,8 @@
 #include "sales/tables.h"
 #include "shell/ui/main_window.h"
 #include "shell/version_info.h"
+#include "store/data_store.h"
+#include "store/handheld_limit.h"
 #include "store/settings.h"
 #include "store/users.h"
 
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 
 #include <atomic>
@@ -330,6 +333,33 @@ TEST(ServerScreen, ThePdaTabStartsStopsAndShowsTheHandheldServer)
     ASSERT_EQ(server.Screen(), TScreenCode::Serv);
     EXPECT_EQ(TPdaTab(server).button->text(), "Start");
     EXPECT_EQ(server.Main().HandheldServerPort(), 0);
+    server.Press("servdisbtn");
+}
+
+// The "Handhelds:" box bounds the browsers served at once, at once and for the next time the
+// screen opens: a browser beyond it is told that every handheld is in use.
+TEST(ServerScreen, TheHandheldsBoxBoundsTheBrowsersServedAtOnce)
+{
+    TTerminalFixture server(SampleShopSetup());
+    server.Press("mpnsarea");
+    ASSERT_EQ(server.Screen(), TScreenCode::Serv);
+    auto* box = server.Find<QSpinBox>("servminimaxbox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->value(), kDefaultHandheldLimit);
+    box->setValue(1);
+    EXPECT_EQ(LoadHandheldLimit(DynCompat(kHandheldLimitFile)), 1);
+    const int port = server.Main().HandheldServerPort();
+    const std::string first = Get(port, "/0123456789abcdef0123456789abcdef/", server);
+    EXPECT_NE(first.find("Initializing PDA Client"), std::string::npos) << first;
+    const std::string second = Get(port, "/fedcba9876543210fedcba9876543210/", server);
+    EXPECT_NE(second.find("All handhelds are in use, try again shortly"), std::string::npos) << second;
+    // An ID of markup is not kept: the browser is sent on to a new one.
+    const std::string marked = Get(port, "/%3Cb%3E/x", server);
+    EXPECT_TRUE(std::regex_search(marked, std::regex(R"(CONTENT="0; URL=[0-9a-f]{32}/">)"))) << marked;
+    server.Press("servdisbtn");
+
+    server.Press("mpnsarea");
+    EXPECT_EQ(server.Find<QSpinBox>("servminimaxbox")->value(), 1);
     server.Press("servdisbtn");
 }
 

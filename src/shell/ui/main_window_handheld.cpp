@@ -114,12 +114,23 @@ THandheldHooks Tmfrm::HandheldHooks()
     return hooks;
 }
 
-bool Tmfrm::StartHandheldServer(int& port)
+THandheldService& Tmfrm::HandheldService()
 {
     if (!m_handheldService) {
         m_handheldExchange = std::make_unique<TNetworkHandheldExchange>(m_network->Sync());
         m_handheldService = std::make_unique<THandheldService>(*m_handheldExchange);
     }
+    return *m_handheldService;
+}
+
+void Tmfrm::SetHandheldLimit(int limit)
+{
+    HandheldService().SetInstanceLimit(limit);
+}
+
+bool Tmfrm::StartHandheldServer(int& port)
+{
+    HandheldService();
     // A port that cannot be used leaves the handheld server off.
     if (!m_handheldService->StartHTMLServer(port))
         return false;
