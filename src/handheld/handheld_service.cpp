@@ -25,12 +25,11 @@ bool THandheldService::StartHTMLServer(int& port)
     auto server = std::make_unique<THandheldServer>(m_exchange, m_instanceLimit);
     THandheldServer* lists = server.get();
     try {
-        // The provider only waits on the connection's thread; its request thread hands every
-        // touch of the lists to the main thread.
-        m_web = new THTTPServer(port, TProviderCall::OnConnectionThread,
-                                [lists](const std::string& target, std::string& page) {
-                                    return HandleHTTPGet(*lists, target, page);
-                                });
+        // The provider hands the request to the lists on the main thread; its connection waits
+        // for the page in the reply, without a thread.
+        m_web = new THTTPServer(port, [lists](const std::string& target, THTTPReply reply) {
+            HandleHTTPGet(*lists, target, std::move(reply));
+        });
     } catch (const Exception&) {
         return false;
     }
