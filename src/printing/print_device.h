@@ -80,7 +80,8 @@ public:
     // The installed printers in listing order; any thread may call it.
     virtual std::vector<std::string> AvailablePrinters() const = 0;
     // Opens an installed printer; raises DocumentException ("Printer " + name + " does not
-    // exist." when it is not installed).
+    // exist." when it is not installed). Any thread may call it: the print workers open their
+    // printers themselves.
     virtual std::unique_ptr<TPrintDevice> OpenPrinter(const std::string& printerName) const = 0;
 };
 

@@ -52,11 +52,24 @@ void TPrintDocumentThread::ExecuteX()
     // system takes a round trip to it.
     TPrintRequest request = m_request;
     attempt([&] { request.printerName = InstalledPrinterName(*m_system, m_request.printerName); });
-    std::unique_ptr<TPrintJob> job;
+    // Opening the printer reads its settings from the printing system, and drawing the page
+    // writes a whole document: both here, so that the main thread's part is the layout alone.
+    std::unique_ptr<TPrintDevice> document;
     if (!request.printerName.empty())
-        ImplicitSynchronize("", [&] { attempt([&] { job = ComposeDocument(*m_system, request); }); }, this);
-    if (job)
-        attempt([&] { job->Submit(); });
+        attempt([&] { document = m_system->OpenPrinter(request.printerName); });
+    bool laidOut = false;
+    if (document)
+        ImplicitSynchronize(
+            "",
+            [&] {
+                attempt([&] {
+                    LayOutDocument(*document, request);
+                    laidOut = true;
+                });
+            },
+            this);
+    if (laidOut)
+        attempt([&] { document->Compose(request.picture)->Submit(); });
     if (!failure.empty())
         ReportSoftError(failure);
 }

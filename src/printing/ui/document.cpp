@@ -14,6 +14,8 @@
 
 #include <cups/cups.h>
 
+#include <mutex>
+
 namespace zentova {
 
 namespace {
@@ -77,6 +79,9 @@ private:
     QByteArray m_pdf;
 };
 
+// Opening and closing printers, on whichever print worker does it.
+std::mutex g_openingPrinters;
+
 QPrinterInfo FindPrinterInfo(const std::string& printerName)
 {
     return QPrinterInfo::printerInfo(QString::fromUtf8(printerName.data(), static_cast<qsizetype>(printerName.size())));
@@ -103,6 +108,7 @@ std::vector<std::string> ThreadSafeAvailablePrinters()
 
 TDocument::TDocument(const std::string& printerName) : m_printerName(printerName)
 {
+    const std::lock_guard opening(g_openingPrinters);
     QPrinterInfo info = FindPrinterInfo(printerName);
     if (info.isNull()) {
         // The queue may be spelt in another case.
@@ -125,7 +131,11 @@ TDocument::TDocument(const std::string& printerName) : m_printerName(printerName
     SetWholeAreaRect();
 }
 
-TDocument::~TDocument() = default;
+TDocument::~TDocument()
+{
+    const std::lock_guard closing(g_openingPrinters);
+    m_printer.reset();
+}
 
 int TDocument::GetPaperSize() const
 {

@@ -22,7 +22,9 @@ class TDocument : public TPrintDevice {
 public:
     // Opens the printer (names compared ignoring case). Raises DocumentException: "Printer " +
     // name + " does not exist." when it is not installed, "OpenPrinter Failed: " or
-    // "DocumentProperties Failed: " when its settings cannot be read.
+    // "DocumentProperties Failed: " when its settings cannot be read. Any thread may open one;
+    // printers are opened and closed one at a time, since Qt's printer support keeps shared
+    // state of its own.
     explicit TDocument(const std::string& printerName);
     ~TDocument() override;
 
