@@ -8,8 +8,9 @@
 
 namespace zentova {
 
-THandheldService::THandheldService(THandheldExchange& exchange)
+THandheldService::THandheldService(THandheldExchange& exchange, std::string programVersion)
     : m_exchange(exchange)
+    , m_programVersion(std::move(programVersion))
 {
 }
 
@@ -27,9 +28,9 @@ bool THandheldService::StartHTMLServer(int& port)
     try {
         // The provider hands the request to the lists on the main thread; its connection waits
         // for the page in the reply, without a thread.
-        m_web = new THTTPServer(port, [lists](const std::string& target, THTTPReply reply) {
-            HandleHTTPGet(*lists, target, std::move(reply));
-        });
+        m_web = new THTTPServer(
+            port, [lists](const std::string& target, THTTPReply reply) { HandleHTTPGet(*lists, target, std::move(reply)); },
+            m_programVersion);
     } catch (const Exception&) {
         return false;
     }

@@ -6,6 +6,7 @@
 #include "handheld/handheld_server.h"
 
 #include <memory>
+#include <string>
 
 namespace zentova {
 
@@ -16,7 +17,8 @@ inline constexpr int kDefaultHandheldPort = 51001;
 
 class THandheldService {
 public:
-    explicit THandheldService(THandheldExchange& exchange);
+    // `programVersion`: the file version the web server names in its "Server: " header.
+    explicit THandheldService(THandheldExchange& exchange, std::string programVersion = {});
     ~THandheldService();
     THandheldService(const THandheldService&) = delete;
     THandheldService& operator=(const THandheldService&) = delete;
@@ -38,6 +40,7 @@ public:
 
 private:
     THandheldExchange& m_exchange;
+    const std::string m_programVersion;
     std::unique_ptr<THandheldServer> m_server;
     THTTPServer* m_web = nullptr;
     THTMLClientController* m_controller = nullptr;

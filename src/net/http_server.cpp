@@ -173,9 +173,9 @@ THTTPServer::THTTPServer(int& port, TProviderCall providerCall, THTTPPageProvide
     Resume();
 }
 
-THTTPServer::THTTPServer(int& port, THTTPLaterProvider provider)
+THTTPServer::THTTPServer(int& port, THTTPLaterProvider provider, const std::string& version)
     : m_port(port)
-    , m_serverName(ProgramServerName())
+    , m_serverName(ProgramServerName(version))
     , m_providerCall(TProviderCall::OnConnectionThread)
     , m_laterProvider(std::move(provider))
 {
@@ -293,13 +293,13 @@ bool THTTPServer::ProvidePage(const std::string& target, std::string& page)
     return thread.Result();
 }
 
-std::string THTTPServer::ProgramServerName()
+std::string THTTPServer::ProgramServerName(const std::string& version)
 {
     std::error_code error;
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     std::string name = RemoveSpecialCharacters(program.stem().string());
-    std::string version = QCoreApplication::applicationVersion().toStdString();
-    return name + "/" + (version.empty() ? "1.0" : version);
+    const std::string shown = version.empty() ? QCoreApplication::applicationVersion().toStdString() : version;
+    return name + "/" + (shown.empty() ? "1.0" : shown);
 }
 
 } // namespace zentova

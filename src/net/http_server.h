@@ -67,8 +67,9 @@ public:
     // for a free one) and starts the thread. Stop the server with VCLSyncTerminate when the
     // provider runs on the main thread, so that the main thread keeps serving it meanwhile.
     THTTPServer(int& port, TProviderCall providerCall, THTTPPageProvider provider);
-    // The same with a provider that answers later.
-    THTTPServer(int& port, THTTPLaterProvider provider);
+    // The same with a provider that answers later; `version` is the program's file version for
+    // the "Server: " header (see ProgramServerName).
+    THTTPServer(int& port, THTTPLaterProvider provider, const std::string& version = {});
     ~THTTPServer() override;
 
     // Listens on the port unless already listening; raises when that fails.
@@ -80,8 +81,9 @@ public:
     const std::string& ServerName() const { return m_serverName; }
 
     // "Server: " value of this program: its file name without extension and special
-    // characters, "/", and its version ("1.0" when it has none).
-    static std::string ProgramServerName();
+    // characters, "/", and its file version: `version`, else the application's version, else
+    // "1.0".
+    static std::string ProgramServerName(const std::string& version = {});
 
 protected:
     // Accepts connections and reads their requests until asked to stop, then stops listening.

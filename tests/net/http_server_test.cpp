@@ -152,6 +152,7 @@ TEST_F(HTTPServerTest, ServerNameIsTheProgramNameAndVersion)
 {
     // The test program's file is "net_tests"; without a version of its own it reports 1.0.
     EXPECT_EQ(THTTPServer::ProgramServerName(), "nettests/1.0");
+    EXPECT_EQ(THTTPServer::ProgramServerName("1.0.0.0"), "nettests/1.0.0.0");
 }
 
 TEST_F(HTTPServerTest, PortZeroBindsAFreePortAndAPortInUseRaises)

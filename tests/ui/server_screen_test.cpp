@@ -28,6 +28,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -174,6 +175,12 @@ TEST(ServerScreen, RunsTheHandheldServerWhileServing)
 
     const std::string page = Get(port, "/", server);
     EXPECT_EQ(page.rfind("HTTP/1.1 200 OK", 0), 0u) << page;
+    // The program names its file version.
+    const std::size_t name = page.find("\r\nServer: ");
+    ASSERT_NE(name, std::string::npos) << page;
+    const std::string serverLine = page.substr(name + 2, page.find("\r\n", name + 2) - name - 2);
+    EXPECT_TRUE(serverLine.ends_with("/" + ProgramVersionInfo().FileVersion)) << serverLine;
+    EXPECT_EQ(std::ranges::count(ProgramVersionInfo().FileVersion, '.'), 3) << ProgramVersionInfo().FileVersion;
     EXPECT_TRUE(std::regex_search(page, std::regex(R"(<META HTTP-EQUIV="Refresh" CONTENT="0; URL=[0-9a-f]{32}/">)"))) << page;
 
     server.Press("servdisbtn");
@@ -246,6 +253,7 @@ struct TPdaTab {
         , status(Text(terminal, "servministatlab"))
         , caption(Text(terminal, "servminilab"))
         , area(Text(terminal, "servdpdaarea"))
+        , areaName(terminal.Find<QLabel>("servdpdaarea")->accessibleName())
     {
     }
     QPushButton* button;
@@ -253,7 +261,7 @@ struct TPdaTab {
     QListWidget* addresses;
     QLabel* address;
     QWidget* open;
-    QString status, caption, area;
+    QString status, caption, area, areaName;
 };
 
 std::vector<std::string> Items(const QListWidget& list)
@@ -288,6 +296,7 @@ TEST(ServerScreen, ThePdaTabStartsStopsAndShowsTheHandheldServer)
         EXPECT_EQ(Items(*tab.addresses), (std::vector<std::string>{first, second}));
         EXPECT_EQ(tab.addresses->currentRow(), 1);
         EXPECT_EQ(tab.area, "PDA server:");
+        EXPECT_EQ(tab.areaName, tab.area);
         EXPECT_EQ(tab.address->text().toStdString(), first);
         EXPECT_FALSE(tab.address->isHidden());
         EXPECT_TRUE(tab.open->isEnabled());
@@ -313,6 +322,7 @@ TEST(ServerScreen, ThePdaTabStartsStopsAndShowsTheHandheldServer)
         EXPECT_TRUE(tab.address->isHidden());
         EXPECT_FALSE(tab.open->isEnabled());
         EXPECT_EQ(tab.area, "PDA secondary server offline.");
+        EXPECT_EQ(tab.areaName, tab.area);
     }
     EXPECT_EQ(server.Main().HandheldServerPort(), 0);
     EXPECT_EQ(Text(server, "servpdalab"), "Offline");
@@ -391,6 +401,7 @@ TEST(ServerScreen, TheHandheldServerListensOnThePortOfTheBox)
     EXPECT_EQ(TPdaTab(server).port->text(), QString::number(free));
     // No address to offer: the server runs without one on the label.
     EXPECT_TRUE(server.WaitUntil([&] { return TPdaTab(server).area == "PDA secondary server also online."; }));
+    EXPECT_EQ(TPdaTab(server).areaName, "PDA secondary server also online.");
     EXPECT_TRUE(TPdaTab(server).address->isHidden());
     EXPECT_FALSE(TPdaTab(server).open->isEnabled());
     server.Press("servdisbtn");

@@ -54,6 +54,13 @@ int PortInBox(const QLineEdit& box)
     return ok && port <= kHighestPort ? port : -1;
 }
 
+// An area says what it shows: its accessible name follows its text.
+void ShowAreaText(TClickArea& area, const char* text)
+{
+    area.setText(text);
+    area.setAccessibleName(text);
+}
+
 QLabel* AddValue(QWidget* parent, const char* name, QRect place)
 {
     QLabel* label = AddLabel(parent, name, QString(), place);
@@ -416,7 +423,7 @@ void TServScreen::ShowHandheldState(bool running)
         m_pdaAddresses->clear();
         m_pdaTest->setEnabled(false);
         m_pdaAddress->hide();
-        m_pdaArea->setText(kPdaOffline);
+        ShowAreaText(*m_pdaArea, kPdaOffline);
     }
 }
 
@@ -440,7 +447,7 @@ void TServScreen::AddressTimerTick()
     if (!m_handheldRunning)
         return;
     const bool found = m_pdaAddresses->count() > 0;
-    m_pdaArea->setText(found ? kPdaServerCaption : kPdaNoAddress);
+    ShowAreaText(*m_pdaArea, found ? kPdaServerCaption : kPdaNoAddress);
     m_pdaAddress->setText(found ? m_pdaAddresses->item(0)->text() : QString());
     m_pdaAddress->setAccessibleName(m_pdaAddress->text());
     m_pdaAddress->setVisible(found);
