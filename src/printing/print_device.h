@@ -83,6 +83,10 @@ public:
     // exist." when it is not installed). Any thread may call it: the print workers open their
     // printers themselves.
     virtual std::unique_ptr<TPrintDevice> OpenPrinter(const std::string& printerName) const = 0;
+    // The program is ending: Close waits for the documents at work and refuses later ones; a
+    // print still on its way when Closed is dropped without a word.
+    virtual void Close() const {}
+    virtual bool Closed() const { return false; }
 };
 
 } // namespace zentova

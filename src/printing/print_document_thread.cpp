@@ -55,7 +55,7 @@ void TPrintDocumentThread::ExecuteX()
     // Opening the printer reads its settings from the printing system, and drawing the page
     // writes a whole document: both here, so that the main thread's part is the layout alone.
     std::unique_ptr<TPrintDevice> document;
-    if (!request.printerName.empty())
+    if (!request.printerName.empty() && !m_system->Closed())
         attempt([&] { document = m_system->OpenPrinter(request.printerName); });
     bool laidOut = false;
     if (document)
@@ -68,9 +68,9 @@ void TPrintDocumentThread::ExecuteX()
                 });
             },
             this);
-    if (laidOut)
+    if (laidOut && !m_system->Closed())
         attempt([&] { document->Compose(request.picture)->Submit(); });
-    if (!failure.empty())
+    if (!failure.empty() && !m_system->Closed())
         ReportSoftError(failure);
 }
 
