@@ -23,8 +23,9 @@ namespace zentova::bench {
 
 using Clock = std::chrono::steady_clock;
 
-// The CUPS print system, telling when each job was accepted and how long the main thread's
-// step took (opening the printer to the page composed).
+// The CUPS print system, telling when each job was accepted and how long a print took from
+// opening its printer to its page drawn (on the print worker, with the layout handed to the main
+// thread between).
 class TTimedPrintSystem : public TCupsPrintSystem {
 public:
     using TStamp = std::atomic<Clock::rep>;

@@ -2,8 +2,8 @@
 // real main window in this process, on its "Network Server" screen) whose handheld server runs
 // the real terminal program as a browser-ordering instance for each of them. Every handheld
 // first gets its instance and goes through one round; then each page of the rounds is timed
-// from its request to the last byte of its answer. Prints p50 and p95 against the target of
-// 50 ms at p95, and the largest resident size of an instance (VmRSS; PSS beside it) against
+// from its request to the last byte of its answer. Prints p50 and p95 against their targets of
+// 15 ms and 50 ms, and the largest resident size of an instance (VmRSS; PSS beside it) against
 // 80 MB. Ending the server screen ends the instances; none may be left.
 #include "bench_run.h"
 #include "handheld_browser.h"
@@ -54,6 +54,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kHandhelds = 10;
 constexpr int kTimedRounds = 12;
 constexpr int kPageTimeoutMs = 60000;
+constexpr double kTargetP50Ms = 15;
 constexpr double kTargetP95Ms = 50;
 constexpr double kTargetInstanceMb = 80;
 
@@ -423,13 +424,13 @@ void BM_HandheldPages(benchmark::State& state)
     state.counters["instances"] = static_cast<double>(instances);
     state.counters["rss_max_mb"] = largestRss;
     state.counters["pss_max_mb"] = largestPss;
-    const bool pagesWithin = p95 < kTargetP95Ms && !times.empty();
+    const bool pagesWithin = p50 < kTargetP50Ms && p95 < kTargetP95Ms && !times.empty();
     const bool memoryWithin = largestRss < kTargetInstanceMb && instances == kHandhelds;
-    state.SetLabel(std::string(pagesWithin ? "p95 within target" : "p95 OVER target") + ", " +
+    state.SetLabel(std::string(pagesWithin ? "pages within targets" : "pages OVER target") + ", " +
                    (memoryWithin ? "memory within target" : "memory OVER target"));
-    std::printf("handheld pages: %zu pages from %d handhelds, p50 %.1f ms, p95 %.1f ms (target: p95 < %.0f ms); "
-                "%zu instances, largest VmRSS %.1f MB, PSS %.1f MB (target: < %.0f MB)\n",
-                times.size(), kHandhelds, p50, p95, kTargetP95Ms, instances, largestRss, largestPss,
+    std::printf("handheld pages: %zu pages from %d handhelds, p50 %.1f ms, p95 %.1f ms (targets: p50 < %.0f ms, "
+                "p95 < %.0f ms); %zu instances, largest VmRSS %.1f MB, PSS %.1f MB (target: < %.0f MB)\n",
+                times.size(), kHandhelds, p50, p95, kTargetP50Ms, kTargetP95Ms, instances, largestRss, largestPss,
                 kTargetInstanceMb);
 }
 BENCHMARK(BM_HandheldPages)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -81,8 +81,8 @@ bool QueueInstalled()
 void Report(benchmark::State& state, const std::vector<double>& accepted, const std::vector<double>& stalls,
             const std::vector<double>& steps)
 {
-    state.counters["main_step_median_ms"] = Median(steps);
-    state.counters["main_step_max_ms"] = bench::Maximum(steps);
+    state.counters["open_to_page_median_ms"] = Median(steps);
+    state.counters["open_to_page_max_ms"] = bench::Maximum(steps);
     state.counters["accepted_median_ms"] = Median(accepted);
     state.counters["accepted_max_ms"] = bench::Maximum(accepted);
     state.counters["stall_max_ms"] = bench::Maximum(stalls);

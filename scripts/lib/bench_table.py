@@ -15,6 +15,9 @@ STATED_TARGETS = [
     ("http_server", r"^BM_RequestsPerSecond/8/", "requests_per_s", "requests/s at 8 connections", ">=", 5000),
     ("http_server", r"^BM_RequestsPerSecond/8/", "p99_ms", "ms p99 latency at 8 connections", "<", 10),
     ("http_server", r"^BM_IdleConnectionsMemory/", "rss_growth_mb", "MB for 1,000 idle connections", "<", 50),
+    ("handheld", r"^BM_HandheldPages", "p50_ms", "ms p50 page, 10 handhelds", "<", 15),
+    ("handheld", r"^BM_HandheldPages", "p95_ms", "ms p95 page, 10 handhelds", "<", 50),
+    ("handheld", r"^BM_HandheldPages", "rss_max_mb", "MB largest instance (VmRSS)", "<", 80),
     ("printing", r"^BM_PrintDocumentReceipt", "accepted_median_ms", "ms to a job accepted (median)", "<", 100),
     ("printing", r"^BM_PrintDocumentReceipt", "stall_max_ms", "ms longest main-thread stall", "<=", 20),
     ("receipt", r"_median$", "time", "ms per picture (median)", "<", 1),
@@ -71,6 +74,10 @@ def rows_of(program, bench):
     if at_least and "MB" in bench:
         value, target = bench["MB"], float(at_least.group(1))
         return [(name, f"{value:.1f} MB/s", f">= {target:g} MB/s", "met" if value >= target else "MISSED")]
+    # A label that speaks of a target this table does not know would hide its verdict.
+    if re.search(r"target", label, re.IGNORECASE):
+        return [(name, f"{bench['real_time']:.4g} {bench.get('time_unit', 'ns')}", label,
+                 "ERROR: the target of the label is not known to scripts/lib/bench_table.py")]
     return [(name, f"{bench['real_time']:.4g} {bench.get('time_unit', 'ns')}", "none", "-")]
 
 

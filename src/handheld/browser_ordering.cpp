@@ -64,6 +64,21 @@ void RequestFailedPage(THTMLPageParts& page, const std::string& message, int ref
     RLine(page.body, "Redirecting...");
 }
 
+std::string FailedRequestPage(const std::string& message)
+{
+    THTMLPageParts page;
+    RequestFailedPage(page, message, 6);
+    return page.Assemble();
+}
+
+void LoadingPage(THTMLPageParts& page)
+{
+    page.title = "Loading";
+    page.Refresh(1, NewNetGUID());
+    page.body.clear();
+    RLine(page.body, "Loading...");
+}
+
 std::string CurrentUser(const std::string& nameLabel)
 {
     std::string name = LowerCase(Trim(RemoveSpecialCharacters(nameLabel)));

@@ -42,6 +42,11 @@ struct THTMLPageParts {
 
 // "Table Busy"'s failure page body and the general one (DisplayLostText).
 void RequestFailedPage(THTMLPageParts& page, const std::string& message, int refreshSeconds);
+// The whole failure page of a request the screens could not follow ("Failed to find
+// category: ..."); it goes on after 6 seconds to the page the handheld is on.
+std::string FailedRequestPage(const std::string& message);
+// "Loading...", asking again at once for the page of the screens as they are then.
+void LoadingPage(THTMLPageParts& page);
 
 class TBrowserOrdering {
 public:

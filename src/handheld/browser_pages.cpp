@@ -139,9 +139,7 @@ void TBrowserOrdering::SalesPage(THTMLPageParts& page)
             RLine(page.body, SubmitButton("typeclick", caption) + "<br>");
         RLine(page.body, "</form>");
     } else {
-        page.title = "Loading";
-        page.Refresh(1, NewNetGUID());
-        RLine(page.body, "Loading...");
+        LoadingPage(page);
     }
 }
 

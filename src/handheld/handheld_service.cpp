@@ -8,8 +8,9 @@
 
 namespace zentova {
 
-THandheldService::THandheldService(THandheldExchange& exchange)
+THandheldService::THandheldService(THandheldExchange& exchange, std::string programVersion)
     : m_exchange(exchange)
+    , m_programVersion(std::move(programVersion))
 {
 }
 
@@ -22,15 +23,14 @@ bool THandheldService::StartHTMLServer(int& port)
 {
     if (Running())
         return true;
-    auto server = std::make_unique<THandheldServer>(m_exchange);
+    auto server = std::make_unique<THandheldServer>(m_exchange, m_instanceLimit);
     THandheldServer* lists = server.get();
     try {
-        // The provider only waits on the connection's thread; its request thread hands every
-        // touch of the lists to the main thread.
-        m_web = new THTTPServer(port, TProviderCall::OnConnectionThread,
-                                [lists](const std::string& target, std::string& page) {
-                                    return HandleHTTPGet(*lists, target, page);
-                                });
+        // The provider hands the request to the lists on the main thread; its connection waits
+        // for the page in the reply, without a thread.
+        m_web = new THTTPServer(
+            port, [lists](const std::string& target, THTTPReply reply) { HandleHTTPGet(*lists, target, std::move(reply)); },
+            m_programVersion);
     } catch (const Exception&) {
         return false;
     }
@@ -39,6 +39,13 @@ bool THandheldService::StartHTMLServer(int& port)
     m_controller = new THTMLClientController(*m_server);
     m_controller->Resume();
     return true;
+}
+
+void THandheldService::SetInstanceLimit(int limit)
+{
+    m_instanceLimit = limit;
+    if (m_server)
+        m_server->SetInstanceLimit(limit);
 }
 
 void THandheldService::StopHTMLServer()

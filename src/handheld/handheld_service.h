@@ -6,6 +6,7 @@
 #include "handheld/handheld_server.h"
 
 #include <memory>
+#include <string>
 
 namespace zentova {
 
@@ -16,7 +17,8 @@ inline constexpr int kDefaultHandheldPort = 51001;
 
 class THandheldService {
 public:
-    explicit THandheldService(THandheldExchange& exchange);
+    // `programVersion`: the file version the web server names in its "Server: " header.
+    explicit THandheldService(THandheldExchange& exchange, std::string programVersion = {});
     ~THandheldService();
     THandheldService(const THandheldService&) = delete;
     THandheldService& operator=(const THandheldService&) = delete;
@@ -27,6 +29,9 @@ public:
     // StopHTMLServer: the controller first (it ends every instance), then the web server.
     void StopHTMLServer();
     bool Running() const { return m_server != nullptr; }
+    // The bound on handhelds served at once, kept for the next start and applied to a running
+    // server at once.
+    void SetInstanceLimit(int limit);
     // The port listened on while running.
     int Port() const { return m_port; }
 
@@ -35,10 +40,12 @@ public:
 
 private:
     THandheldExchange& m_exchange;
+    const std::string m_programVersion;
     std::unique_ptr<THandheldServer> m_server;
     THTTPServer* m_web = nullptr;
     THTMLClientController* m_controller = nullptr;
     int m_port = 0;
+    int m_instanceLimit = kDefaultHandheldLimit;
 };
 
 } // namespace zentova

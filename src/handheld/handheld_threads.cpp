@@ -8,70 +8,24 @@
 namespace zentova {
 namespace {
 
+// The controller's pause between its scans.
 constexpr unsigned kPollMs = 10;
 constexpr const char* kGroup = "";
 
 } // namespace
 
-THandleHTTPGetThread::THandleHTTPGetThread(THandheldServer& server, std::string target)
-    : m_server(server)
-    , m_target(SplitHandheldTarget(target))
+void HandleHTTPGet(THandheldServer& server, const std::string& target, THandheldReply reply)
 {
-}
-
-void THandleHTTPGetThread::ExecuteX()
-{
-    if (m_target.browserID.empty()) {
-        m_page = NewBrowserPage(NewNetGUID(), m_target.rest);
-        m_result = true;
+    const THandheldTarget split = SplitHandheldTarget(target);
+    // A browser without an ID, or with one that is too long or holds other characters, is given
+    // a new one before anything is kept or started for it.
+    if (!IsValidBrowserID(split.browserID)) {
+        reply(true, NewBrowserPage(NewNetGUID(), split.browserID.empty() ? split.rest : std::string()));
         return;
     }
-    m_key = NewNetGUID();
-    // No time limit: a request waits until its page comes or its instance is gone.
-    while (!Terminated()) {
-        ImplicitSynchronize(kGroup, &THandleHTTPGetThread::CreateAndSubmit, this);
-        if (m_submit == THandheldServer::TSubmit::Answered) {
-            m_result = true;
-            return;
-        }
-        if (m_submit == THandheldServer::TSubmit::Failed)
-            return;
-        if (m_submit == THandheldServer::TSubmit::Submitted)
-            break;
-        TermSleep(kPollMs);
-    }
-    while (!Terminated()) {
-        ImplicitSynchronize(kGroup, &THandleHTTPGetThread::GetResponse, this);
-        if (m_response == THandheldServer::TResponse::Found) {
-            m_result = true;
-            return;
-        }
-        if (m_response == THandheldServer::TResponse::Failed)
-            return;
-        // Looked at again when a page comes in, and at the latest after the usual pause.
-        m_server.WaitForPageArrival(m_arrivalsSeen, kPollMs);
-    }
-}
-
-void THandleHTTPGetThread::CreateAndSubmit()
-{
-    m_submit = m_server.CreateAndSubmit(m_target.browserID, m_target.rest, m_key, m_page);
-}
-
-void THandleHTTPGetThread::GetResponse()
-{
-    m_arrivalsSeen = m_server.PageArrivals();
-    m_response = m_server.Stopped() ? THandheldServer::TResponse::Failed
-                                    : m_server.GetResponse(m_target.browserID, m_key, m_page);
-}
-
-bool HandleHTTPGet(THandheldServer& server, const std::string& target, std::string& page)
-{
-    THandleHTTPGetThread thread(server, target);
-    thread.Resume();
-    thread.WaitFor();
-    page = thread.Page();
-    return thread.Result();
+    const std::string key = NewNetGUID();
+    ImplicitSynchronize(
+        kGroup, [&] { server.CreateAndSubmit(split.browserID, split.rest, key, std::move(reply)); }, nullptr);
 }
 
 THTMLClientController::THTMLClientController(THandheldServer& server)
@@ -116,9 +70,11 @@ void THandleHTMLResponseThread::ExecuteX()
             try {
                 page = m_ordering.DoResponse(m_request);
             } catch (const EBrowserOrdering& error) {
+                // A request naming what the screens do not have is answered all the same, so
+                // that the handheld is not left waiting: the failure, then the page it is on.
                 if (m_log)
                     m_log(error.Message());
-                return;
+                page = FailedRequestPage(error.Message());
             }
             m_send(m_request.key + page);
         },

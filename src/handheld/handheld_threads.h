@@ -1,6 +1,6 @@
-// The threads of the handheld server: one per browser request (THandleHTTPGetThread, waited for
-// by the web server's connection thread) and the controller that starts and ends the
-// browser-ordering instances. Both touch the server's lists only on the main thread.
+// The handheld server's page provider and the controller that starts and ends the
+// browser-ordering instances; both touch the server's lists only on the main thread. And, on
+// an instance, the thread that answers one page request.
 #pragma once
 
 #include "common/thread_x.h"
@@ -13,34 +13,11 @@
 
 namespace zentova {
 
-class THandleHTTPGetThread : public TThreadX {
-public:
-    THandleHTTPGetThread(THandheldServer& server, std::string target);
-
-    const std::string& Page() const { return m_page; }
-    bool Result() const { return m_result; }
-
-protected:
-    void ExecuteX() override;
-
-private:
-    // On the main thread: one try each.
-    void CreateAndSubmit();
-    void GetResponse();
-
-    THandheldServer& m_server;
-    THandheldTarget m_target;
-    std::string m_key;
-    std::string m_page;
-    bool m_result = false;
-    std::uint64_t m_arrivalsSeen = 0;
-    THandheldServer::TSubmit m_submit = THandheldServer::TSubmit::Wait;
-    THandheldServer::TResponse m_response = THandheldServer::TResponse::Wait;
-};
-
-// The web server's page provider for the handheld server: runs a THandleHTTPGetThread for the
-// target and waits for it. Called on the connection's thread.
-bool HandleHTTPGet(THandheldServer& server, const std::string& target, std::string& page);
+// The web server's page provider for the handheld server, called on a connection thread: a
+// browser without a valid ID is sent on to a new one at once; any other request is handed to
+// the server's lists on the main thread with its reply, which they answer now or when the page
+// comes. The connection thread never waits for the page.
+void HandleHTTPGet(THandheldServer& server, const std::string& target, THandheldReply reply);
 
 class THTMLClientController : public TThreadX {
 public:
@@ -62,8 +39,8 @@ class TBrowserOrdering;
 // On a browser-ordering instance: one page request (message 11, code byte first). The request
 // is parsed as the thread is made; its body hands DoResponse to the main thread and sends the
 // key and page back through `send`, then the thread frees itself. A request that names what the
-// screens do not have gets no page (the browser waits until the instance ends); the failure is
-// written to the log.
+// screens do not have is answered with the failure page, which goes on to the page the handheld
+// is on; the failure is written to the log.
 class THandleHTMLResponseThread : public TThreadX {
 public:
     using TSend = std::function<void(const std::string& keyAndPage)>;

@@ -16,11 +16,11 @@ THTTPConnectionThread::THTTPConnectionThread(THTTPConnectionPool& pool)
 void THTTPConnectionThread::ExecuteX()
 {
     while (!Terminated()) {
-        std::unique_ptr<THTTPConnection> connection = m_pool.Take();
-        if (!connection)
+        std::function<void()> job = m_pool.Take();
+        if (!job)
             continue;
         try {
-            m_pool.m_serve(*connection);
+            job();
         } catch (const std::exception& error) {
             // A failing page provider costs its own request only: the thread stays in the pool.
             ReportError(ExceptionClassName(error),
@@ -45,9 +45,14 @@ THTTPConnectionPool::~THTTPConnectionPool()
 
 void THTTPConnectionPool::Add(std::unique_ptr<THTTPConnection> connection)
 {
+    Post([this, connection = std::shared_ptr<THTTPConnection>(std::move(connection))] { m_serve(connection); });
+}
+
+void THTTPConnectionPool::Post(std::function<void()> job)
+{
     {
         std::lock_guard lock(m_lock);
-        m_queue.push_back(std::move(connection));
+        m_queue.push_back(std::move(job));
     }
     m_queued.notify_one();
 }
@@ -70,16 +75,16 @@ void THTTPConnectionPool::Stop()
     m_queue.clear();
 }
 
-std::unique_ptr<THTTPConnection> THTTPConnectionPool::Take()
+std::function<void()> THTTPConnectionPool::Take()
 {
     std::unique_lock lock(m_lock);
     // The short wait bounds how long a stop request goes unnoticed.
     m_queued.wait_for(lock, std::chrono::milliseconds(10), [this] { return !m_queue.empty(); });
     if (m_queue.empty())
         return nullptr;
-    std::unique_ptr<THTTPConnection> connection = std::move(m_queue.front());
+    std::function<void()> job = std::move(m_queue.front());
     m_queue.pop_front();
-    return connection;
+    return job;
 }
 
 } // namespace zentova

@@ -1,6 +1,7 @@
 // The web server thread: one thread watches the listening socket and every connection whose
 // request is still arriving; connections with a complete request go to the connection threads,
-// which call the provider (one call at a time on the main thread) and write the answer.
+// which call the provider (one call at a time on the main thread) and write the answer, or hand
+// the request to a provider that answers later and write that answer when it comes.
 #include "net/http_server.h"
 
 #include "common/exception.h"
@@ -21,6 +22,22 @@ namespace zentova {
 namespace {
 
 using TClock = THTTPConnection::TClock;
+
+// The answer to a GET: the page, or the 404 naming the target.
+void WriteAnswer(THTTPConnection& connection, const std::string& serverName, const std::string& target, bool found,
+                 const std::string& page)
+{
+    const auto more = TSendMode::MoreFollows;
+    connection.WriteLine(found ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Error", more);
+    connection.WriteLine("Server: " + serverName, more);
+    connection.WriteLine("Connection: close", more);
+    connection.WriteLine("Content-Type: text/html", more);
+    connection.WriteLine("", more);
+    // The target is the client's own text: escaped, it cannot add markup or script to the page.
+    connection.WriteLine(found ? page : "<html><body>Failed to get: " + HTMLEscape(target) + "</body></html>");
+    if (!connection.Broken())
+        connection.Drop();
+}
 
 // How often waiting requests are checked for lines whose time is up.
 constexpr auto kSweepInterval = std::chrono::milliseconds(50);
@@ -185,6 +202,17 @@ THTTPServer::THTTPServer(int& port, TProviderCall providerCall, THTTPPageProvide
     Resume();
 }
 
+THTTPServer::THTTPServer(int& port, THTTPLaterProvider provider, const std::string& version)
+    : m_port(port)
+    , m_serverName(ProgramServerName(version))
+    , m_providerCall(TProviderCall::OnConnectionThread)
+    , m_laterProvider(std::move(provider))
+{
+    StartServer();
+    port = m_port;
+    Resume();
+}
+
 THTTPServer::~THTTPServer()
 {
     // The body uses the members below, so it must end before they go.
@@ -221,40 +249,62 @@ void THTTPServer::ExecuteX()
     // this nor the close at the end waits for the main thread.
     StartServer();
     {
-        THTTPConnectionPool pool(kConnectionThreads, [this](THTTPConnection& connection) { HandleAccept(connection); });
+        THTTPConnectionPool pool(kConnectionThreads,
+                                 [this](std::shared_ptr<THTTPConnection> connection) { HandleAccept(connection); });
+        SetLaterPool(&pool);
         TRequestWatcher watcher(m_listening, pool);
         while (!Terminated())
             watcher.Step();
-        // Requests still arriving are closed with the watcher, those queued with the pool.
+        // Requests still arriving are closed with the watcher, those queued with the pool, and
+        // those whose page comes later when their reply is dropped.
+        SetLaterPool(nullptr);
     }
     EndServer();
 }
 
-void THTTPServer::HandleAccept(THTTPConnection& connection)
+void THTTPServer::HandleAccept(const std::shared_ptr<THTTPConnection>& connection)
 {
-    if (connection.Broken())
+    if (connection->Broken())
         return;
-    const THTTPRequestReader& request = connection.Reader();
-    const auto more = TSendMode::MoreFollows;
+    const THTTPRequestReader& request = connection->Reader();
     if (!request.IsGet()) {
-        connection.WriteLine("HTTP/1.1 501 Not Implemented", more);
-        connection.WriteLine("Server: " + m_serverName, more);
-        connection.WriteLine("Connection: close", more);
-        connection.WriteLine("");
-    } else {
-        const std::string target = request.Target();
-        std::string page;
-        const bool found = ProvidePage(target, page);
-        connection.WriteLine(found ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Error", more);
-        connection.WriteLine("Server: " + m_serverName, more);
-        connection.WriteLine("Connection: close", more);
-        connection.WriteLine("Content-Type: text/html", more);
-        connection.WriteLine("", more);
-        // The target is the client's own text: escaped, it cannot add markup or script to the page.
-        connection.WriteLine(found ? page : "<html><body>Failed to get: " + HTMLEscape(target) + "</body></html>");
+        const auto more = TSendMode::MoreFollows;
+        connection->WriteLine("HTTP/1.1 501 Not Implemented", more);
+        connection->WriteLine("Server: " + m_serverName, more);
+        connection->WriteLine("Connection: close", more);
+        connection->WriteLine("");
+        if (!connection->Broken())
+            connection->Drop();
+        return;
     }
-    if (!connection.Broken())
-        connection.Drop();
+    const std::string target = request.Target();
+    if (m_laterProvider) {
+        // The connection waits for its page in the reply, not on this thread.
+        m_laterProvider(target, LaterReply(connection, target));
+        return;
+    }
+    std::string page;
+    const bool found = ProvidePage(target, page);
+    WriteAnswer(*connection, m_serverName, target, found, page);
+}
+
+THTTPReply THTTPServer::LaterReply(const std::shared_ptr<THTTPConnection>& connection, const std::string& target) const
+{
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    return [answers = m_laterAnswers, connection, target, name = m_serverName, answered](bool found,
+                                                                                         const std::string& page) {
+        if (answered->exchange(true))
+            return;
+        const std::lock_guard lock(answers->lock);
+        if (answers->pool)
+            answers->pool->Post([=] { WriteAnswer(*connection, name, target, found, page); });
+    };
+}
+
+void THTTPServer::SetLaterPool(THTTPConnectionPool* pool)
+{
+    const std::lock_guard lock(m_laterAnswers->lock);
+    m_laterAnswers->pool = pool;
 }
 
 bool THTTPServer::ProvidePage(const std::string& target, std::string& page)
@@ -272,13 +322,13 @@ bool THTTPServer::ProvidePage(const std::string& target, std::string& page)
     return thread.Result();
 }
 
-std::string THTTPServer::ProgramServerName()
+std::string THTTPServer::ProgramServerName(const std::string& version)
 {
     std::error_code error;
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     std::string name = RemoveSpecialCharacters(program.stem().string());
-    std::string version = QCoreApplication::applicationVersion().toStdString();
-    return name + "/" + (version.empty() ? "1.0" : version);
+    const std::string shown = version.empty() ? QCoreApplication::applicationVersion().toStdString() : version;
+    return name + "/" + (shown.empty() ? "1.0" : shown);
 }
 
 } // namespace zentova

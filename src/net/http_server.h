@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -17,9 +18,20 @@ namespace zentova {
 // Gives the page for a request target; false when there is none (answered with 404).
 using THTTPPageProvider = std::function<bool(const std::string& target, std::string& page)>;
 
+// Answers a request whose page is made elsewhere: called once, on any thread and without
+// waiting, with the page or false (404). Called after the server stopped, it writes nothing;
+// the connection closes when the last copy of the reply goes.
+using THTTPReply = std::function<void(bool found, const std::string& page)>;
+// A provider that keeps the reply and calls it when the page is there, so that the connection
+// waits for its page without holding a thread. It is called on a connection thread and should
+// return soon.
+using THTTPLaterProvider = std::function<void(const std::string& target, THTTPReply reply)>;
+
 // Where the provider runs: on the connection's thread (it then hands over to the main thread
 // itself where it must), or on the main thread through the hand-over queue.
 enum class TProviderCall { OnConnectionThread, OnMainThread };
+
+class THTTPConnectionPool;
 
 // Runs one provider call on the main thread for a connection thread that waits for it.
 class THandleGETThread : public TThreadX {
@@ -43,9 +55,8 @@ private:
 
 class THTTPServer : public TThreadX {
 public:
-    // Connections answered at the same time. A handheld's request waits on its thread while the
-    // browser-ordering instance builds the page: every handheld of a busy floor may wait at once
-    // and still leave room for others.
+    // Connections answered at the same time. A request whose page is made elsewhere waits for it
+    // without a thread (THTTPLaterProvider), so these are busy only while answers are written.
     static constexpr int kConnectionThreads = 16;
     // Open connections beyond this, or beyond the server's share of the descriptor limit
     // (ConnectionBudget): the oldest connection whose request is still arriving is closed to make
@@ -60,6 +71,9 @@ public:
     // for a free one) and starts the thread. Stop the server with VCLSyncTerminate when the
     // provider runs on the main thread, so that the main thread keeps serving it meanwhile.
     THTTPServer(int& port, TProviderCall providerCall, THTTPPageProvider provider);
+    // The same with a provider that answers later; `version` is the program's file version for
+    // the "Server: " header (see ProgramServerName).
+    THTTPServer(int& port, THTTPLaterProvider provider, const std::string& version = {});
     ~THTTPServer() override;
 
     // Listens on the port unless already listening; raises when that fails.
@@ -71,23 +85,35 @@ public:
     const std::string& ServerName() const { return m_serverName; }
 
     // "Server: " value of this program: its file name without extension and special
-    // characters, "/", and its version ("1.0" when it has none).
-    static std::string ProgramServerName();
+    // characters, "/", and its file version: `version`, else the application's version, else
+    // "1.0".
+    static std::string ProgramServerName(const std::string& version = {});
 
 protected:
     // Accepts connections and reads their requests until asked to stop, then stops listening.
     void ExecuteX() override;
 
 private:
+    // Where later answers go to be written: the connection threads while the server runs,
+    // nowhere once it stopped.
+    struct TLaterAnswers {
+        std::mutex lock;
+        THTTPConnectionPool* pool = nullptr;
+    };
+
     // Answers one connection whose request head has been read.
-    void HandleAccept(THTTPConnection& connection);
+    void HandleAccept(const std::shared_ptr<THTTPConnection>& connection);
     bool ProvidePage(const std::string& target, std::string& page);
+    THTTPReply LaterReply(const std::shared_ptr<THTTPConnection>& connection, const std::string& target) const;
+    void SetLaterPool(THTTPConnectionPool* pool);
 
     TSocket m_listening = kInvalidSocket;
     int m_port;
     const std::string m_serverName;
     const TProviderCall m_providerCall;
     const THTTPPageProvider m_provider;
+    const THTTPLaterProvider m_laterProvider;
+    const std::shared_ptr<TLaterAnswers> m_laterAnswers = std::make_shared<TLaterAnswers>();
     std::mutex m_providerLock; // provider calls on the main thread are made one at a time
 };
 

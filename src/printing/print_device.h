@@ -80,8 +80,13 @@ public:
     // The installed printers in listing order; any thread may call it.
     virtual std::vector<std::string> AvailablePrinters() const = 0;
     // Opens an installed printer; raises DocumentException ("Printer " + name + " does not
-    // exist." when it is not installed).
+    // exist." when it is not installed). Any thread may call it: the print workers open their
+    // printers themselves.
     virtual std::unique_ptr<TPrintDevice> OpenPrinter(const std::string& printerName) const = 0;
+    // The program is ending: Close waits for the documents at work and refuses later ones; a
+    // print still on its way when Closed is dropped without a word.
+    virtual void Close() const {}
+    virtual bool Closed() const { return false; }
 };
 
 } // namespace zentova

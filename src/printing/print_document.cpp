@@ -37,19 +37,24 @@ std::string InstalledPrinterName(const TPrintSystem& system, const std::string& 
     return index < 0 ? std::string() : installed[static_cast<std::size_t>(index)];
 }
 
+void LayOutDocument(TPrintDevice& document, const TPrintRequest& request)
+{
+    const int paper = PaperToPrintOn(document.GetPaperSize(), request.options);
+    if (paper != document.GetPaperSize())
+        document.SetPaperSize(paper);
+    document.SetJobName(request.title);
+    const QRect place = PictureRectangle(document.GetDPCM(), document.GetPixelWidth(), request.picture.size(),
+                                         request.widthCm, request.leftCm, request.topCm);
+    document.SetBitmapLeftPixels(place.left());
+    document.SetBitmapTopPixels(place.top());
+    document.SetBitmapRightPixels(place.left() + place.width());
+    document.SetBitmapBottomPixels(place.top() + place.height());
+}
+
 std::unique_ptr<TPrintJob> ComposeDocument(const TPrintSystem& system, const TPrintRequest& request)
 {
     const std::unique_ptr<TPrintDevice> document = system.OpenPrinter(request.printerName);
-    const int paper = PaperToPrintOn(document->GetPaperSize(), request.options);
-    if (paper != document->GetPaperSize())
-        document->SetPaperSize(paper);
-    document->SetJobName(request.title);
-    const QRect place = PictureRectangle(document->GetDPCM(), document->GetPixelWidth(), request.picture.size(),
-                                         request.widthCm, request.leftCm, request.topCm);
-    document->SetBitmapLeftPixels(place.left());
-    document->SetBitmapTopPixels(place.top());
-    document->SetBitmapRightPixels(place.left() + place.width());
-    document->SetBitmapBottomPixels(place.top() + place.height());
+    LayOutDocument(*document, request);
     return document->Compose(request.picture);
 }
 

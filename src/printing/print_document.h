@@ -39,9 +39,12 @@ QRect PictureRectangle(double dotsPerCm, int printablePixelWidth, QSize picture,
 // installed: a print to such a printer prints nothing. Any thread may ask.
 std::string InstalledPrinterName(const TPrintSystem& system, const std::string& printerName);
 
-// Opens the request's printer (by its installed name), sets its paper under the options, names the job after the title
-// and composes the page with the picture in its rectangle. Raises what the printing system
-// raises.
+// Sets the paper of an opened printer under the request's options, names the job after the
+// title and places the picture's rectangle. Raises what the printing system raises.
+void LayOutDocument(TPrintDevice& document, const TPrintRequest& request);
+
+// Opens the request's printer (by its installed name), lays the document out and composes the
+// page with the picture in its rectangle. Raises what the printing system raises.
 std::unique_ptr<TPrintJob> ComposeDocument(const TPrintSystem& system, const TPrintRequest& request);
 
 // The warning shown when printing to the printer failed with the error.

@@ -52,12 +52,25 @@ void TPrintDocumentThread::ExecuteX()
     // system takes a round trip to it.
     TPrintRequest request = m_request;
     attempt([&] { request.printerName = InstalledPrinterName(*m_system, m_request.printerName); });
-    std::unique_ptr<TPrintJob> job;
-    if (!request.printerName.empty())
-        ImplicitSynchronize("", [&] { attempt([&] { job = ComposeDocument(*m_system, request); }); }, this);
-    if (job)
-        attempt([&] { job->Submit(); });
-    if (!failure.empty())
+    // Opening the printer reads its settings from the printing system, and drawing the page
+    // writes a whole document: both here, so that the main thread's part is the layout alone.
+    std::unique_ptr<TPrintDevice> document;
+    if (!request.printerName.empty() && !m_system->Closed())
+        attempt([&] { document = m_system->OpenPrinter(request.printerName); });
+    bool laidOut = false;
+    if (document)
+        ImplicitSynchronize(
+            "",
+            [&] {
+                attempt([&] {
+                    LayOutDocument(*document, request);
+                    laidOut = true;
+                });
+            },
+            this);
+    if (laidOut && !m_system->Closed())
+        attempt([&] { document->Compose(request.picture)->Submit(); });
+    if (!failure.empty() && !m_system->Closed())
         ReportSoftError(failure);
 }
 

@@ -1,7 +1,8 @@
-// The worker behind every local print: the page is composed on the main thread (through the
-// hand-over queue, so printing never overlaps other main-thread work), then handed to the
-// printing system from the worker, so a slow print server never holds up the screens. A failure
-// becomes a soft error; the document is lost and the program goes on.
+// The worker behind every local print: the document is laid out on the main thread (through the
+// hand-over queue, so the choice of paper and place never overlaps other main-thread work);
+// opening the printer before, and drawing the page and handing it to the printing system after,
+// run on the worker, so that neither a slow print server nor the drawing holds up the screens. A
+// failure becomes a soft error; the document is lost and the program goes on.
 #pragma once
 
 #include "common/thread_x.h"

@@ -48,6 +48,11 @@ TPrinters::TPrinters(TSettings& settings, TCategoryPrinters& categoryPrinters,
 {
 }
 
+TPrinters::~TPrinters()
+{
+    m_system->Close();
+}
+
 void TPrinters::RefreshPrinters()
 {
     const TSettingsRecord& record = m_settings.Record();

@@ -38,6 +38,9 @@ public:
     using TComputerNameSource = std::function<std::string()>;
 
     TPrinters(TSettings& settings, TCategoryPrinters& categoryPrinters, std::shared_ptr<const TPrintSystem> system);
+    // Closes the printing system: prints still on their way are dropped (the program's end has
+    // waited for them already).
+    ~TPrinters() override;
 
     // A client terminal prints through this; without it a client prints nothing.
     void SetNetworkPrint(TNetworkPrint networkPrint) { m_networkPrint = std::move(networkPrint); }

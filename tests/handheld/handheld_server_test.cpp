@@ -4,9 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
-#include <thread>
+#include <map>
 
 namespace zentova {
 namespace {
@@ -47,16 +46,38 @@ public:
 
 class HandheldServerTest : public ::testing::Test {
 protected:
+    struct TAnswer {
+        bool found;
+        std::string page;
+    };
+
+    // A request whose answers are kept under its key; `page` is the last page answered.
     THandheldServer::TSubmit Submit(const std::string& id, const std::string& rest, const std::string& key)
     {
         page.clear();
-        return server.CreateAndSubmit(id, rest, key, page);
+        return server.CreateAndSubmit(id, rest, key, [this, key](bool found, const std::string& text) {
+            answers[key].push_back({found, text});
+            page = text;
+        });
+    }
+    // How often the request of `key` was answered, and the last answer.
+    std::size_t Answers(const std::string& key) const
+    {
+        const auto found = answers.find(key);
+        return found == answers.end() ? 0 : found->second.size();
+    }
+    TAnswer Last(const std::string& key) const
+    {
+        const auto found = answers.find(key);
+        return found == answers.end() || found->second.empty() ? TAnswer{false, "<none>"} : found->second.back();
     }
 
     TFixedClock clock{kStart};
     TRecordingExchange exchange;
-    THandheldServer server{exchange};
+    // Before the server: its end fails what is still open, into these.
     std::string page;
+    std::map<std::string, std::vector<TAnswer>> answers;
+    THandheldServer server{exchange};
 };
 
 TEST(HandheldTarget, SplitsBrowserIDAndRest)
@@ -90,10 +111,16 @@ TEST_F(HandheldServerTest, NewBrowserWaitsThenGetsTheOldestReadyInstance)
     EXPECT_EQ(Refresh(page).first, 1);
     EXPECT_NE(page.find("Initializing PDA Client..."), std::string::npos);
     EXPECT_EQ(Submit("FIRST", "/a", "k2"), THandheldServer::TSubmit::Wait); // IDs ignore case
+    EXPECT_EQ(Answers("k2"), 0u) << "waits for the instance";
     EXPECT_EQ(Submit("second", "/a", "k3"), THandheldServer::TSubmit::Answered);
     ASSERT_EQ(server.Waiting().size(), 2u);
 
     EXPECT_TRUE(server.ActivateHTML(7));
+    // The request made while waiting goes to the instance, and its page to the browser.
+    EXPECT_EQ(exchange.queued, 1);
+    EXPECT_EQ(server.TakeHTMLSubmissions(), (std::vector<std::pair<TSocket, std::string>>{{7, "k2/a"}}));
+    server.AddHTMLResponse("\x0ck2<html>name", 7);
+    EXPECT_EQ(Last("k2").page, "<html>name");
     EXPECT_FALSE(server.ActivateHTML(7)); // a socket already serving takes no second browser
     ASSERT_EQ(server.Instances().size(), 1u);
     EXPECT_EQ(server.Instances()[0].browserID, "first");
@@ -126,16 +153,17 @@ TEST_F(HandheldServerTest, RequestsGoOutInOrderAndPagesComeBackByKey)
     EXPECT_EQ(exchange.sent.back(), "11 5 " + key2 + "/z");
     EXPECT_EQ(exchange.sent[1], "11 5 " + key1 + "/x?y=1");
 
-    EXPECT_EQ(server.GetResponse("b", key1, page), THandheldServer::TResponse::Wait);
+    EXPECT_EQ(Answers(key1), 0u);
     server.AddHTMLResponse(std::string("\x0c") + key2 + "<html>two", 5);
     server.AddHTMLResponse(std::string("\x0c") + key1 + "<html>one", 6); // not an instance: dropped
-    EXPECT_EQ(server.GetResponse("b", key1, page), THandheldServer::TResponse::Wait);
-    EXPECT_EQ(server.GetResponse("b", key2, page), THandheldServer::TResponse::Found);
-    EXPECT_EQ(page, "<html>two");
-    EXPECT_TRUE(server.Instances()[0].finishedPages.empty());
+    EXPECT_EQ(Answers(key1), 0u);
+    EXPECT_EQ(Last(key2).page, "<html>two");
+    EXPECT_TRUE(Last(key2).found);
     server.AddHTMLResponse(std::string("\x0c") + key1, 5); // an empty page fails the request
-    EXPECT_EQ(server.GetResponse("b", key1, page), THandheldServer::TResponse::Failed);
-    EXPECT_EQ(server.GetResponse("gone", key1, page), THandheldServer::TResponse::Failed);
+    EXPECT_FALSE(Last(key1).found);
+    EXPECT_TRUE(server.Instances()[0].requests.empty());
+    server.AddHTMLResponse(std::string("\x0c") + key1 + "<html>again", 5); // nobody waits: dropped
+    EXPECT_EQ(Answers(key1), 1u);
 }
 
 // A handheld that keeps asking must not hold back another: each pass sends every instance its
@@ -159,38 +187,73 @@ TEST_F(HandheldServerTest, EveryInstanceGetsItsOldestRequestInEachPass)
     EXPECT_FALSE(server.SendOneHTMLSubmission());
 }
 
-// A request thread sleeps between its looks only until something may answer it: a page of an
-// instance, a lost or ended instance, the stop. A page from a socket that is no instance wakes
-// nobody.
-TEST_F(HandheldServerTest, WhatMayAnswerARequestWakesItsThread)
+// No request waits for its page without a limit: one whose browser still waits for an
+// instance gets the initializing page again, one whose instance did not answer the failure page
+// (and is not sent any more when it was not yet); a page that comes later is dropped.
+TEST_F(HandheldServerTest, EveryRequestIsAnsweredWithinItsTime)
 {
     Submit("b", "/", "k0");
     server.ActivateHTML(5);
-    Submit("c", "/", "k0");
-    server.ActivateHTML(6);
-    const std::string key(32, '1');
-    struct Step {
-        const char* what;
-        std::function<void()> act;
-        bool wakes;
-    } steps[] = {
-        {"a page of no instance", [&] { server.AddHTMLResponse("\x0c" + key + "<html>", 9); }, false},
-        {"a page", [&] { server.AddHTMLResponse("\x0c" + key + "<html>", 5); }, true},
-        {"a lost instance", [&] { server.ConnectionLost(5); }, true},
-        {"an instance ended", [&] { server.TermActive(0); }, true},
-        {"the stop", [&] { server.TermAll(); }, true},
-    };
-    for (const Step& step : steps) {
-        const std::uint64_t seen = server.PageArrivals();
-        EXPECT_FALSE(server.WaitForPageArrival(seen, 0)) << step.what;
-        // The waiter is asleep with a long limit when the step happens on another thread.
-        bool woken = false;
-        std::thread waiter([&] { woken = server.WaitForPageArrival(seen, step.wakes ? 10000 : 50); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        step.act();
-        waiter.join();
-        EXPECT_EQ(woken, step.wakes) << step.what;
+    Submit("w", "/", "k0");
+    const std::string sent(32, 's'), unsent(32, 'u'), waiting(32, 'w');
+    Submit("b", "/a", sent);
+    server.TakeHTMLSubmissions();
+    Submit("b", "/b", unsent);
+    clock.Set(kStart + 10 * kSecond);
+    Submit("w", "/", waiting);
+    clock.Set(kStart + 29.9 * kSecond);
+    server.ScanToKill();
+    EXPECT_EQ(Answers(sent) + Answers(unsent) + Answers(waiting), 0u);
+    clock.Set(kStart + 30 * kSecond);
+    server.ScanToKill();
+    for (const std::string& key : {sent, unsent}) {
+        EXPECT_EQ(Title(Last(key).page), "Request Failed") << key;
+        EXPECT_NE(Last(key).page.find(kNoAnswerFromHandheld), std::string::npos);
+        EXPECT_EQ(Refresh(Last(key).page).first, 6);
     }
+    EXPECT_EQ(Answers(waiting), 0u);
+    EXPECT_TRUE(server.TakeHTMLSubmissions().empty()) << "the request whose time is up is not sent";
+    server.AddHTMLResponse("\x0c" + sent + "<html>late", 5);
+    EXPECT_EQ(Answers(sent), 1u);
+    clock.Set(kStart + 40 * kSecond);
+    server.ScanToKill();
+    EXPECT_EQ(Title(Last(waiting).page), "Initializing PDA Client");
+}
+
+// A phone that asks again and again (or is made to) is answered every time and holds at most a
+// few answers open: the oldest are given the loading page, which asks again for the page the
+// handheld is on, and beyond a queue of 16 a request is answered so without being queued.
+TEST_F(HandheldServerTest, AHandheldAskingAgainAndAgainHoldsAtMostFourAnswersOpen)
+{
+    Submit("b", "/", "k0");
+    server.ActivateHTML(5);
+    std::vector<std::string> keys;
+    for (std::size_t number = 0; number <= kMaxQueuedRequests; ++number) {
+        keys.push_back(std::string(30, 'k') + (number < 10 ? "0" : "") + std::to_string(number));
+        Submit("b", "/?changetoselectitem=NoSuchCategory", keys.back());
+    }
+    std::size_t open = 0;
+    for (std::size_t number = 0; number < keys.size(); ++number) {
+        if (Answers(keys[number]) == 0) {
+            ++open;
+            continue;
+        }
+        EXPECT_EQ(Title(Last(keys[number]).page), "Loading") << number;
+        EXPECT_EQ(Refresh(Last(keys[number]).page).first, 1);
+    }
+    EXPECT_EQ(open, kMaxWaitingRequests);
+    EXPECT_EQ(Title(Last(keys.back()).page), "Loading") << "the one beyond the queue";
+    EXPECT_EQ(server.Instances()[0].requests.size(), kMaxQueuedRequests);
+    // All queued requests still reach the instance, in order; the open ones get their pages.
+    for (std::size_t number = 0; number < kMaxQueuedRequests; ++number) {
+        const auto taken = server.TakeHTMLSubmissions();
+        ASSERT_EQ(taken.size(), 1u);
+        EXPECT_EQ(taken[0].second.substr(0, 32), keys[number]);
+        server.AddHTMLResponse("\x0c" + keys[number] + "<html>failed " + std::to_string(number), 5);
+    }
+    EXPECT_EQ(Last(keys[kMaxQueuedRequests - 1]).page, "<html>failed 15");
+    for (const std::string& key : keys)
+        EXPECT_EQ(Answers(key), 1u) << key;
 }
 
 TEST_F(HandheldServerTest, InstancesStartTwiceAtMost45SecondsApart)
@@ -206,12 +269,88 @@ TEST_F(HandheldServerTest, InstancesStartTwiceAtMost45SecondsApart)
     server.ScanNeeded();
     EXPECT_EQ(server.Waiting()[0].startCount, 2);
     EXPECT_EQ(server.Waiting()[0].process, std::optional<THandheldProcess>(101));
+    // The instance that never got ready is ended: a browser has one at a time.
+    EXPECT_EQ(exchange.killed, (std::vector<THandheldProcess>{100}));
     clock.Set(kStart + 200 * kSecond);
+    Submit("b", "/", "k"); // the browser still asks
     server.ScanNeeded();
     EXPECT_EQ(server.Waiting()[0].startCount, 2); // the browser is left waiting
 
     server.ActivateHTML(3);
     EXPECT_EQ(server.Instances()[0].process, std::optional<THandheldProcess>(101));
+}
+
+TEST(HandheldBrowserID, OnlyShortIDsOfLettersDigitsDashesAndUnderscoresAreKept)
+{
+    struct Case {
+        std::string id;
+        bool valid;
+    } cases[] = {
+        {"0123456789abcdef0123456789abcdef", true},
+        {"Till-2_a", true},
+        {std::string(kMaxBrowserIDLength, 'a'), true},
+        {std::string(kMaxBrowserIDLength + 1, 'a'), false},
+        {"", false},
+        {"<script>alert(1)</script>", false},
+        {"a b", false},
+        {"a%20b", false},
+        {"a.b", false},
+        {"\xc3\xa4", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsValidBrowserID(c.id), c.valid) << c.id;
+}
+
+// Each browser costs a whole program instance: instances and waiting browsers together stay
+// within the limit, and a browser beyond it is told so and asks again later.
+TEST_F(HandheldServerTest, BrowsersBeyondTheLimitAreToldThatAllHandheldsAreInUse)
+{
+    server.SetInstanceLimit(2);
+    EXPECT_EQ(Submit("a", "/", "k"), THandheldServer::TSubmit::Answered);
+    EXPECT_EQ(Submit("b", "/", "k"), THandheldServer::TSubmit::Answered);
+    EXPECT_EQ(Submit("c", "/", "k"), THandheldServer::TSubmit::Answered);
+    EXPECT_EQ(Title(page), "All Handhelds In Use");
+    EXPECT_NE(page.find("All handhelds are in use, try again shortly"), std::string::npos);
+    EXPECT_EQ(Refresh(page).first, kBusyRefreshSeconds);
+    EXPECT_EQ(Refresh(page).second.size(), 32u) << "asks again under its own ID";
+    EXPECT_EQ(server.Waiting().size(), 2u);
+    server.ScanNeeded();
+    EXPECT_EQ(exchange.nextProcess, 102) << "an instance for each browser kept, none for the third";
+
+    server.ActivateHTML(5);
+    EXPECT_EQ(Submit("c", "/", "k"), THandheldServer::TSubmit::Answered);
+    EXPECT_EQ(Title(page), "All Handhelds In Use");
+    server.TermActive(0);
+    EXPECT_EQ(Submit("c", "/", "k"), THandheldServer::TSubmit::Answered);
+    EXPECT_EQ(Title(page), "Initializing PDA Client");
+
+    // Lowering the limit ends nobody; raising it makes room at once.
+    server.SetInstanceLimit(1);
+    EXPECT_EQ(server.Waiting().size(), 2u);
+    EXPECT_EQ(Submit("d", "/", "k"), THandheldServer::TSubmit::Answered);
+    EXPECT_EQ(Title(page), "All Handhelds In Use");
+    server.SetInstanceLimit(3);
+    EXPECT_EQ(Submit("d", "/", "k"), THandheldServer::TSubmit::Answered);
+    EXPECT_EQ(Title(page), "Initializing PDA Client");
+    EXPECT_EQ(Submit("<b>", "/", "k"), THandheldServer::TSubmit::Failed);
+    EXPECT_EQ(server.Waiting().size(), 3u);
+}
+
+// A browser that stopped asking while it waited gives up its place and its instance.
+TEST_F(HandheldServerTest, AWaitingBrowserThatStopsAskingIsForgottenWithItsInstance)
+{
+    Submit("a", "/", "k");
+    Submit("b", "/", "k");
+    server.ScanNeeded(); // processes 100 and 101
+    clock.Set(kStart + 30 * kSecond);
+    EXPECT_EQ(Submit("a", "/", "k"), THandheldServer::TSubmit::Wait);
+    clock.Set(kStart + 61 * kSecond);
+    server.ScanNeeded();
+    ASSERT_EQ(server.Waiting().size(), 1u);
+    EXPECT_EQ(server.Waiting()[0].browserID, "a");
+    // b's instance ended as b went; a's, never ready, ended before its second start.
+    EXPECT_EQ(exchange.killed, (std::vector<THandheldProcess>{101, 100}));
+    EXPECT_EQ(server.Waiting()[0].process, std::optional<THandheldProcess>(102));
 }
 
 TEST_F(HandheldServerTest, IdleInstancesEndAfterFifteenMinutesAndTheBrowserStartsOver)
@@ -252,13 +391,31 @@ TEST_F(HandheldServerTest, StoppingEndsEverythingAndFailsLaterRequests)
     EXPECT_TRUE(server.Instances().empty());
 }
 
-TEST_F(HandheldServerTest, LostConnectionFailsTheWaitingRequest)
+// An instance that goes away, is ended or stopped with the server fails its open requests (404).
+TEST_F(HandheldServerTest, AnInstanceGoneFailsItsOpenRequests)
 {
-    Submit("a", "/", "k");
-    server.ActivateHTML(3);
-    Submit("a", "/", std::string(32, 'q'));
-    server.ConnectionLost(3);
-    EXPECT_EQ(server.GetResponse("a", std::string(32, 'q'), page), THandheldServer::TResponse::Failed);
+    const struct {
+        const char* what;
+        std::function<void(THandheldServer&)> act;
+    } cases[] = {
+        {"connection lost", [](THandheldServer& lists) { lists.ConnectionLost(3); }},
+        {"instance ended", [](THandheldServer& lists) { lists.TermActive(0); }},
+        {"server stopped", [](THandheldServer& lists) { lists.TermAll(); }},
+    };
+    for (const auto& c : cases) {
+        TRecordingExchange recording;
+        THandheldServer lists(recording);
+        std::vector<bool> found;
+        const auto reply = [&](bool pageFound, const std::string&) { found.push_back(pageFound); };
+        lists.CreateAndSubmit("a", "/", "k", reply);
+        lists.ActivateHTML(3);
+        lists.CreateAndSubmit("a", "/x", std::string(32, 'q'), reply);
+        lists.TakeHTMLSubmissions();
+        lists.CreateAndSubmit("a", "/y", std::string(32, 'r'), reply);
+        c.act(lists);
+        EXPECT_EQ(found, (std::vector<bool>{true, false, false})) << c.what;
+        EXPECT_TRUE(lists.Instances().empty()) << c.what;
+    }
 }
 
 } // namespace

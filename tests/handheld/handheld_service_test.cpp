@@ -4,6 +4,7 @@
 
 #include "common/date_time.h"
 #include "common/implicit_sync.h"
+#include "net/http_server.h"
 #include "net/socket_layer.h"
 
 #include "page_reading.h"
@@ -111,34 +112,39 @@ TEST_F(HandheldServiceTest, ABrowserIsRedirectedWaitsAndIsServed)
     EXPECT_EQ(page, "page of /abc?x=1\r\n");
 }
 
+// Requests waiting for pages hold no connection thread: more of them than there are threads
+// still leave every other browser answered at once.
 TEST_F(HandheldServiceTest, WaitingRequestsHoldUpNoOtherBrowser)
 {
-    // Every handheld of a busy floor waits for a page that never comes.
-    constexpr int kWaiting = 10;
+    // Every handheld of a busy floor waits for pages that never come.
+    constexpr int kBrowsers = 6;
+    constexpr int kPerBrowser = 3;
+    static_assert(kBrowsers * kPerBrowser > THTTPServer::kConnectionThreads);
     exchange.answer = false;
     std::vector<std::future<std::string>> stuck;
-    for (int i = 0; i < kWaiting; ++i) {
+    for (int i = 0; i < kBrowsers; ++i) {
         const std::string id = "/slow" + std::to_string(i) + "/";
         Serve(port, id);
         ModalWaitUntil([&] { return exchange.started == i + 1; });
         service.Server()->ActivateHTML(11 + i);
-        stuck.push_back(std::async(std::launch::async, [this, id] { return Get(port, id + "x"); }));
+        for (int request = 0; request < kPerBrowser; ++request)
+            stuck.push_back(std::async(std::launch::async, [this, id] { return Get(port, id + "x"); }));
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     ModalWaitUntil([&] {
         service.Server()->SendOneHTMLSubmission();
-        return exchange.requests == kWaiting || std::chrono::steady_clock::now() > deadline;
+        return exchange.requests == kBrowsers * kPerBrowser || std::chrono::steady_clock::now() > deadline;
     });
-    ASSERT_EQ(exchange.requests, kWaiting) << "every waiting request reached its instance";
+    ASSERT_EQ(exchange.requests, kBrowsers * kPerBrowser) << "every waiting request reached its instance";
     // Another browser is answered while none of their pages comes.
     EXPECT_EQ(Title(Serve(port, "/other/")), "Initializing PDA Client");
-    ModalWaitUntil([&] { return exchange.started == kWaiting + 1; });
+    ModalWaitUntil([&] { return exchange.started == kBrowsers + 1; });
     // Stopping ends the instances, and with them the waiting requests (404).
     service.StopHTMLServer();
     for (auto& request : stuck)
         EXPECT_EQ(request.get(), "404");
-    EXPECT_EQ(exchange.terminated.size(), static_cast<std::size_t>(kWaiting));
-    EXPECT_EQ(exchange.killed.size(), static_cast<std::size_t>(kWaiting + 1)); // and the one started for "other"
+    EXPECT_EQ(exchange.terminated.size(), static_cast<std::size_t>(kBrowsers));
+    EXPECT_EQ(exchange.killed.size(), static_cast<std::size_t>(kBrowsers + 1)); // and the one started for "other"
 }
 
 TEST_F(HandheldServiceTest, PortInUseLeavesTheServerOff)

@@ -14,6 +14,8 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <map>
+#include <thread>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -153,6 +155,7 @@ TEST_F(HTTPServerTest, ServerNameIsTheProgramNameAndVersion)
 {
     // The test program's file is "net_tests"; without a version of its own it reports 1.0.
     EXPECT_EQ(THTTPServer::ProgramServerName(), "nettests/1.0");
+    EXPECT_EQ(THTTPServer::ProgramServerName("1.0.0.0"), "nettests/1.0.0.0");
 }
 
 TEST_F(HTTPServerTest, PortZeroBindsAFreePortAndAPortInUseRaises)
@@ -336,6 +339,59 @@ TEST_F(HTTPServerTest, ProviderRunsOnTheMainThreadWhenAsked)
     VCLSyncTerminate(running);
     EXPECT_EQ(running, nullptr);
     EXPECT_EQ(pending.get().rfind("HTTP/1.1 404 Error\r\n", 0), 0u);
+}
+
+// A provider that answers later: its requests hold no connection thread while their pages are
+// made, each answer is written once whenever and on whatever thread it comes, and one that comes
+// after the stop only closes its connection.
+TEST_F(HTTPServerTest, ALaterProviderHoldsNoThreadWhileItsPagesAreMade)
+{
+    std::mutex lock;
+    std::vector<std::pair<std::string, THTTPReply>> waiting;
+    port = 0;
+    server = std::make_unique<THTTPServer>(port, [&](const std::string& target, THTTPReply reply) {
+        std::lock_guard guard(lock);
+        waiting.emplace_back(target, std::move(reply));
+    });
+    const auto asked = [&] {
+        std::lock_guard guard(lock);
+        return waiting.size();
+    };
+    constexpr int kRequests = 2 * THTTPServer::kConnectionThreads;
+    std::vector<std::future<std::string>> answers;
+    for (int index = 0; index < kRequests; ++index)
+        answers.push_back(std::async(std::launch::async, [this, index] {
+            return Exchange(port, "GET /" + std::to_string(index) + " HTTP/1.1\r\n\r\n");
+        }));
+    for (int wait = 0; wait < 5000 && asked() < kRequests; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(asked(), static_cast<std::size_t>(kRequests)) << "every request reached the provider at once";
+
+    std::map<std::string, std::string> expected;
+    {
+        std::lock_guard guard(lock);
+        // Answered from another thread, out of order; a second answer is ignored.
+        std::thread([&] {
+            for (auto entry = waiting.rbegin() + 1; entry != waiting.rend(); ++entry) {
+                const bool found = entry->first.back() % 2 == 0;
+                entry->second(found, "<p>" + entry->first + "</p>");
+                entry->second(true, "again");
+                expected[entry->first] = found ? Head("HTTP/1.1 200 OK") + "<p>" + entry->first + "</p>\r\n"
+                                               : Head("HTTP/1.1 404 Error") + "<html><body>Failed to get: " +
+                                                     entry->first + "</body></html>\r\n";
+            }
+        }).join();
+    }
+    const std::string unanswered = waiting.back().first;
+    for (int index = 0; index < kRequests; ++index) {
+        const std::string target = "/" + std::to_string(index);
+        if (target != unanswered)
+            EXPECT_EQ(answers[static_cast<std::size_t>(index)].get(), expected[target]) << target;
+    }
+    server.reset();
+    waiting.back().second(true, "too late");
+    waiting.clear();
+    EXPECT_EQ(answers[std::stoul(unanswered.substr(1))].get(), "") << "closed unanswered";
 }
 
 TEST_F(HTTPServerTest, RealHTTPClientGetsThePage)

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zentova::testing {
@@ -36,6 +37,8 @@ struct TComposedPage {
     QRect pictureRect;
     QSize pictureSize;
     bool submitted = false;
+    // The threads that opened the printer, laid the page out (named the job) and drew it.
+    std::thread::id openedOn, laidOutOn, composedOn;
 };
 
 class TFakePrintSystem : public TPrintSystem {
@@ -90,6 +93,7 @@ private:
         {
             SetWholeAreaRect();
         }
+        const std::thread::id m_openedOn = std::this_thread::get_id();
         int GetPaperSize() const override { return m_printer.paper; }
         void SetPaperSize(int paper) override
         {
@@ -99,13 +103,18 @@ private:
         double GetDPCM() const override { return m_printer.dotsPerCm; }
         int GetPixelWidth() const override { return m_printer.printableArea.at(m_printer.paper).width(); }
         int GetPixelHeight() const override { return m_printer.printableArea.at(m_printer.paper).height(); }
-        void SetJobName(const std::string& jobName) override { m_jobName = jobName; }
+        void SetJobName(const std::string& jobName) override
+        {
+            m_jobName = jobName;
+            m_laidOutOn = std::this_thread::get_id();
+        }
         std::unique_ptr<TPrintJob> Compose(const QImage& picture) override
         {
             if (!m_printer.composeError.empty())
                 throw DocumentException(m_printer.composeError);
             std::lock_guard lock(m_system.m_guard);
-            m_system.m_pages.push_back({m_name, m_jobName, m_printer.paper, BitmapRect(), picture.size(), false});
+            m_system.m_pages.push_back({m_name, m_jobName, m_printer.paper, BitmapRect(), picture.size(), false,
+                                        m_openedOn, m_laidOutOn, std::this_thread::get_id()});
             return std::make_unique<TJob>(m_system, m_system.m_pages.size() - 1, m_printer.submitError,
                                           m_printer.beforeSubmit);
         }
@@ -115,6 +124,7 @@ private:
         std::string m_name;
         TFakePrinter m_printer;
         std::string m_jobName;
+        std::thread::id m_laidOutOn;
     };
 
     mutable std::mutex m_guard;

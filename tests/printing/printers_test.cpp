@@ -228,6 +228,21 @@ TEST_F(PrintersTest, PrintDocumentPrintsOnAWorkerAndReportsFailuresAsSoftErrors)
     EXPECT_FALSE(WaitFor([&] { return m_system->Pages().size() > 2 || softErrors.Texts().size() > 2; }, 300ms));
 }
 
+// Of a print, only the layout (paper, job name, the picture's place) is handed to the main
+// thread: opening the printer and drawing the page run on the worker.
+TEST_F(PrintersTest, OnlyTheLayoutOfAPrintRunsOnTheMainThread)
+{
+    TPrinters& printers = Terminal(TTerminalRole::Standalone);
+    printers.PrintDocument(QImage(208, 416, QImage::Format_RGB32), "Receipt 9", "receipt", {});
+    ASSERT_TRUE(WaitFor([&] { return !m_system->Pages().empty() && m_system->Pages()[0].submitted; }));
+    const testing::TComposedPage page = m_system->Pages()[0];
+    const std::thread::id main = std::this_thread::get_id();
+    EXPECT_EQ(page.laidOutOn, main);
+    EXPECT_NE(page.openedOn, main);
+    EXPECT_NE(page.composedOn, main);
+    EXPECT_EQ(page.openedOn, page.composedOn);
+}
+
 TEST_F(PrintersTest, TheEndOfTheProgramWaitsForPrintWorkersWhileServingTheirComposing)
 {
     std::promise<void> release;
@@ -235,7 +250,7 @@ TEST_F(PrintersTest, TheEndOfTheProgramWaitsForPrintWorkersWhileServingTheirComp
     TPrinters& printers = Terminal(TTerminalRole::Standalone);
     printers.PrintDocument(QImage(208, 416, QImage::Format_RGB32), "Order 5/1", "Kitchen", {}, -1, 0, 0);
 
-    // The page is composed on this thread while the end waits; its job is held at submission.
+    // The page is laid out on this thread while the end waits; its job is held at submission.
     EXPECT_FALSE(WaitForPrintWorkers(200ms));
     EXPECT_EQ(PrintWorkersRunning(), 1);
     ASSERT_EQ(m_system->Pages().size(), 1u);

@@ -1,6 +1,7 @@
 // The settings file: defaults, every older layout, byte-exact saving, the damaged-file repair,
 // the role rules at start-up, the working copy, and the NSC file of the server screen.
 #include "store/currency_symbol.h"
+#include "store/handheld_limit.h"
 #include "store/settings.h"
 #include "store/settings_file.h"
 #include "store/damaged_file.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -648,6 +650,28 @@ TEST(CurrencySymbolTest, ChoiceAndCheck)
     TNumberLocaleGuard locale('.', "R");
     for (const auto& c : typed)
         EXPECT_EQ(CheckCurrencySymbol(c.typed).Accepted(), c.accepted) << "'" << c.typed << "'";
+}
+
+// The bound on handhelds: kept as a line of digits; a file that holds anything else, or a bound
+// out of range, reads as the default and is left as it is.
+TEST_F(SettingsTest, TheHandheldLimitIsKeptInItsOwnFile)
+{
+    const std::string path = m_store.DynCompat(kHandheldLimitFile);
+    EXPECT_EQ(LoadHandheldLimit(path), kDefaultHandheldLimit) << "no file";
+    const struct {
+        std::string bytes;
+        int limit;
+    } cases[] = {{"5\n", 5}, {"64", 64}, {"1\r\n", 1}, {"0\n", kDefaultHandheldLimit}, {"65\n", kDefaultHandheldLimit},
+                 {"-3\n", kDefaultHandheldLimit}, {"", kDefaultHandheldLimit}, {"12abc", kDefaultHandheldLimit},
+                 {std::string(100, '9'), kDefaultHandheldLimit}};
+    for (const auto& c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        EXPECT_EQ(LoadHandheldLimit(path), c.limit) << c.bytes;
+    }
+    SaveHandheldLimit(path, 7);
+    EXPECT_EQ(LoadHandheldLimit(path), 7);
+    SaveHandheldLimit(path, 500);
+    EXPECT_EQ(LoadHandheldLimit(path), kMaxHandheldLimit);
 }
 
 TEST_F(SettingsTest, AChosenBackgroundPictureIsSavedWithItsColour)

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QTimer>
 
 #include <functional>
@@ -182,17 +184,18 @@ TEST_F(THandheldPagesTest, ABusyTableAndAFailedLookup)
     EXPECT_NE(page.find("<b>Table Busy</b>"), std::string::npos);
     EXPECT_EQ(terminal.Screen(), TScreenCode::Table);
 
-    // A caption the menu does not have gets no page at all.
+    // A caption the menu does not have is answered with the failure page, which goes on to the
+    // page of the screen the handheld is on; the failure is logged.
     Page("table=4");
-    const std::size_t before = answers.size();
-    terminal.Main().HandlePageRequest("\x0b" + NewNetGUID() + "/x?changetoselectitem=Desserts");
-    EXPECT_TRUE(terminal.WaitUntil([&] {
-        for (const auto& entry : terminal.ActivityLog())
-            if (entry.find("Failed to find category: Desserts") != std::string::npos)
-                return true;
-        return false;
+    const std::string failed = Page("changetoselectitem=Desserts");
+    EXPECT_EQ(Title(failed), "Request Failed");
+    EXPECT_NE(failed.find("<b>Failed to find category: Desserts</b>"), std::string::npos) << failed;
+    EXPECT_NE(failed.find("CONTENT=\"6; URL="), std::string::npos) << failed;
+    EXPECT_TRUE(std::ranges::any_of(terminal.ActivityLog(), [](const std::string& entry) {
+        return entry.find("Failed to find category: Desserts") != std::string::npos;
     }));
-    EXPECT_EQ(answers.size(), before);
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Sales);
+    EXPECT_EQ(Title(Page("itemnochange=No+Change")), "Sales");
 }
 
 TEST_F(THandheldPagesTest, DiscountThroughTheKeypadPage)

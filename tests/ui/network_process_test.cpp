@@ -3,6 +3,7 @@
 // client reported as sold must be in the one sales file, numbered once each.
 #include "sample_shop_road.h"
 
+#include "handheld/html_page.h"
 #include "net/net_key.h"
 #include "net/net_set_client.h"
 #include "net/net_set_server.h"
@@ -12,6 +13,9 @@
 #include "shell/version_info.h"
 #include "stock/stock_table.h"
 #include "store/data_store.h"
+#include "store/handheld_limit.h"
+
+#include "../../bench/handheld_browser.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +33,7 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <set>
 #include <thread>
@@ -445,6 +450,147 @@ std::vector<QString> ProcessesOf(const QString& program)
             found.push_back(entry);
     }
     return found;
+}
+
+// A hundred browsers with new IDs at once: every one is answered at once, with the page that
+// waits for its instance or with the note that every handheld is in use, and no more instances
+// run than the bound of the Network Server screen allows.
+TEST_F(NetworkProcessTest, AHundredNewBrowsersAtOnceStartNoMoreInstancesThanTheBound)
+{
+    constexpr int kBrowsers = 100;
+    constexpr int kBound = 3;
+    SaveHandheldLimit(DynCompat(kHandheldLimitFile), kBound);
+    QString handheldPortText;
+    auto started = StartHandheldServer(handheldPortText);
+    ASSERT_TRUE(started);
+    const QString program = InstanceProgram();
+    const int handheldPort = handheldPortText.toInt();
+
+    std::vector<bench::TBrowserPage> pages(kBrowsers);
+    {
+        std::vector<std::thread> browsers;
+        for (int number = 0; number < kBrowsers; ++number)
+            browsers.emplace_back([&, number] {
+                pages[static_cast<std::size_t>(number)] =
+                    bench::FetchPage(handheldPort, "/browser-" + std::to_string(number) + "/", 20000);
+            });
+        for (std::thread& browser : browsers)
+            browser.join();
+    }
+    int waiting = 0, refused = 0;
+    for (const bench::TBrowserPage& page : pages) {
+        EXPECT_EQ(page.status, 200) << page.html;
+        if (page.title == "Initializing PDA Client")
+            ++waiting;
+        else if (page.html.find("All handhelds are in use, try again shortly") != std::string::npos && page.refreshSeconds > 0)
+            ++refused;
+    }
+    EXPECT_EQ(waiting, kBound);
+    EXPECT_EQ(refused, kBrowsers - kBound);
+    // The instances start; never more than the bound.
+    std::size_t most = 0;
+    QDeadlineTimer deadline(8000);
+    while (!deadline.hasExpired()) {
+        most = std::max(most, ProcessesOf(program).size());
+        QThread::msleep(50);
+    }
+    EXPECT_EQ(most, static_cast<std::size_t>(kBound));
+    started->Stop();
+    EXPECT_EQ(started->Finish(), 0) << started->Lines().join('\n').toStdString();
+    EXPECT_TRUE(ProcessesOf(program).empty());
+}
+
+// A phone's browser over plain HTTP: follows the pages and presses their buttons.
+class TPhone {
+public:
+    explicit TPhone(int port) : m_port(port) {}
+
+    // From "/" past the name display to the sign-in page.
+    bool Arrive()
+    {
+        Go("/");
+        for (int step = 0; step < 120 && (m_page.title.empty() || m_page.title == "Initializing PDA Client"); ++step) {
+            if (m_page.status != 200 || m_page.refreshSeconds < 0)
+                return false;
+            QThread::sleep(static_cast<unsigned long>(m_page.refreshSeconds));
+            Go(bench::ResolveTarget(m_path, m_page.refreshURL));
+        }
+        return Press("computerignore", "Redirect Now") && m_page.title == "User Login";
+    }
+    // The PIN on the sign-in keypad, then the table: on its sales page.
+    bool SignInAt(const std::string& pin, const std::string& table)
+    {
+        for (const char digit : pin)
+            if (!Press("userid", std::string(1, digit)))
+                return false;
+        return m_page.title == "Table Select" && Press("table", table) && m_page.title == "Sales";
+    }
+    bool Press(const std::string& name, const std::string& value)
+    {
+        const auto target = bench::SubmitTarget(m_page, m_path, name, value);
+        if (!target)
+            return false;
+        Go(*target);
+        return m_page.status == 200;
+    }
+    // Where a link of the browser's own goes (a throw-away segment and the query).
+    std::string Target(const std::string& query) const { return bench::ResolveTarget(m_path, NewNetGUID() + query); }
+    const bench::TBrowserPage& Page() const { return m_page; }
+
+private:
+    void Go(const std::string& target)
+    {
+        m_page = bench::FetchPage(m_port, target, 30000);
+        m_path = target;
+    }
+
+    int m_port;
+    std::string m_path;
+    bench::TBrowserPage m_page;
+};
+
+// One phone asks sixteen times at once for a category that is not there: every request is
+// answered (the failure page, or the loading page for those it no longer waits for), and another
+// waiter orders from a second phone meanwhile and afterwards.
+TEST_F(NetworkProcessTest, AHandheldAskingForWhatIsNotThereJamsNobody)
+{
+    QString handheldPortText;
+    auto started = StartHandheldServer(handheldPortText);
+    ASSERT_TRUE(started);
+    const int handheldPort = handheldPortText.toInt();
+
+    TPhone anna(handheldPort);
+    ASSERT_TRUE(anna.Arrive()) << anna.Page().html;
+    ASSERT_TRUE(anna.SignInAt("123", " 2 ")) << anna.Page().html;
+    std::vector<std::future<bench::TBrowserPage>> jam;
+    for (int request = 0; request < 16; ++request)
+        jam.push_back(std::async(std::launch::async, [&] {
+            return bench::FetchPage(handheldPort, anna.Target("?changetoselectitem=NoSuchCategory"), 40000);
+        }));
+    TPhone ben(handheldPort);
+    ASSERT_TRUE(ben.Arrive()) << ben.Page().html;
+    ASSERT_TRUE(ben.SignInAt("234", " 3 ")) << ben.Page().html;
+    ASSERT_TRUE(ben.Press("changetoselectcategory", "Add Item")) << ben.Page().html;
+    ASSERT_TRUE(ben.Press("changetoselectitem", "Cold Drinks")) << ben.Page().html;
+    ASSERT_TRUE(ben.Press("itemadd", "Lager")) << ben.Page().html;
+    EXPECT_NE(ben.Page().html.find("Lager"), std::string::npos) << ben.Page().html;
+    int failed = 0;
+    for (auto& request : jam) {
+        const bench::TBrowserPage page = request.get();
+        EXPECT_EQ(page.status, 200) << page.html;
+        EXPECT_TRUE(page.title == "Request Failed" || page.title == "Loading") << page.html;
+        if (page.html.find("Failed to find category: NoSuchCategory") != std::string::npos)
+            ++failed;
+    }
+    EXPECT_GE(failed, 1);
+    // Both phones go on: Ben confirms his order, Anna's next page is her sales page.
+    ASSERT_TRUE(ben.Press("confirmchanges", "Confirm Changes"));
+    EXPECT_EQ(ben.Page().title, "User Login");
+    const bench::TBrowserPage next = bench::FetchPage(handheldPort, anna.Target("?itemnochange=No+Change"), 30000);
+    EXPECT_EQ(next.title, "Sales") << next.html;
+
+    started->Stop();
+    EXPECT_EQ(started->Finish(), 0) << started->Lines().join('\n').toStdString();
 }
 
 // Two waiters order from headless Chromium at once: the server terminal's handheld server starts

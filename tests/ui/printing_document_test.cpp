@@ -165,6 +165,21 @@ TEST(CupsDocumentTest, DocumentFailuresAreDocumentExceptions)
     }
 }
 
+// At the program's end the print system is closed before Qt's printer support goes: a printer
+// opened before draws no page any more, and none is opened.
+TEST(CupsDocumentTest, AClosedPrintSystemOpensAndDrawsNoMore)
+{
+    TCupsPrintSystem system;
+    const std::unique_ptr<TPrintDevice> opened = system.OpenPrinter(kA4Queue);
+    EXPECT_FALSE(system.Closed());
+    system.Close();
+    EXPECT_TRUE(system.Closed());
+    EXPECT_THROW(system.OpenPrinter(kA4Queue), DocumentException);
+    EXPECT_THROW(opened->Compose(ReceiptPicture()), DocumentException);
+    // A document of its own is no print system's.
+    EXPECT_EQ(TDocument(kA4Queue).GetPaperSize(), kPaperA4);
+}
+
 TEST(CupsDocumentTest, AvailablePrintersAreSortedAndReadableFromAnyThread)
 {
     const std::vector<std::string> printers = ThreadSafeAvailablePrinters();

@@ -14,6 +14,8 @@
 #include "sales/tables.h"
 #include "shell/ui/main_window.h"
 #include "shell/version_info.h"
+#include "store/data_store.h"
+#include "store/handheld_limit.h"
 #include "store/settings.h"
 #include "store/users.h"
 
@@ -23,8 +25,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -171,6 +175,12 @@ TEST(ServerScreen, RunsTheHandheldServerWhileServing)
 
     const std::string page = Get(port, "/", server);
     EXPECT_EQ(page.rfind("HTTP/1.1 200 OK", 0), 0u) << page;
+    // The program names its file version.
+    const std::size_t name = page.find("\r\nServer: ");
+    ASSERT_NE(name, std::string::npos) << page;
+    const std::string serverLine = page.substr(name + 2, page.find("\r\n", name + 2) - name - 2);
+    EXPECT_TRUE(serverLine.ends_with("/" + ProgramVersionInfo().FileVersion)) << serverLine;
+    EXPECT_EQ(std::ranges::count(ProgramVersionInfo().FileVersion, '.'), 3) << ProgramVersionInfo().FileVersion;
     EXPECT_TRUE(std::regex_search(page, std::regex(R"(<META HTTP-EQUIV="Refresh" CONTENT="0; URL=[0-9a-f]{32}/">)"))) << page;
 
     server.Press("servdisbtn");
@@ -243,6 +253,7 @@ struct TPdaTab {
         , status(Text(terminal, "servministatlab"))
         , caption(Text(terminal, "servminilab"))
         , area(Text(terminal, "servdpdaarea"))
+        , areaName(terminal.Find<QLabel>("servdpdaarea")->accessibleName())
     {
     }
     QPushButton* button;
@@ -250,7 +261,7 @@ struct TPdaTab {
     QListWidget* addresses;
     QLabel* address;
     QWidget* open;
-    QString status, caption, area;
+    QString status, caption, area, areaName;
 };
 
 std::vector<std::string> Items(const QListWidget& list)
@@ -285,6 +296,7 @@ TEST(ServerScreen, ThePdaTabStartsStopsAndShowsTheHandheldServer)
         EXPECT_EQ(Items(*tab.addresses), (std::vector<std::string>{first, second}));
         EXPECT_EQ(tab.addresses->currentRow(), 1);
         EXPECT_EQ(tab.area, "PDA server:");
+        EXPECT_EQ(tab.areaName, tab.area);
         EXPECT_EQ(tab.address->text().toStdString(), first);
         EXPECT_FALSE(tab.address->isHidden());
         EXPECT_TRUE(tab.open->isEnabled());
@@ -310,6 +322,7 @@ TEST(ServerScreen, ThePdaTabStartsStopsAndShowsTheHandheldServer)
         EXPECT_TRUE(tab.address->isHidden());
         EXPECT_FALSE(tab.open->isEnabled());
         EXPECT_EQ(tab.area, "PDA secondary server offline.");
+        EXPECT_EQ(tab.areaName, tab.area);
     }
     EXPECT_EQ(server.Main().HandheldServerPort(), 0);
     EXPECT_EQ(Text(server, "servpdalab"), "Offline");
@@ -330,6 +343,33 @@ TEST(ServerScreen, ThePdaTabStartsStopsAndShowsTheHandheldServer)
     ASSERT_EQ(server.Screen(), TScreenCode::Serv);
     EXPECT_EQ(TPdaTab(server).button->text(), "Start");
     EXPECT_EQ(server.Main().HandheldServerPort(), 0);
+    server.Press("servdisbtn");
+}
+
+// The "Handhelds:" box bounds the browsers served at once, at once and for the next time the
+// screen opens: a browser beyond it is told that every handheld is in use.
+TEST(ServerScreen, TheHandheldsBoxBoundsTheBrowsersServedAtOnce)
+{
+    TTerminalFixture server(SampleShopSetup());
+    server.Press("mpnsarea");
+    ASSERT_EQ(server.Screen(), TScreenCode::Serv);
+    auto* box = server.Find<QSpinBox>("servminimaxbox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->value(), kDefaultHandheldLimit);
+    box->setValue(1);
+    EXPECT_EQ(LoadHandheldLimit(DynCompat(kHandheldLimitFile)), 1);
+    const int port = server.Main().HandheldServerPort();
+    const std::string first = Get(port, "/0123456789abcdef0123456789abcdef/", server);
+    EXPECT_NE(first.find("Initializing PDA Client"), std::string::npos) << first;
+    const std::string second = Get(port, "/fedcba9876543210fedcba9876543210/", server);
+    EXPECT_NE(second.find("All handhelds are in use, try again shortly"), std::string::npos) << second;
+    // An ID of markup is not kept: the browser is sent on to a new one.
+    const std::string marked = Get(port, "/%3Cb%3E/x", server);
+    EXPECT_TRUE(std::regex_search(marked, std::regex(R"(CONTENT="0; URL=[0-9a-f]{32}/">)"))) << marked;
+    server.Press("servdisbtn");
+
+    server.Press("mpnsarea");
+    EXPECT_EQ(server.Find<QSpinBox>("servminimaxbox")->value(), 1);
     server.Press("servdisbtn");
 }
 
@@ -361,6 +401,7 @@ TEST(ServerScreen, TheHandheldServerListensOnThePortOfTheBox)
     EXPECT_EQ(TPdaTab(server).port->text(), QString::number(free));
     // No address to offer: the server runs without one on the label.
     EXPECT_TRUE(server.WaitUntil([&] { return TPdaTab(server).area == "PDA secondary server also online."; }));
+    EXPECT_EQ(TPdaTab(server).areaName, "PDA secondary server also online.");
     EXPECT_TRUE(TPdaTab(server).address->isHidden());
     EXPECT_FALSE(TPdaTab(server).open->isEnabled());
     server.Press("servdisbtn");

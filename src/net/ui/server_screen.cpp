@@ -7,6 +7,7 @@
 #include "common/sync_terminate.h"
 #include "net/terminal_network.h"
 #include "store/data_store.h"
+#include "store/handheld_limit.h"
 #include "store/settings.h"
 #include "store/ui/edit_panel.h"
 
@@ -16,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabWidget>
 
 #include <cstdio>
@@ -50,6 +52,13 @@ int PortInBox(const QLineEdit& box)
     bool ok = false;
     const int port = digits.size() <= 5 ? digits.toInt(&ok) : -1;
     return ok && port <= kHighestPort ? port : -1;
+}
+
+// An area says what it shows: its accessible name follows its text.
+void ShowAreaText(TClickArea& area, const char* text)
+{
+    area.setText(text);
+    area.setAccessibleName(text);
 }
 
 QLabel* AddValue(QWidget* parent, const char* name, QRect place)
@@ -168,6 +177,15 @@ void TServScreen::BuildPdaPage(QWidget* page)
     m_pdaPort->setObjectName("servminiportbox");
     m_pdaPort->setAccessibleName("PDA Port");
     m_pdaPort->setGeometry(66, 44, 90, 22);
+    // Each handheld has a whole program instance of its own: at most this many at once.
+    AddLabel(page, "servminimaxcap", "Handhelds:", {176, 44, 90, 22});
+    m_pdaLimit = new QSpinBox(page);
+    m_pdaLimit->setObjectName("servminimaxbox");
+    m_pdaLimit->setAccessibleName("Handhelds At Most");
+    m_pdaLimit->setRange(1, kMaxHandheldLimit);
+    m_pdaLimit->setValue(kDefaultHandheldLimit);
+    m_pdaLimit->setGeometry(270, 42, 70, 26);
+    QObject::connect(m_pdaLimit, &QSpinBox::valueChanged, m_panel, [this](int limit) { HandheldLimitChanged(limit); });
     m_pdaArea = AddLink(page, "servdpdaarea", kPdaOffline, {12, 74, 260, 22});
     QObject::connect(m_pdaArea, &TClickArea::clicked, m_panel, [this] { ClickControl(m_pdaStart); });
     m_pdaAddress = AddLink(page, "servminiaddrlab", "", {276, 74, 236, 22});
@@ -213,6 +231,12 @@ void TServScreen::Enter(TScreenCode)
     m_handheldWanted = settings.NetworkServer().pdaServerEnabled;
     m_pdaPort->setText(QString::number(m_parts.handheldPort ? m_parts.handheldPort()
                                                             : settings.NetworkServer().pdaServerPort));
+    {
+        const QSignalBlocker quiet(m_pdaLimit); // shown as stored, not stored again
+        m_pdaLimit->setValue(LoadHandheldLimit(DynCompat(kHandheldLimitFile)));
+    }
+    if (m_parts.handheldLimit)
+        m_parts.handheldLimit(m_pdaLimit->value());
     ShellWindows().Interchange(m_panel, kServerScreenTitle);
     m_status->setText("Connecting...");
     QCoreApplication::processEvents();
@@ -369,6 +393,13 @@ void TServScreen::StopHandheld()
         m_parts.stopHandheld();
 }
 
+void TServScreen::HandheldLimitChanged(int limit)
+{
+    SaveHandheldLimit(DynCompat(kHandheldLimitFile), limit);
+    if (m_parts.handheldLimit)
+        m_parts.handheldLimit(limit);
+}
+
 void TServScreen::StartStopHandheld()
 {
     m_handheldWanted = m_pdaStart->text() == kPdaStart;
@@ -392,7 +423,7 @@ void TServScreen::ShowHandheldState(bool running)
         m_pdaAddresses->clear();
         m_pdaTest->setEnabled(false);
         m_pdaAddress->hide();
-        m_pdaArea->setText(kPdaOffline);
+        ShowAreaText(*m_pdaArea, kPdaOffline);
     }
 }
 
@@ -416,7 +447,7 @@ void TServScreen::AddressTimerTick()
     if (!m_handheldRunning)
         return;
     const bool found = m_pdaAddresses->count() > 0;
-    m_pdaArea->setText(found ? kPdaServerCaption : kPdaNoAddress);
+    ShowAreaText(*m_pdaArea, found ? kPdaServerCaption : kPdaNoAddress);
     m_pdaAddress->setText(found ? m_pdaAddresses->item(0)->text() : QString());
     m_pdaAddress->setAccessibleName(m_pdaAddress->text());
     m_pdaAddress->setVisible(found);

@@ -21,6 +21,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSlider;
+class QSpinBox;
 class QTabWidget;
 
 namespace zentova {
@@ -51,6 +52,9 @@ struct TServScreenParts {
     // bound; false, with the server off, when the port cannot be used.
     std::function<bool(int& port)> startHandheld;
     std::function<void()> stopHandheld;
+    // The bound on handhelds served at once (the tab's "Handhelds:" box), given when the screen
+    // opens and whenever it changes.
+    std::function<void(int limit)> handheldLimit;
     // The port the port box shows when the screen opens; the settings' port when not set.
     std::function<int()> handheldPort;
     // Opens an address in the desktop's browser.
@@ -105,6 +109,7 @@ private:
     void ShowHandheldState(bool running);
     void ShowAddresses(const std::vector<std::string>& urls);
     void StopAddressThread();
+    void HandheldLimitChanged(int limit);
 
     TServScreenParts m_parts;
     QWidget* m_panel;
@@ -120,6 +125,7 @@ private:
     QLabel* m_pdaStartLabel;
     QLabel* m_pdaStatus;
     QLineEdit* m_pdaPort;
+    QSpinBox* m_pdaLimit;
     TClickArea* m_pdaArea;
     TClickArea* m_pdaAddress;
     QListWidget* m_pdaAddresses;

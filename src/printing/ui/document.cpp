@@ -14,6 +14,10 @@
 
 #include <cups/cups.h>
 
+#include <atomic>
+#include <mutex>
+#include <shared_mutex>
+
 namespace zentova {
 
 namespace {
@@ -77,6 +81,10 @@ private:
     QByteArray m_pdf;
 };
 
+// Opening and closing printers, on whichever print worker does it, one at a time (Qt's printer
+// support keeps shared state of its own). Recursive: the print system opens under it.
+std::recursive_mutex g_openingPrinters;
+
 QPrinterInfo FindPrinterInfo(const std::string& printerName)
 {
     return QPrinterInfo::printerInfo(QString::fromUtf8(printerName.data(), static_cast<qsizetype>(printerName.size())));
@@ -101,8 +109,10 @@ std::vector<std::string> ThreadSafeAvailablePrinters()
     return names;
 }
 
-TDocument::TDocument(const std::string& printerName) : m_printerName(printerName)
+TDocument::TDocument(const std::string& printerName, std::shared_ptr<TPrintingState> printing)
+    : m_printerName(printerName), m_printing(std::move(printing))
 {
+    const std::lock_guard opening(g_openingPrinters);
     QPrinterInfo info = FindPrinterInfo(printerName);
     if (info.isNull()) {
         // The queue may be spelt in another case.
@@ -125,7 +135,16 @@ TDocument::TDocument(const std::string& printerName) : m_printerName(printerName
     SetWholeAreaRect();
 }
 
-TDocument::~TDocument() = default;
+TDocument::~TDocument()
+{
+    const std::lock_guard closing(g_openingPrinters);
+    // Once printing is closed the printer support may be gone; the process is ending with it.
+    if (m_printing && m_printing->closed) {
+        [[maybe_unused]] QPrinter* left = m_printer.release();
+        return;
+    }
+    m_printer.reset();
+}
 
 int TDocument::GetPaperSize() const
 {
@@ -163,7 +182,7 @@ int TDocument::GetPixelHeight() const
     return m_printer->height();
 }
 
-TCupsPrintSystem::TCupsPrintSystem()
+TCupsPrintSystem::TCupsPrintSystem() : m_printing(std::make_shared<TPrintingState>())
 {
     QPrinterInfo::defaultPrinterName();
     // The page engine too: an empty PDF page written nowhere.
@@ -173,8 +192,45 @@ TCupsPrintSystem::TCupsPrintSystem()
     QPainter(&writer).end();
 }
 
+TCupsPrintSystem::~TCupsPrintSystem()
+{
+    Close();
+}
+
+std::unique_ptr<TPrintDevice> TCupsPrintSystem::OpenPrinter(const std::string& printerName) const
+{
+    const std::lock_guard opening(g_openingPrinters);
+    if (m_printing->closed)
+        throw DocumentException("OpenPrinter Failed: the program is ending.");
+    return std::make_unique<TDocument>(printerName, m_printing);
+}
+
+bool TCupsPrintSystem::Closed() const
+{
+    return m_printing->closed;
+}
+
+void TCupsPrintSystem::Close() const
+{
+    {
+        const std::lock_guard opening(g_openingPrinters);
+        m_printing->closed = true;
+    }
+    // The pages being drawn are finished first.
+    const std::unique_lock drawing(m_printing->drawing);
+}
+
 std::unique_ptr<TPrintJob> TDocument::Compose(const QImage& picture)
 {
+    // Checked before the hold too, so that no new drawing keeps the close waiting.
+    const auto closed = [this] { return m_printing && m_printing->closed; };
+    if (closed())
+        throw DocumentException("CreateDC Failed: the program is ending.");
+    std::shared_lock<std::shared_mutex> drawing;
+    if (m_printing)
+        drawing = std::shared_lock(m_printing->drawing);
+    if (closed())
+        throw DocumentException("CreateDC Failed: the program is ending.");
     QByteArray pdf;
     {
         QBuffer buffer(&pdf);

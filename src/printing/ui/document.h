@@ -6,7 +6,9 @@
 
 #include "printing/print_device.h"
 
+#include <atomic>
 #include <memory>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -18,12 +20,21 @@ namespace zentova {
 // printer objects) so that any thread may call it. Empty when CUPS cannot be reached.
 std::vector<std::string> ThreadSafeAvailablePrinters();
 
+// Whether a print system is closed (the program is ending), shared with the documents it
+// opened: their pages are drawn under a shared hold of `drawing`, which the close waits for.
+struct TPrintingState {
+    std::atomic<bool> closed{false};
+    std::shared_mutex drawing;
+};
+
 class TDocument : public TPrintDevice {
 public:
     // Opens the printer (names compared ignoring case). Raises DocumentException: "Printer " +
     // name + " does not exist." when it is not installed, "OpenPrinter Failed: " or
-    // "DocumentProperties Failed: " when its settings cannot be read.
-    explicit TDocument(const std::string& printerName);
+    // "DocumentProperties Failed: " when its settings cannot be read. Any thread may open one;
+    // printers are opened and closed one at a time, since Qt's printer support keeps shared
+    // state of its own. A document of a print system draws nothing once that is closed.
+    explicit TDocument(const std::string& printerName, std::shared_ptr<TPrintingState> printing = {});
     ~TDocument() override;
 
     const std::string& PrinterName() const { return m_printerName; }
@@ -43,19 +54,26 @@ private:
     std::string m_printerName;
     std::string m_jobName;
     std::unique_ptr<QPrinter> m_printer;
+    std::shared_ptr<TPrintingState> m_printing;
 };
 
 // The printing system of the program: CUPS queues through TDocument. Create it on the main
 // thread at start-up.
 class TCupsPrintSystem : public TPrintSystem {
 public:
-    // Loads Qt's printer support now rather than in the middle of the first print.
+    // Loads Qt's printer support now rather than in the middle of the first print. Qt's printer
+    // support goes with the application object, so its owner closes printing before that (Close,
+    // at the latest this system's end): the printer being opened and the pages being drawn on the
+    // print workers are waited for, later documents are refused.
     TCupsPrintSystem();
+    ~TCupsPrintSystem() override;
     std::vector<std::string> AvailablePrinters() const override { return ThreadSafeAvailablePrinters(); }
-    std::unique_ptr<TPrintDevice> OpenPrinter(const std::string& printerName) const override
-    {
-        return std::make_unique<TDocument>(printerName);
-    }
+    std::unique_ptr<TPrintDevice> OpenPrinter(const std::string& printerName) const override;
+    bool Closed() const override;
+    void Close() const override;
+
+private:
+    std::shared_ptr<TPrintingState> m_printing;
 };
 
 } // namespace zentova

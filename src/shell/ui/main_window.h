@@ -284,6 +284,9 @@ private:
     // On the port (0: any free one), set to the port bound; false when it cannot be used.
     bool StartHandheldServer(int& port);
     void StopHandheldServer();
+    // The bound on handhelds served at once (the Network Server screen's box).
+    void SetHandheldLimit(int limit);
+    THandheldService& HandheldService();
     void CreateNetwork();
     void RegisterNetwork();
     int NetworkPort() const;

@@ -15,6 +15,7 @@
 #include "shell/program_threads.h"
 #include "shell/programs.h"
 #include "shell/screen_flow.h"
+#include "shell/version_info.h"
 #include "store/user_activity_log.h"
 #include "store/users.h"
 
@@ -114,12 +115,23 @@ THandheldHooks Tmfrm::HandheldHooks()
     return hooks;
 }
 
-bool Tmfrm::StartHandheldServer(int& port)
+THandheldService& Tmfrm::HandheldService()
 {
     if (!m_handheldService) {
         m_handheldExchange = std::make_unique<TNetworkHandheldExchange>(m_network->Sync());
-        m_handheldService = std::make_unique<THandheldService>(*m_handheldExchange);
+        m_handheldService = std::make_unique<THandheldService>(*m_handheldExchange, ProgramVersionInfo().FileVersion);
     }
+    return *m_handheldService;
+}
+
+void Tmfrm::SetHandheldLimit(int limit)
+{
+    HandheldService().SetInstanceLimit(limit);
+}
+
+bool Tmfrm::StartHandheldServer(int& port)
+{
+    HandheldService();
     // A port that cannot be used leaves the handheld server off.
     if (!m_handheldService->StartHTMLServer(port))
         return false;

@@ -112,6 +112,7 @@ void Tmfrm::RegisterNetwork()
     parts.runMarkerPath = [] { return DynCompat("RUN"); };
     parts.startHandheld = [this](int& port) { return StartHandheldServer(port); };
     parts.stopHandheld = [this] { StopHandheldServer(); };
+    parts.handheldLimit = [this](int limit) { SetHandheldLimit(limit); };
     if (m_hooks.HandheldPort)
         parts.handheldPort = m_hooks.HandheldPort;
     parts.handheldAddresses = m_hooks.HandheldAddresses;
