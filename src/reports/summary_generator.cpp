@@ -43,6 +43,18 @@ TReportHeading StockHeading(TSummaryKind kind)
     return heading;
 }
 
+// A row's value in the running total's ten-thousandths, rounded as every figure is (ties to the
+// even neighbour), so that ties do not all push the total the same way.
+std::int64_t TenThousandths(double value)
+{
+    // Far beyond any stock value; keeps the conversion defined for a damaged record.
+    constexpr double kLargest = 9e18;
+    const double scaled = RoundTo(0, value * 10000);
+    if (std::isnan(scaled))
+        return 0;
+    return static_cast<std::int64_t>(std::clamp(scaled, -kLargest, kLargest));
+}
+
 // Removes the batches at exactly zero; the item's last batch takes a removed batch's place.
 void RemoveZeroBatches(stockarray& items)
 {
@@ -187,7 +199,7 @@ void TSummaryGen::MergeEqualPrices(stockarray& items)
         for (std::size_t s = 0; s < batches.size(); ++s) {
             // Every other batch at this price joins it, however many there are.
             for (std::size_t r = 0; r < batches.size();) {
-                if (r == s || batches[r].UnitPrice != batches[s].UnitPrice) {
+                if (r == s || !SamePrice(batches[r].UnitPrice, batches[s].UnitPrice)) {
                     ++r;
                     continue;
                 }
@@ -214,13 +226,15 @@ void TSummaryGen::WriteStockRows(const stockarray& items, bool withUnit, bool po
         for (const stockprrec& batch : item.Batches) {
             if (positiveOnly && !IsPositiveQuantity(batch.Quantity))
                 continue;
-            const double value = batch.Quantity * batch.UnitPrice;
+            // A batch is priced to the cent; one stored otherwise is listed, and valued, as shown.
+            const double price = BatchPrice(batch.UnitPrice);
+            const double value = batch.Quantity * price;
             m_writer.AddCell(kNameColumn, item.Name);
-            m_writer.AddCell(kPriceColumn, DoubleToStr(batch.UnitPrice));
+            m_writer.AddCell(kPriceColumn, DoubleToStr(price));
             m_writer.AddCell(kQuantityColumn, QuantityText(RoundTo(-4, batch.Quantity)) + unit);
             m_writer.AddCell(kValueColumn, DoubleToStr(value));
             m_writer.AddCell(kDateColumn, m_writer.ShortDateText(batch.Received));
-            m_runningTotal += std::llround(value * 10000);
+            m_runningTotal += TenThousandths(value);
         }
     }
 }

@@ -2,7 +2,6 @@
 #include "stock/stock_table.h"
 
 #include "common/exception.h"
-#include "common/rounding.h"
 #include "common/text_utils.h"
 #include "stock/stock_file.h"
 #include "stock/stock_messages.h"
@@ -20,11 +19,6 @@ namespace {
 // much above it.
 constexpr double kMostBelowZero = -2147483648.0;
 constexpr double kMostPassedOn = 2147483647.0;
-
-bool SamePrice(double a, double b)
-{
-    return RoundTo(-2, a) == RoundTo(-2, b);
-}
 
 } // namespace
 
@@ -189,7 +183,7 @@ void TStockTable::CreditStock(const std::string& name, TCreditTarget toLast, dou
         target = static_cast<std::size_t>(priced - batches.begin());
     }
     if (target == batches.size())
-        batches.push_back({0, RoundTo(-2, unitPrice), Now()});
+        batches.push_back({0, BatchPrice(unitPrice), Now()});
 
     batches[target].Quantity += toPlace;
     if (item.Listed == 0 && !IsZeroQuantity(TotalQuantity(item))) {

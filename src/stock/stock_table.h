@@ -102,8 +102,8 @@ public:
 
     // Puts `quantity` back: into the first batch below zero first (what it leaves above zero goes
     // on), then into the last batch, the batch at `batchIndex` (when not kNoBatch), or the first
-    // batch whose price equals `unitPrice` to the cent. A missing target batch is opened at
-    // `unitPrice`; an index beyond the batches means the last batch. An unlisted item that holds
+    // batch at the same price as `unitPrice` (SamePrice). A missing target batch is opened at
+    // BatchPrice(`unitPrice`); an index beyond the batches means the last batch. An unlisted item that holds
     // stock afterwards is listed again; `received` above zero re-dates the target batch. A name
     // that matches no item is ignored.
     void CreditStock(const std::string& name, TCreditTarget toLast, double unitPrice, double quantity,
