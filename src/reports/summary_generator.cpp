@@ -92,13 +92,6 @@ TSummaryGen::TSummaryGen(const TSummaryHistory& history, const TStockTable& live
                          TVatSettings vat)
     : m_history(history), m_live(live), m_writer(writer), m_vat(vat)
 {
-    TStockHooks hooks;
-    hooks.salesItemMaterials = [this](std::uint8_t category, std::uint8_t item) -> const TStringList* {
-        if (m_menu == nullptr || category >= m_menu->size() || item >= (*m_menu)[category].items.size())
-            return nullptr;
-        return &(*m_menu)[category].items[item].materials;
-    };
-    m_scratch.SetHooks(std::move(hooks));
 }
 
 void TSummaryGen::Generate(TSummaryKind kind, const std::string& outputName, TDateTime start, TDateTime end)
@@ -140,10 +133,24 @@ void TSummaryGen::DayWindows(TSummaryKind kind, TDateTime start, TDateTime end, 
 void TSummaryGen::ResetScratch(bool productMode)
 {
     stockarray& items = m_scratch.MutableItems();
+    const stockarray& live = m_live.Items();
     if (productMode) {
         items.clear();
+        m_materialItems.clear();
+        m_scratchHoldsLive = false;
     } else {
-        StockArrayCopy(items, m_live.Items());
+        if (m_scratchHoldsLive && items.size() == live.size()) {
+            // The replay changes only these of the live items it was given; each window puts
+            // them back instead of copying every item again.
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                items[i].Batches = live[i].Batches;
+                items[i].Listed = live[i].Listed;
+                items[i].UnitIndex = live[i].UnitIndex;
+            }
+        } else {
+            StockArrayCopy(items, live);
+            m_scratchHoldsLive = true;
+        }
         for (stockrec& item : items)
             for (stockprrec& batch : item.Batches)
                 batch.Quantity = 0;
@@ -166,30 +173,40 @@ stockarray& TSummaryGen::getscn(bool purchasesMode, bool productMode, TDateTime 
             continue;
         }
         // The sale's own menu version gives its categories, items and materials.
-        m_menu = m_history.Version(record.menuVersion);
-        if (m_menu == nullptr)
+        const TCategoryList* menu = m_history.Version(record.menuVersion);
+        if (menu == nullptr)
             continue;
         for (const tordlistitem& line : record.order.lines) {
-            if (line.category == kDiscountCategory || !line.IsItem())
+            if (line.category == kDiscountCategory || !line.IsItem() || line.category >= menu->size() ||
+                line.item >= (*menu)[line.category].items.size())
                 continue;
+            const tmymenuitem& item = (*menu)[line.category].items[line.item];
             if (productMode) {
-                if (line.category >= m_menu->size() || line.item >= (*m_menu)[line.category].items.size())
-                    continue;
-                const tmymenuitem& item = (*m_menu)[line.category].items[line.item];
                 bedboxExit(m_scratch, item.caption, DoubleToStr(item.price), kUnitsIndex, TBatchChoice::ReuseSamePrice);
                 m_scratch.CreditStock(item.caption, TCreditTarget::Chosen, item.price, 1, TSendUpdate::No, kNoBatch,
                                       record.dateTime);
             } else {
-                ReceiveItem(m_scratch, line.category, line.item, kAllMaterials, TSendUpdate::No,
-                            TCreditTarget::LastBatch, line.details, record.dateTime);
+                ReceiveMaterials(m_scratch, item.materials, MaterialItemsOf(record.menuVersion, line, item.materials),
+                                 kAllMaterials, TSendUpdate::No, TCreditTarget::LastBatch, line.details, record.dateTime);
             }
         }
-        m_menu = nullptr;
     }
     stockarray& items = m_scratch.MutableItems();
     if (!productMode)
         RemoveZeroBatches(items);
     return items;
+}
+
+const TMaterialItems& TSummaryGen::MaterialItemsOf(std::uint32_t version, const tordlistitem& line,
+                                                   const TStringList& materials)
+{
+    // The scratch table holds the live table's items in their places, so an item's materials
+    // are found once for the whole report.
+    const std::uint64_t key = (std::uint64_t{version} << 16) | (std::uint64_t{line.category} << 8) | line.item;
+    auto found = m_materialItems.find(key);
+    if (found == m_materialItems.end())
+        found = m_materialItems.emplace(key, MaterialItems(m_scratch, materials)).first;
+    return found->second;
 }
 
 void TSummaryGen::MergeEqualPrices(stockarray& items)
@@ -260,6 +277,7 @@ void TSummaryGen::StockReport(TSummaryKind kind, const std::string& outputName, 
     if (outputName.empty())
         return;
     m_runningTotal = 0;
+    m_materialItems.clear();
     const TStockReport report = StockReportOf(kind);
     DayWindows(
         kind, start, end,

@@ -4,6 +4,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <memory>
 #include <tuple>
@@ -40,26 +41,32 @@ std::string ColumnLetter(int column)
 bool CellNumber(const std::string& text, char decimalSeparator, double& value)
 {
     std::size_t i = 0;
-    std::string plain;
     if (i < text.size() && text[i] == '-')
-        plain += text[i++];
+        ++i;
     const std::size_t digitsStart = i;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-        plain += text[i++];
+        ++i;
     if (i == digitsStart)
         return false;
+    std::size_t separatorAt = std::string::npos;
     if (i < text.size() && (text[i] == decimalSeparator || text[i] == '.')) {
-        plain += '.';
-        ++i;
+        separatorAt = i++;
         const std::size_t fractionStart = i;
         while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-            plain += text[i++];
+            ++i;
         if (i == fractionStart)
             return false;
     }
     if (i != text.size())
         return false;
-    value = std::strtod(plain.c_str(), nullptr);
+    // The plain decimal, with "." as its point, read without a copy unless the point differs.
+    if (separatorAt == std::string::npos || text[separatorAt] == '.') {
+        std::from_chars(text.data(), text.data() + text.size(), value);
+    } else {
+        std::string plain = text;
+        plain[separatorAt] = '.';
+        std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    }
     return true;
 }
 
@@ -88,6 +95,25 @@ public:
 
     lxw_format* Of(const TWorkbookCell& cell)
     {
+        // Cells come column by column, and a column's cells mostly look alike.
+        if (m_lastFormat && SameLook(m_last, cell))
+            return m_lastFormat;
+        m_last.bold = cell.bold;
+        m_last.fontSize = cell.fontSize;
+        m_last.align = cell.align;
+        m_last.numberFormat = cell.numberFormat;
+        m_lastFormat = Find(cell);
+        return m_lastFormat;
+    }
+
+private:
+    static bool SameLook(const TWorkbookCell& a, const TWorkbookCell& b)
+    {
+        return a.bold == b.bold && a.fontSize == b.fontSize && a.align == b.align && a.numberFormat == b.numberFormat;
+    }
+
+    lxw_format* Find(const TWorkbookCell& cell)
+    {
         const auto key = std::make_tuple(cell.bold, cell.fontSize, cell.numberFormat, cell.align);
         const auto found = m_formats.find(key);
         if (found != m_formats.end())
@@ -107,9 +133,11 @@ public:
         return format;
     }
 
-private:
     lxw_workbook* m_workbook;
     std::map<std::tuple<bool, int, std::string, TCellAlign>, lxw_format*> m_formats;
+    // The look of the last cell asked for, and its format.
+    TWorkbookCell m_last;
+    lxw_format* m_lastFormat = nullptr;
 };
 
 void Check(lxw_error error, const std::string& path)
@@ -128,6 +156,8 @@ void WriteCell(lxw_worksheet* sheet, TCellAddress at, const TWorkbookCell& cell,
         Check(worksheet_write_blank(sheet, row, column, format), path);
     else if (CellNumber(cell.text, separator, number))
         Check(worksheet_write_number(sheet, row, column, number, format), path);
+    else if (std::all_of(cell.text.begin(), cell.text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        Check(worksheet_write_string(sheet, row, column, cell.text.c_str(), format), path);
     else
         Check(worksheet_write_string(sheet, row, column, Utf8(cell.text).c_str(), format), path);
 }

@@ -60,8 +60,13 @@ std::string QuantityWithUnit(double quantity, std::uint8_t unitIndex)
 
 std::string StockLookupName(const std::string& name)
 {
+    return std::string(StockLookupView(name));
+}
+
+std::string_view StockLookupView(std::string_view name)
+{
     const auto dash = name.find('-');
-    if (dash == std::string::npos)
+    if (dash == std::string_view::npos)
         return name;
     // Keep up to two positions before the "-", that is without the blank in front of it.
     return name.substr(0, dash >= 1 ? dash - 1 : 0);

@@ -84,6 +84,8 @@ std::string QuantityWithUnit(double quantity, std::uint8_t unitIndex);
 // Everything from two characters before the first "-" on is dropped (the "-" and the blank in
 // front of it); a name without "-" is used whole.
 std::string StockLookupName(const std::string& name);
+// The same part, within `name`.
+std::string_view StockLookupView(std::string_view name);
 
 // Case-blind equality of single-byte names, without building lower-case copies.
 bool SameStockName(std::string_view a, std::string_view b);

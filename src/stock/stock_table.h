@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -108,6 +109,10 @@ public:
     // that matches no item is ignored.
     void CreditStock(const std::string& name, TCreditTarget toLast, double unitPrice, double quantity,
                      TSendUpdate send, std::int16_t batchIndex, TDateTime received);
+    // The same for the item at `index` of the table, for a caller that looked it up once for
+    // many credits.
+    void CreditStockAt(std::size_t index, TCreditTarget toLast, double unitPrice, double quantity, TSendUpdate send,
+                       std::int16_t batchIndex, TDateTime received);
 
     // Takes back on the server what `changes` (oldest first) told it: a client whose own changes
     // are dropped unsaved sends, newest first, the update from each change's after to its before.
@@ -173,9 +178,18 @@ private:
     TSnapshotMode m_snapshotMode = TSnapshotMode::TouchedItems;
     // Open snapshots, oldest first.
     std::vector<TStockSnapshot*> m_snapshots;
-    // Lower-case name to the first item of that name. Every answer is checked against the item,
-    // so an entry made stale by a restored snapshot or a direct change only costs a scan.
-    mutable std::unordered_map<std::string, std::size_t> m_nameIndex;
+    // Case-blind hashing and equality of names, so that a lookup needs no lower-case copy.
+    struct TNameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const;
+    };
+    struct TNameEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const { return SameStockName(a, b); }
+    };
+    // Name (ignoring case) to the first item of that name. Every answer is checked against the
+    // item, so an entry made stale by a restored snapshot or a direct change only costs a scan.
+    mutable std::unordered_map<std::string, std::size_t, TNameHash, TNameEqual> m_nameIndex;
     mutable bool m_nameIndexStale = true;
 };
 

@@ -6,14 +6,17 @@
 #include "shell/screen_flow.h"
 #include "shell/ui/main_window.h"
 #include "stock/stock_table.h"
+#include "sales/transaction_file.h"
 #include "store/settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimeEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +140,48 @@ TEST(SummaryScreenTest, ReportsModuleGeneratesTheChosenReport)
     terminal.Press("sumdonebtn");
     EXPECT_EQ(terminal.Screen(), TScreenCode::Main);
     EXPECT_EQ(screen.History(), nullptr);
+}
+
+// The screen shows before the history has loaded and answers meanwhile: "Generate" waits for
+// the history, and "Done" leaves at once, the history being dropped when it arrives.
+TEST(SummaryScreenTest, ScreenIsUsableWhileTheHistoryLoads)
+{
+    TPrivateDocuments documents;
+    TTerminalFixture terminal(ReportsTerminal());
+    ASSERT_EQ(terminal.Screen(), TScreenCode::Main);
+    WriteShop(terminal);
+    // Enough sales for the load to let events run several times.
+    TTransArray sales;
+    for (std::uint32_t n = 0; n < 5000; ++n) {
+        transrec sale = Sale(Date() + 0.3, 1, {Line(0, 1)});
+        sale.number = n + 1;
+        sales.Add(std::move(sale));
+    }
+    WriteTransArray(sales, "DAT", 5000);
+
+    TSummaryScreen& screen = terminal.Main().SummaryScreen();
+    bool sawLoading = false;
+    QTimer whileLoading;
+    QObject::connect(&whileLoading, &QTimer::timeout, [&] {
+        if (terminal.Screen() != TScreenCode::Sum)
+            return;
+        whileLoading.stop();
+        sawLoading = screen.Panel()->isVisible() && !screen.Panel()->generate->isEnabled() && screen.History() == nullptr;
+        terminal.Press("sumdonebtn");
+    });
+    whileLoading.start(0);
+    terminal.Press("bmlab1area");
+    EXPECT_TRUE(sawLoading);
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Main);
+    EXPECT_FALSE(screen.Panel()->isVisible());
+    EXPECT_EQ(screen.History(), nullptr);
+
+    // Entered again and left alone, the screen gets its history and "Generate" comes on.
+    terminal.Press("bmlab1area");
+    ASSERT_EQ(terminal.Screen(), TScreenCode::Sum);
+    ASSERT_NE(screen.History(), nullptr);
+    EXPECT_EQ(screen.History()->sales.size(), 5000u);
+    EXPECT_TRUE(screen.Panel()->generate->isEnabled());
 }
 
 // A report that cannot be saved tells the staff and stays open to be shown.
