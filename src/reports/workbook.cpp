@@ -166,7 +166,11 @@ void WriteCell(lxw_worksheet* sheet, TCellAddress at, const TWorkbookCell& cell,
 
 void SaveWorkbook(const TWorkbook& workbook, const std::string& path, char decimalSeparator)
 {
-    lxw_workbook* book = workbook_new(path.c_str());
+    // Rows are written in order and each leaves memory once the next begins, with its texts in
+    // place rather than in a shared table: a year of daily rows is written in one pass.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* book = workbook_new_opt(path.c_str(), &options);
     if (book == nullptr)
         throw EWorkbookError("Unable to write the workbook " + path);
     // Closing frees the workbook whatever happens on the way.
@@ -181,25 +185,40 @@ void SaveWorkbook(const TWorkbook& workbook, const std::string& path, char decim
     for (const auto& [column, width] : workbook.sheet.ColumnWidths())
         Check(worksheet_set_column(sheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column), width, nullptr),
               path);
-    // A merged range carries the text and look of its first cell.
+
+    // Every cell and every merged range by row, then column; a range carries the text and look
+    // of its first cell, and the other cells it covers are left to it.
+    struct TPiece {
+        TCellAddress at;
+        const TWorkbookCell* cell;
+        const TMergedRange* range;
+    };
+    const TWorkbookCell blank;
+    std::vector<TPiece> pieces;
+    pieces.reserve(workbook.sheet.Cells().size() + workbook.sheet.Merges().size());
     std::vector<TCellAddress> merged;
     for (const TMergedRange& range : workbook.sheet.Merges()) {
         const TWorkbookCell* first = workbook.sheet.Find(range.first.column, range.first.row);
-        const TWorkbookCell blank;
-        const TWorkbookCell& cell = first != nullptr ? *first : blank;
-        Check(worksheet_merge_range(sheet, static_cast<lxw_row_t>(range.first.row - 1),
-                                    static_cast<lxw_col_t>(range.first.column), static_cast<lxw_row_t>(range.last.row - 1),
-                                    static_cast<lxw_col_t>(range.last.column), "", formats.Of(cell)),
-              path);
-        WriteCell(sheet, range.first, cell, formats.Of(cell), decimalSeparator, path);
+        pieces.push_back({range.first, first != nullptr ? first : &blank, &range});
         for (int row = range.first.row; row <= range.last.row; ++row)
             for (int column = range.first.column; column <= range.last.column; ++column)
                 merged.push_back({column, row});
     }
-    for (const auto& [at, cell] : workbook.sheet.Cells()) {
-        if (std::find(merged.begin(), merged.end(), at) != merged.end())
-            continue;
-        WriteCell(sheet, at, cell, formats.Of(cell), decimalSeparator, path);
+    for (const auto& [at, cell] : workbook.sheet.Cells())
+        if (std::find(merged.begin(), merged.end(), at) == merged.end())
+            pieces.push_back({at, &cell, nullptr});
+    std::stable_sort(pieces.begin(), pieces.end(), [](const TPiece& a, const TPiece& b) {
+        return a.at.row != b.at.row ? a.at.row < b.at.row : a.at.column < b.at.column;
+    });
+    for (const TPiece& piece : pieces) {
+        lxw_format* format = formats.Of(*piece.cell);
+        if (piece.range != nullptr)
+            Check(worksheet_merge_range(sheet, static_cast<lxw_row_t>(piece.range->first.row - 1),
+                                        static_cast<lxw_col_t>(piece.range->first.column),
+                                        static_cast<lxw_row_t>(piece.range->last.row - 1),
+                                        static_cast<lxw_col_t>(piece.range->last.column), "", format),
+                  path);
+        WriteCell(sheet, piece.at, *piece.cell, format, decimalSeparator, path);
     }
     closer.release();
     Check(workbook_close(book), path);
