@@ -98,7 +98,25 @@ TEST(SummaryScreenTest, ReportsModuleGeneratesTheChosenReport)
     panel->report->setCurrentIndex(static_cast<int>(TSummaryKind::CashUpTotals));
     EXPECT_EQ(terminal.Main().Settings().Record().summaryReport, 4);
     panel->saveAndClose->setChecked(false);
+    // While the report runs the window is a tool window titled as the generator, on top.
+    QWidget* window = panel->window();
+    const Qt::WindowFlags flags = window->windowFlags();
+    std::vector<std::pair<Qt::WindowFlags, QString>> whileRunning;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!panel->isEnabled())
+            whileRunning.emplace_back(window->windowFlags(), window->windowTitle());
+    });
+    watch.start(0);
     terminal.Press("sumshwbtn");
+    watch.stop();
+    ASSERT_FALSE(whileRunning.empty());
+    EXPECT_TRUE(whileRunning.front().first.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(whileRunning.front().first & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_EQ(whileRunning.front().second, "Zentova Report Generator");
+    EXPECT_EQ(window->windowFlags(), flags);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Zentova Summary Viewer");
     EXPECT_TRUE(panel->isEnabled());
     EXPECT_EQ(panel->progress->value(), panel->progress->maximum());
     ASSERT_FALSE(screen.Writer().ShownPath().empty());
