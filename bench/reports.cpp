@@ -1,7 +1,7 @@
 // The summaries over a year of a busy shop: a daily "Cost Of Sales" and "Cash Up Totals" for 365
 // days over 200,000 sales made with 20 menu versions, 300 inventory items and a weekly purchase
 // of each item, from the loaded history to the saved workbook, and the loading of that history
-// that entering the Reports screen does (target: under 300 ms). Two shops: the sample
+// (which the Reports screen does while it already shows and answers). Two shops: the sample
 // restaurant, whose dishes use its few dozen own items, and a shop whose dishes use items spread
 // over the whole table of 300, each with 3 batches. Target: under 1 s each.
 #include "sample_shops.h"
@@ -339,7 +339,8 @@ void BM_LoadHistory(benchmark::State& state)
         history.reset();
         state.ResumeTiming();
     }
-    state.SetLabel(std::string("entering the Reports screen, ") + ShopText(shop) + ", target: under 300 ms");
+    // The screen shows at once and stays usable while this runs, so the figure has no target.
+    state.SetLabel(std::string("the Reports screen's history, loaded while it shows, ") + ShopText(shop));
     state.counters["sales"] = static_cast<double>(sales);
 }
 BENCHMARK(BM_LoadHistory)
