@@ -15,10 +15,10 @@ namespace {
 
 const char* const kUnknownPayment = "Unknown";
 
-// A total shows as zero when it is zero to the cent.
+// A total that shows as 0.00.
 bool ShowsAsZero(double total)
 {
-    return std::llround(total * 100) == 0;
+    return std::fabs(total) < 0.01 && ShownCents(total) == 0;
 }
 
 } // namespace

@@ -43,6 +43,18 @@ TReportHeading StockHeading(TSummaryKind kind)
     return heading;
 }
 
+// A row's value in the running total's ten-thousandths, rounded as every figure is (ties to the
+// even neighbour), so that ties do not all push the total the same way.
+std::int64_t TenThousandths(double value)
+{
+    // Far beyond any stock value; keeps the conversion defined for a damaged record.
+    constexpr double kLargest = 9e18;
+    const double scaled = RoundTo(0, value * 10000);
+    if (std::isnan(scaled))
+        return 0;
+    return static_cast<std::int64_t>(std::clamp(scaled, -kLargest, kLargest));
+}
+
 // Removes the batches at exactly zero; the item's last batch takes a removed batch's place.
 void RemoveZeroBatches(stockarray& items)
 {
@@ -80,13 +92,6 @@ TSummaryGen::TSummaryGen(const TSummaryHistory& history, const TStockTable& live
                          TVatSettings vat)
     : m_history(history), m_live(live), m_writer(writer), m_vat(vat)
 {
-    TStockHooks hooks;
-    hooks.salesItemMaterials = [this](std::uint8_t category, std::uint8_t item) -> const TStringList* {
-        if (m_menu == nullptr || category >= m_menu->size() || item >= (*m_menu)[category].items.size())
-            return nullptr;
-        return &(*m_menu)[category].items[item].materials;
-    };
-    m_scratch.SetHooks(std::move(hooks));
 }
 
 void TSummaryGen::Generate(TSummaryKind kind, const std::string& outputName, TDateTime start, TDateTime end)
@@ -128,10 +133,24 @@ void TSummaryGen::DayWindows(TSummaryKind kind, TDateTime start, TDateTime end, 
 void TSummaryGen::ResetScratch(bool productMode)
 {
     stockarray& items = m_scratch.MutableItems();
+    const stockarray& live = m_live.Items();
     if (productMode) {
         items.clear();
+        m_materialItems.clear();
+        m_scratchHoldsLive = false;
     } else {
-        StockArrayCopy(items, m_live.Items());
+        if (m_scratchHoldsLive && items.size() == live.size()) {
+            // The replay changes only these of the live items it was given; each window puts
+            // them back instead of copying every item again.
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                items[i].Batches = live[i].Batches;
+                items[i].Listed = live[i].Listed;
+                items[i].UnitIndex = live[i].UnitIndex;
+            }
+        } else {
+            StockArrayCopy(items, live);
+            m_scratchHoldsLive = true;
+        }
         for (stockrec& item : items)
             for (stockprrec& batch : item.Batches)
                 batch.Quantity = 0;
@@ -154,30 +173,40 @@ stockarray& TSummaryGen::getscn(bool purchasesMode, bool productMode, TDateTime 
             continue;
         }
         // The sale's own menu version gives its categories, items and materials.
-        m_menu = m_history.Version(record.menuVersion);
-        if (m_menu == nullptr)
+        const TCategoryList* menu = m_history.Version(record.menuVersion);
+        if (menu == nullptr)
             continue;
         for (const tordlistitem& line : record.order.lines) {
-            if (line.category == kDiscountCategory || !line.IsItem())
+            if (line.category == kDiscountCategory || !line.IsItem() || line.category >= menu->size() ||
+                line.item >= (*menu)[line.category].items.size())
                 continue;
+            const tmymenuitem& item = (*menu)[line.category].items[line.item];
             if (productMode) {
-                if (line.category >= m_menu->size() || line.item >= (*m_menu)[line.category].items.size())
-                    continue;
-                const tmymenuitem& item = (*m_menu)[line.category].items[line.item];
                 bedboxExit(m_scratch, item.caption, DoubleToStr(item.price), kUnitsIndex, TBatchChoice::ReuseSamePrice);
                 m_scratch.CreditStock(item.caption, TCreditTarget::Chosen, item.price, 1, TSendUpdate::No, kNoBatch,
                                       record.dateTime);
             } else {
-                ReceiveItem(m_scratch, line.category, line.item, kAllMaterials, TSendUpdate::No,
-                            TCreditTarget::LastBatch, line.details, record.dateTime);
+                ReceiveMaterials(m_scratch, item.materials, MaterialItemsOf(record.menuVersion, line, item.materials),
+                                 kAllMaterials, TSendUpdate::No, TCreditTarget::LastBatch, line.details, record.dateTime);
             }
         }
-        m_menu = nullptr;
     }
     stockarray& items = m_scratch.MutableItems();
     if (!productMode)
         RemoveZeroBatches(items);
     return items;
+}
+
+const TMaterialItems& TSummaryGen::MaterialItemsOf(std::uint32_t version, const tordlistitem& line,
+                                                   const TStringList& materials)
+{
+    // The scratch table holds the live table's items in their places, so an item's materials
+    // are found once for the whole report.
+    const std::uint64_t key = (std::uint64_t{version} << 16) | (std::uint64_t{line.category} << 8) | line.item;
+    auto found = m_materialItems.find(key);
+    if (found == m_materialItems.end())
+        found = m_materialItems.emplace(key, MaterialItems(m_scratch, materials)).first;
+    return found->second;
 }
 
 void TSummaryGen::MergeEqualPrices(stockarray& items)
@@ -187,7 +216,7 @@ void TSummaryGen::MergeEqualPrices(stockarray& items)
         for (std::size_t s = 0; s < batches.size(); ++s) {
             // Every other batch at this price joins it, however many there are.
             for (std::size_t r = 0; r < batches.size();) {
-                if (r == s || batches[r].UnitPrice != batches[s].UnitPrice) {
+                if (r == s || !SamePrice(batches[r].UnitPrice, batches[s].UnitPrice)) {
                     ++r;
                     continue;
                 }
@@ -214,13 +243,15 @@ void TSummaryGen::WriteStockRows(const stockarray& items, bool withUnit, bool po
         for (const stockprrec& batch : item.Batches) {
             if (positiveOnly && !IsPositiveQuantity(batch.Quantity))
                 continue;
-            const double value = batch.Quantity * batch.UnitPrice;
+            // A batch is priced to the cent; one stored otherwise is listed, and valued, as shown.
+            const double price = BatchPrice(batch.UnitPrice);
+            const double value = batch.Quantity * price;
             m_writer.AddCell(kNameColumn, item.Name);
-            m_writer.AddCell(kPriceColumn, DoubleToStr(batch.UnitPrice));
+            m_writer.AddCell(kPriceColumn, DoubleToStr(price));
             m_writer.AddCell(kQuantityColumn, QuantityText(RoundTo(-4, batch.Quantity)) + unit);
             m_writer.AddCell(kValueColumn, DoubleToStr(value));
             m_writer.AddCell(kDateColumn, m_writer.ShortDateText(batch.Received));
-            m_runningTotal += std::llround(value * 10000);
+            m_runningTotal += TenThousandths(value);
         }
     }
 }
@@ -246,6 +277,7 @@ void TSummaryGen::StockReport(TSummaryKind kind, const std::string& outputName, 
     if (outputName.empty())
         return;
     m_runningTotal = 0;
+    m_materialItems.clear();
     const TStockReport report = StockReportOf(kind);
     DayWindows(
         kind, start, end,

@@ -6,12 +6,14 @@
 #include "reports/summary_history.h"
 #include "reports/worksheet_writer.h"
 #include "sales/vat_rules.h"
+#include "stock/stock_dispatch.h"
 #include "stock/stock_table.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -93,9 +95,14 @@ private:
     TWorksheetWriter& m_writer;
     TVatSettings m_vat;
     std::function<void(std::size_t, std::size_t)> m_progress;
-    // The replay's table; its materials come from the menu version being replayed.
+    // The table positions of a sold item's materials, by menu version, category and item.
+    const TMaterialItems& MaterialItemsOf(std::uint32_t version, const tordlistitem& line, const TStringList& materials);
+
+    // The replay's table; the materials come from the menu version being replayed.
     TStockTable m_scratch;
-    const TCategoryList* m_menu = nullptr;
+    std::unordered_map<std::uint64_t, TMaterialItems> m_materialItems;
+    // The scratch table holds the live table's items (with other batches and quantities).
+    bool m_scratchHoldsLive = false;
     // The running total of a stock report in ten-thousandths.
     std::int64_t m_runningTotal = 0;
     std::vector<std::size_t> m_window;

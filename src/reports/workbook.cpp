@@ -4,6 +4,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <memory>
 #include <tuple>
@@ -40,26 +41,32 @@ std::string ColumnLetter(int column)
 bool CellNumber(const std::string& text, char decimalSeparator, double& value)
 {
     std::size_t i = 0;
-    std::string plain;
     if (i < text.size() && text[i] == '-')
-        plain += text[i++];
+        ++i;
     const std::size_t digitsStart = i;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-        plain += text[i++];
+        ++i;
     if (i == digitsStart)
         return false;
+    std::size_t separatorAt = std::string::npos;
     if (i < text.size() && (text[i] == decimalSeparator || text[i] == '.')) {
-        plain += '.';
-        ++i;
+        separatorAt = i++;
         const std::size_t fractionStart = i;
         while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-            plain += text[i++];
+            ++i;
         if (i == fractionStart)
             return false;
     }
     if (i != text.size())
         return false;
-    value = std::strtod(plain.c_str(), nullptr);
+    // The plain decimal, with "." as its point, read without a copy unless the point differs.
+    if (separatorAt == std::string::npos || text[separatorAt] == '.') {
+        std::from_chars(text.data(), text.data() + text.size(), value);
+    } else {
+        std::string plain = text;
+        plain[separatorAt] = '.';
+        std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    }
     return true;
 }
 
@@ -88,6 +95,25 @@ public:
 
     lxw_format* Of(const TWorkbookCell& cell)
     {
+        // Cells come column by column, and a column's cells mostly look alike.
+        if (m_lastFormat && SameLook(m_last, cell))
+            return m_lastFormat;
+        m_last.bold = cell.bold;
+        m_last.fontSize = cell.fontSize;
+        m_last.align = cell.align;
+        m_last.numberFormat = cell.numberFormat;
+        m_lastFormat = Find(cell);
+        return m_lastFormat;
+    }
+
+private:
+    static bool SameLook(const TWorkbookCell& a, const TWorkbookCell& b)
+    {
+        return a.bold == b.bold && a.fontSize == b.fontSize && a.align == b.align && a.numberFormat == b.numberFormat;
+    }
+
+    lxw_format* Find(const TWorkbookCell& cell)
+    {
         const auto key = std::make_tuple(cell.bold, cell.fontSize, cell.numberFormat, cell.align);
         const auto found = m_formats.find(key);
         if (found != m_formats.end())
@@ -107,9 +133,11 @@ public:
         return format;
     }
 
-private:
     lxw_workbook* m_workbook;
     std::map<std::tuple<bool, int, std::string, TCellAlign>, lxw_format*> m_formats;
+    // The look of the last cell asked for, and its format.
+    TWorkbookCell m_last;
+    lxw_format* m_lastFormat = nullptr;
 };
 
 void Check(lxw_error error, const std::string& path)
@@ -128,6 +156,8 @@ void WriteCell(lxw_worksheet* sheet, TCellAddress at, const TWorkbookCell& cell,
         Check(worksheet_write_blank(sheet, row, column, format), path);
     else if (CellNumber(cell.text, separator, number))
         Check(worksheet_write_number(sheet, row, column, number, format), path);
+    else if (std::all_of(cell.text.begin(), cell.text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        Check(worksheet_write_string(sheet, row, column, cell.text.c_str(), format), path);
     else
         Check(worksheet_write_string(sheet, row, column, Utf8(cell.text).c_str(), format), path);
 }
@@ -136,7 +166,11 @@ void WriteCell(lxw_worksheet* sheet, TCellAddress at, const TWorkbookCell& cell,
 
 void SaveWorkbook(const TWorkbook& workbook, const std::string& path, char decimalSeparator)
 {
-    lxw_workbook* book = workbook_new(path.c_str());
+    // Rows are written in order and each leaves memory once the next begins, with its texts in
+    // place rather than in a shared table: a year of daily rows is written in one pass.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* book = workbook_new_opt(path.c_str(), &options);
     if (book == nullptr)
         throw EWorkbookError("Unable to write the workbook " + path);
     // Closing frees the workbook whatever happens on the way.
@@ -151,25 +185,40 @@ void SaveWorkbook(const TWorkbook& workbook, const std::string& path, char decim
     for (const auto& [column, width] : workbook.sheet.ColumnWidths())
         Check(worksheet_set_column(sheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column), width, nullptr),
               path);
-    // A merged range carries the text and look of its first cell.
+
+    // Every cell and every merged range by row, then column; a range carries the text and look
+    // of its first cell, and the other cells it covers are left to it.
+    struct TPiece {
+        TCellAddress at;
+        const TWorkbookCell* cell;
+        const TMergedRange* range;
+    };
+    const TWorkbookCell blank;
+    std::vector<TPiece> pieces;
+    pieces.reserve(workbook.sheet.Cells().size() + workbook.sheet.Merges().size());
     std::vector<TCellAddress> merged;
     for (const TMergedRange& range : workbook.sheet.Merges()) {
         const TWorkbookCell* first = workbook.sheet.Find(range.first.column, range.first.row);
-        const TWorkbookCell blank;
-        const TWorkbookCell& cell = first != nullptr ? *first : blank;
-        Check(worksheet_merge_range(sheet, static_cast<lxw_row_t>(range.first.row - 1),
-                                    static_cast<lxw_col_t>(range.first.column), static_cast<lxw_row_t>(range.last.row - 1),
-                                    static_cast<lxw_col_t>(range.last.column), "", formats.Of(cell)),
-              path);
-        WriteCell(sheet, range.first, cell, formats.Of(cell), decimalSeparator, path);
+        pieces.push_back({range.first, first != nullptr ? first : &blank, &range});
         for (int row = range.first.row; row <= range.last.row; ++row)
             for (int column = range.first.column; column <= range.last.column; ++column)
                 merged.push_back({column, row});
     }
-    for (const auto& [at, cell] : workbook.sheet.Cells()) {
-        if (std::find(merged.begin(), merged.end(), at) != merged.end())
-            continue;
-        WriteCell(sheet, at, cell, formats.Of(cell), decimalSeparator, path);
+    for (const auto& [at, cell] : workbook.sheet.Cells())
+        if (std::find(merged.begin(), merged.end(), at) == merged.end())
+            pieces.push_back({at, &cell, nullptr});
+    std::stable_sort(pieces.begin(), pieces.end(), [](const TPiece& a, const TPiece& b) {
+        return a.at.row != b.at.row ? a.at.row < b.at.row : a.at.column < b.at.column;
+    });
+    for (const TPiece& piece : pieces) {
+        lxw_format* format = formats.Of(*piece.cell);
+        if (piece.range != nullptr)
+            Check(worksheet_merge_range(sheet, static_cast<lxw_row_t>(piece.range->first.row - 1),
+                                        static_cast<lxw_col_t>(piece.range->first.column),
+                                        static_cast<lxw_row_t>(piece.range->last.row - 1),
+                                        static_cast<lxw_col_t>(piece.range->last.column), "", format),
+                  path);
+        WriteCell(sheet, piece.at, *piece.cell, format, decimalSeparator, path);
     }
     closer.release();
     Check(workbook_close(book), path);

@@ -35,7 +35,7 @@ int SheetColumn(int logicalColumn)
 }
 
 TWorksheetWriter::TWorksheetWriter(TWorksheetPlaces places, QLocale locale)
-    : m_places(std::move(places)), m_locale(std::move(locale))
+    : m_places(std::move(places)), m_locale(std::move(locale)), m_accountingFormat(AccountingFormat())
 {
     ResetCounters();
 }
@@ -47,8 +47,12 @@ void TWorksheetWriter::ResetCounters()
 
 std::string TWorksheetWriter::ShortDateText(TDateTime value) const
 {
-    const TDateTimeParts parts = DecodeDateTime(value);
-    return FromQ(m_locale.toString(QDate(parts.year, parts.month, parts.day), QLocale::ShortFormat));
+    const double day = DateOf(value);
+    if (!m_lastDate || m_lastDate->first != day) {
+        const TDateTimeParts parts = DecodeDateTime(value);
+        m_lastDate.emplace(day, FromQ(m_locale.toString(QDate(parts.year, parts.month, parts.day), QLocale::ShortFormat)));
+    }
+    return m_lastDate->second;
 }
 
 std::string TWorksheetWriter::BothDateTimeToStr(TDateTime value) const
@@ -112,7 +116,7 @@ void TWorksheetWriter::AddCell(int column, const std::string& text)
         m_open.emplace();
     TWorkbookCell& cell = m_open->sheet.Cell(SheetColumn(column), row);
     if (column == kPriceColumn || column == kValueColumn)
-        cell.numberFormat = AccountingFormat();
+        cell.numberFormat = m_accountingFormat;
     cell.text = text;
     const bool number = column == kPriceColumn || column == kQuantityColumn || column == kValueColumn;
     cell.align = number && row > 5 ? TCellAlign::Right : TCellAlign::Left;

@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <string>
 
 namespace zentova {
@@ -53,7 +54,11 @@ public:
     void SetOptions(const TWorksheetOptions& options) { m_options = options; }
     const TWorksheetOptions& Options() const { return m_options; }
     // The first character of the currency symbol, for the accounting format.
-    void SetCurrencySymbol(char symbol) { m_currency = symbol; }
+    void SetCurrencySymbol(char symbol)
+    {
+        m_currency = symbol;
+        m_accountingFormat = AccountingFormat();
+    }
 
     // Every column's next cell goes to row 4 again.
     void ResetCounters();
@@ -97,6 +102,11 @@ private:
     QLocale m_locale;
     TWorksheetOptions m_options;
     char m_currency = '$';
+    // The last date ShortDateText wrote (a day number) and its text: a report's rows mostly
+    // repeat their window's date.
+    mutable std::optional<std::pair<double, std::string>> m_lastDate;
+    // AccountingFormat of the symbol, which every money cell carries.
+    std::string m_accountingFormat;
     std::array<int, kLogicalColumns> m_counters{};
     std::optional<TWorkbook> m_open;
     std::string m_shownPath;

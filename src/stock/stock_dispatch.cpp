@@ -67,22 +67,40 @@ std::int16_t DispatchItem(TStockTable& stock, std::uint8_t category, std::uint8_
     return static_cast<std::int16_t>(std::min<std::size_t>(materials->size(), std::numeric_limits<std::int16_t>::max()));
 }
 
+TMaterialItems MaterialItems(const TStockTable& stock, const TStringList& materials)
+{
+    TMaterialItems items;
+    items.reserve(materials.size());
+    for (const auto& material : materials)
+        items.push_back(stock.FindStock(material.text));
+    return items;
+}
+
 void ReceiveItem(TStockTable& stock, std::uint8_t category, std::uint8_t item, int count, TSendUpdate send,
                  TCreditTarget toLast, const DetItemArray& record, TDateTime received)
 {
     const TStringList* materials = SalesItemMaterials(stock, category, item);
     if (!materials)
         return;
-    const std::size_t given = count < 0 ? materials->size() : std::min<std::size_t>(count, materials->size());
+    // Crediting adds no item, so the materials' items stay where they were found.
+    ReceiveMaterials(stock, *materials, MaterialItems(stock, *materials), count, send, toLast, record, received);
+}
+
+void ReceiveMaterials(TStockTable& stock, const TStringList& materials, const TMaterialItems& items, int count,
+                      TSendUpdate send, TCreditTarget toLast, const DetItemArray& record, TDateTime received)
+{
+    const std::size_t given = std::min(count < 0 ? materials.size() : std::min<std::size_t>(count, materials.size()),
+                                       items.size());
     for (std::size_t m = 0; m < given; ++m) {
-        const auto& material = (*materials)[m];
+        if (!items[m])
+            continue;
         if (m < record.size()) {
             const auto& amounts = record[m];
             for (std::size_t j = 0; j < amounts.size() && j <= std::size_t(std::numeric_limits<std::int16_t>::max()); ++j)
-                stock.CreditStock(material.text, TCreditTarget::Chosen, 0, amounts[j], send,
-                                  static_cast<std::int16_t>(j), received);
+                stock.CreditStockAt(*items[m], TCreditTarget::Chosen, 0, amounts[j], send, static_cast<std::int16_t>(j),
+                                    received);
         } else {
-            stock.CreditStock(material.text, toLast, 0, MaterialQuantity(material), send, kNoBatch, received);
+            stock.CreditStockAt(*items[m], toLast, 0, MaterialQuantity(materials[m]), send, kNoBatch, received);
         }
     }
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace zentova {
@@ -47,6 +48,14 @@ std::int16_t DispatchItem(TStockTable& stock, std::uint8_t category, std::uint8_
 // quantity per unit into the batch `toLast` chooses. Nothing happens for an item the menus lack.
 void ReceiveItem(TStockTable& stock, std::uint8_t category, std::uint8_t item, int count, TSendUpdate send,
                  TCreditTarget toLast, const DetItemArray& record, TDateTime received);
+
+// The table positions of a materials list's items (none for a name the table lacks).
+using TMaterialItems = std::vector<std::optional<std::size_t>>;
+TMaterialItems MaterialItems(const TStockTable& stock, const TStringList& materials);
+// ReceiveItem for a materials list whose items were found beforehand, for a caller that gives
+// back many units while the table's items stay where they are (the summary replay).
+void ReceiveMaterials(TStockTable& stock, const TStringList& materials, const TMaterialItems& items, int count,
+                      TSendUpdate send, TCreditTarget toLast, const DetItemArray& record, TDateTime received);
 
 // Checks that the lines after the order's new-lines marker can be served, with the stock of the
 // reversed lines given back first; a commit runs a trial first and then takes the stock for

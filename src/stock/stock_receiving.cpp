@@ -2,7 +2,6 @@
 #include "stock/stock_receiving.h"
 
 #include "common/number_text.h"
-#include "common/rounding.h"
 #include "sales/transaction_file.h"
 
 namespace zentova {
@@ -14,12 +13,12 @@ TEditorCommit bedboxExit(TStockTable& stock, const std::string& name, const std:
     const auto found = stock.FindStock(name);
     result.item = found ? *found : stock.AppendItem(name);
 
-    const double unitPrice = StrToDouble(priceText);
+    const double unitPrice = BatchPrice(StrToDouble(priceText));
     const auto& batches = stock.Item(result.item).Batches;
     result.batch = batches.size();
     if (choice == TBatchChoice::ReuseSamePrice)
         for (std::size_t j = 0; j < batches.size(); ++j)
-            if (RoundTo(-2, batches[j].UnitPrice) == RoundTo(-2, unitPrice)) {
+            if (SamePrice(batches[j].UnitPrice, unitPrice)) {
                 result.batch = j;
                 break;
             }

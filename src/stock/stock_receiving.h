@@ -27,8 +27,8 @@ struct TEditorCommit {
 };
 
 // The editor commit: makes sure an item named `name` exists (a new one is listed, without
-// batches) and has a batch at the price read from `priceText` (a new batch holds nothing and is
-// dated now), gives the item the unit `unitIndex` and selects it.
+// batches) and has a batch at the price read from `priceText` (the same price by SamePrice; a new
+// batch is priced BatchPrice of it, holds nothing and is dated now), gives the item the unit `unitIndex` and selects it.
 TEditorCommit bedboxExit(TStockTable& stock, const std::string& name, const std::string& priceText,
                          std::uint8_t unitIndex, TBatchChoice choice);
 

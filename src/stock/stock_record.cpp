@@ -4,7 +4,34 @@
 #include "common/number_text.h"
 #include "common/text_utils.h"
 
+#include <cmath>
+
 namespace zentova {
+
+namespace {
+
+// Prices this far from zero are whole cents already, and beyond what 64 bits of cents hold; they
+// and prices that are not numbers stay as they are.
+constexpr double kWholeCentsFrom = 1e15;
+
+bool HasCents(double price)
+{
+    return std::isfinite(price) && std::fabs(price) < kWholeCentsFrom;
+}
+
+} // namespace
+
+double BatchPrice(double price)
+{
+    return HasCents(price) ? ShownMoney(price) : price;
+}
+
+bool SamePrice(double a, double b)
+{
+    if (HasCents(a) && HasCents(b))
+        return ShownCents(a) == ShownCents(b);
+    return a == b;
+}
 
 std::string UnitText(std::uint8_t unitIndex)
 {
@@ -33,8 +60,13 @@ std::string QuantityWithUnit(double quantity, std::uint8_t unitIndex)
 
 std::string StockLookupName(const std::string& name)
 {
+    return std::string(StockLookupView(name));
+}
+
+std::string_view StockLookupView(std::string_view name)
+{
     const auto dash = name.find('-');
-    if (dash == std::string::npos)
+    if (dash == std::string_view::npos)
         return name;
     // Keep up to two positions before the "-", that is without the blank in front of it.
     return name.substr(0, dash >= 1 ? dash - 1 : 0);

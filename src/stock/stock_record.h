@@ -64,6 +64,14 @@ inline bool IsPositiveQuantity(double quantity) { return quantity > kStockEpsilo
 inline bool IsNegativeQuantity(double quantity) { return quantity < -kStockEpsilon; }
 inline bool IsOneQuantity(double quantity) { return IsZeroQuantity(quantity - 1); }
 
+// A batch is priced to the cent. Every price that becomes a batch's price goes through
+// BatchPrice, and every price compared with a batch's through SamePrice: both take the cents the
+// price shows ("0.00", half away from zero), so that the batch the editor commit opens from the
+// price's text is the batch a credit at that price finds (2.525 is 2.53 for both), and a report
+// lists what the staff see. Purchase records keep the price as it was given.
+double BatchPrice(double price);
+bool SamePrice(double a, double b);
+
 // The plain sum of the batches' quantities.
 double TotalQuantity(const stockrec& item);
 
@@ -76,6 +84,8 @@ std::string QuantityWithUnit(double quantity, std::uint8_t unitIndex);
 // Everything from two characters before the first "-" on is dropped (the "-" and the blank in
 // front of it); a name without "-" is used whole.
 std::string StockLookupName(const std::string& name);
+// The same part, within `name`.
+std::string_view StockLookupView(std::string_view name);
 
 // Case-blind equality of single-byte names, without building lower-case copies.
 bool SameStockName(std::string_view a, std::string_view b);

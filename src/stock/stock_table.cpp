@@ -2,7 +2,6 @@
 #include "stock/stock_table.h"
 
 #include "common/exception.h"
-#include "common/rounding.h"
 #include "common/text_utils.h"
 #include "stock/stock_file.h"
 #include "stock/stock_messages.h"
@@ -20,11 +19,6 @@ namespace {
 // much above it.
 constexpr double kMostBelowZero = -2147483648.0;
 constexpr double kMostPassedOn = 2147483647.0;
-
-bool SamePrice(double a, double b)
-{
-    return RoundTo(-2, a) == RoundTo(-2, b);
-}
 
 } // namespace
 
@@ -44,11 +38,22 @@ void TStockTable::SetHooks(TStockHooks hooks)
     m_hooks = std::move(hooks);
 }
 
+std::size_t TStockTable::TNameHash::operator()(std::string_view name) const
+{
+    // FNV-1a over the lower-case bytes.
+    std::size_t hash = 14695981039346656037ull;
+    for (const char character : name) {
+        hash ^= static_cast<unsigned char>(LowerCase(character));
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
 void TStockTable::RebuildNameIndex() const
 {
     m_nameIndex.clear();
     for (std::size_t index = 0; index < m_items.size(); ++index)
-        m_nameIndex.emplace(LowerCase(m_items[index].Name), index);
+        m_nameIndex.emplace(m_items[index].Name, index);
     m_nameIndexStale = false;
 }
 
@@ -56,15 +61,14 @@ std::optional<std::size_t> TStockTable::FindStock(const std::string& name) const
 {
     if (m_nameIndexStale)
         RebuildNameIndex();
-    const std::string wanted = StockLookupName(name);
-    const std::string key = LowerCase(wanted);
-    const auto known = m_nameIndex.find(key);
+    const std::string_view wanted = StockLookupView(name);
+    const auto known = m_nameIndex.find(wanted);
     if (known != m_nameIndex.end() && known->second < m_items.size() &&
         SameStockName(m_items[known->second].Name, wanted))
         return known->second;
     for (std::size_t index = 0; index < m_items.size(); ++index)
         if (SameStockName(m_items[index].Name, wanted)) {
-            m_nameIndex[key] = index;
+            m_nameIndex.insert_or_assign(std::string(wanted), index);
             return index;
         }
     return std::nullopt;
@@ -159,12 +163,20 @@ bool TStockTable::DebitStock(const std::string& name, detarray& amounts, TSendUp
 void TStockTable::CreditStock(const std::string& name, TCreditTarget toLast, double unitPrice, double quantity,
                               TSendUpdate send, std::int16_t batchIndex, TDateTime received)
 {
-    const auto found = FindStock(name);
-    if (!found)
+    if (const auto found = FindStock(name))
+        CreditStockAt(*found, toLast, unitPrice, quantity, send, batchIndex, received);
+}
+
+void TStockTable::CreditStockAt(std::size_t index, TCreditTarget toLast, double unitPrice, double quantity,
+                                TSendUpdate send, std::int16_t batchIndex, TDateTime received)
+{
+    if (index >= m_items.size())
         return;
-    stockrec& item = Touch(*found);
+    stockrec& item = Touch(index);
     auto& batches = item.Batches;
-    const stockprrecarray previous = batches;
+    // Only an update to the server needs the batches as they were.
+    const bool sending = send == TSendUpdate::Yes && IsNetworkClient();
+    const stockprrecarray previous = sending ? batches : stockprrecarray();
 
     // A batch below zero is filled first; only what it holds above zero goes on.
     double toPlace = quantity;
@@ -189,7 +201,7 @@ void TStockTable::CreditStock(const std::string& name, TCreditTarget toLast, dou
         target = static_cast<std::size_t>(priced - batches.begin());
     }
     if (target == batches.size())
-        batches.push_back({0, RoundTo(-2, unitPrice), Now()});
+        batches.push_back({0, BatchPrice(unitPrice), Now()});
 
     batches[target].Quantity += toPlace;
     if (item.Listed == 0 && !IsZeroQuantity(TotalQuantity(item))) {
@@ -198,7 +210,8 @@ void TStockTable::CreditStock(const std::string& name, TCreditTarget toLast, dou
     }
     if (received > 0)
         batches[target].Received = received;
-    SendUpdateToServer(send, *found, previous);
+    if (sending)
+        SendUpdateToServer(send, index, previous);
 }
 
 void TStockTable::LoadStock(const std::string& code)
@@ -259,7 +272,7 @@ std::size_t TStockTable::AppendItem(const std::string& name)
     stockrec item;
     item.Name = SalesStockFilter(name);
     item.Listed = 1;
-    m_nameIndex.emplace(LowerCase(item.Name), m_items.size());
+    m_nameIndex.emplace(item.Name, m_items.size());
     m_items.push_back(std::move(item));
     RefreshStock();
     return m_items.size() - 1;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -102,12 +103,16 @@ public:
 
     // Puts `quantity` back: into the first batch below zero first (what it leaves above zero goes
     // on), then into the last batch, the batch at `batchIndex` (when not kNoBatch), or the first
-    // batch whose price equals `unitPrice` to the cent. A missing target batch is opened at
-    // `unitPrice`; an index beyond the batches means the last batch. An unlisted item that holds
+    // batch at the same price as `unitPrice` (SamePrice). A missing target batch is opened at
+    // BatchPrice(`unitPrice`); an index beyond the batches means the last batch. An unlisted item that holds
     // stock afterwards is listed again; `received` above zero re-dates the target batch. A name
     // that matches no item is ignored.
     void CreditStock(const std::string& name, TCreditTarget toLast, double unitPrice, double quantity,
                      TSendUpdate send, std::int16_t batchIndex, TDateTime received);
+    // The same for the item at `index` of the table, for a caller that looked it up once for
+    // many credits.
+    void CreditStockAt(std::size_t index, TCreditTarget toLast, double unitPrice, double quantity, TSendUpdate send,
+                       std::int16_t batchIndex, TDateTime received);
 
     // Takes back on the server what `changes` (oldest first) told it: a client whose own changes
     // are dropped unsaved sends, newest first, the update from each change's after to its before.
@@ -173,9 +178,18 @@ private:
     TSnapshotMode m_snapshotMode = TSnapshotMode::TouchedItems;
     // Open snapshots, oldest first.
     std::vector<TStockSnapshot*> m_snapshots;
-    // Lower-case name to the first item of that name. Every answer is checked against the item,
-    // so an entry made stale by a restored snapshot or a direct change only costs a scan.
-    mutable std::unordered_map<std::string, std::size_t> m_nameIndex;
+    // Case-blind hashing and equality of names, so that a lookup needs no lower-case copy.
+    struct TNameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const;
+    };
+    struct TNameEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const { return SameStockName(a, b); }
+    };
+    // Name (ignoring case) to the first item of that name. Every answer is checked against the
+    // item, so an entry made stale by a restored snapshot or a direct change only costs a scan.
+    mutable std::unordered_map<std::string, std::size_t, TNameHash, TNameEqual> m_nameIndex;
     mutable bool m_nameIndexStale = true;
 };
 

@@ -6,14 +6,17 @@
 #include "shell/screen_flow.h"
 #include "shell/ui/main_window.h"
 #include "stock/stock_table.h"
+#include "sales/transaction_file.h"
 #include "store/settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimeEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -95,7 +98,25 @@ TEST(SummaryScreenTest, ReportsModuleGeneratesTheChosenReport)
     panel->report->setCurrentIndex(static_cast<int>(TSummaryKind::CashUpTotals));
     EXPECT_EQ(terminal.Main().Settings().Record().summaryReport, 4);
     panel->saveAndClose->setChecked(false);
+    // While the report runs the window is a tool window titled as the generator, on top.
+    QWidget* window = panel->window();
+    const Qt::WindowFlags flags = window->windowFlags();
+    std::vector<std::pair<Qt::WindowFlags, QString>> whileRunning;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!panel->isEnabled())
+            whileRunning.emplace_back(window->windowFlags(), window->windowTitle());
+    });
+    watch.start(0);
     terminal.Press("sumshwbtn");
+    watch.stop();
+    ASSERT_FALSE(whileRunning.empty());
+    EXPECT_TRUE(whileRunning.front().first.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(whileRunning.front().first & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_EQ(whileRunning.front().second, "Zentova Report Generator");
+    EXPECT_EQ(window->windowFlags(), flags);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Zentova Summary Viewer");
     EXPECT_TRUE(panel->isEnabled());
     EXPECT_EQ(panel->progress->value(), panel->progress->maximum());
     ASSERT_FALSE(screen.Writer().ShownPath().empty());
@@ -137,6 +158,48 @@ TEST(SummaryScreenTest, ReportsModuleGeneratesTheChosenReport)
     terminal.Press("sumdonebtn");
     EXPECT_EQ(terminal.Screen(), TScreenCode::Main);
     EXPECT_EQ(screen.History(), nullptr);
+}
+
+// The screen shows before the history has loaded and answers meanwhile: "Generate" waits for
+// the history, and "Done" leaves at once, the history being dropped when it arrives.
+TEST(SummaryScreenTest, ScreenIsUsableWhileTheHistoryLoads)
+{
+    TPrivateDocuments documents;
+    TTerminalFixture terminal(ReportsTerminal());
+    ASSERT_EQ(terminal.Screen(), TScreenCode::Main);
+    WriteShop(terminal);
+    // Enough sales for the load to let events run several times.
+    TTransArray sales;
+    for (std::uint32_t n = 0; n < 5000; ++n) {
+        transrec sale = Sale(Date() + 0.3, 1, {Line(0, 1)});
+        sale.number = n + 1;
+        sales.Add(std::move(sale));
+    }
+    WriteTransArray(sales, "DAT", 5000);
+
+    TSummaryScreen& screen = terminal.Main().SummaryScreen();
+    bool sawLoading = false;
+    QTimer whileLoading;
+    QObject::connect(&whileLoading, &QTimer::timeout, [&] {
+        if (terminal.Screen() != TScreenCode::Sum)
+            return;
+        whileLoading.stop();
+        sawLoading = screen.Panel()->isVisible() && !screen.Panel()->generate->isEnabled() && screen.History() == nullptr;
+        terminal.Press("sumdonebtn");
+    });
+    whileLoading.start(0);
+    terminal.Press("bmlab1area");
+    EXPECT_TRUE(sawLoading);
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Main);
+    EXPECT_FALSE(screen.Panel()->isVisible());
+    EXPECT_EQ(screen.History(), nullptr);
+
+    // Entered again and left alone, the screen gets its history and "Generate" comes on.
+    terminal.Press("bmlab1area");
+    ASSERT_EQ(terminal.Screen(), TScreenCode::Sum);
+    ASSERT_NE(screen.History(), nullptr);
+    EXPECT_EQ(screen.History()->sales.size(), 5000u);
+    EXPECT_TRUE(screen.Panel()->generate->isEnabled());
 }
 
 // A report that cannot be saved tells the staff and stays open to be shown.

@@ -178,15 +178,28 @@ TSummaryScreen::~TSummaryScreen() = default;
 
 void TSummaryScreen::Enter(TScreenCode)
 {
+    // The screen shows at once and stays usable while the history loads: the load lets events
+    // run between its parts, and "Generate" waits for it. A "Done" meanwhile leaves, and the
+    // history is dropped when it arrives.
+    const std::uint64_t entry = ++m_entries;
+    m_history.reset();
+    m_panel->generate->setEnabled(false);
+    const TDateTime now = Now();
     const TSettingsRecord& record = m_settings.Record();
-    TLoadProgress progress(m_panel->progress);
-    m_history = PreLoadSummary(Now(), record.maxLookBackDays, &progress);
-    m_panel->firstDate->setMinimumDate(ToQDate(m_history->lookBack));
-    m_panel->lastDate->setMinimumDate(ToQDate(m_history->lookBack));
+    const QDate lookBack = ToQDate(LookBackDate(now, record.maxLookBackDays));
+    m_panel->firstDate->setMinimumDate(lookBack);
+    m_panel->lastDate->setMinimumDate(lookBack);
     InitSummary();
     m_flow.SetBack(TScreenCode::Main);
     ShellWindows().Interchange(m_panel, kSummaryScreenTitle);
     PlaceWindow();
+
+    TLoadProgress progress(m_panel->progress);
+    TSummaryHistory history = PreLoadSummary(now, record.maxLookBackDays, &progress);
+    if (entry != m_entries || !m_panel->isVisible())
+        return;
+    m_history = std::move(history);
+    m_panel->generate->setEnabled(true);
 }
 
 void TSummaryScreen::PlaceWindow()
@@ -202,6 +215,8 @@ void TSummaryScreen::PlaceWindow()
 
 bool TSummaryScreen::Leave(TScreenCode)
 {
+    // A history still loading is dropped when it arrives.
+    ++m_entries;
     m_timer->stop();
     if (QWidget* window = m_panel->window(); window && window != m_panel) {
         m_settings.Record().summaryLeft = window->x();
@@ -276,14 +291,27 @@ void TSummaryScreen::sumshwbtnClick()
                          m_panel->saveAndClose->isEnabled() && m_panel->saveAndClose->isChecked()});
     QWidget* window = m_panel->window();
     const QString title = window->windowTitle();
+    const Qt::WindowFlags flags = window->windowFlags();
+    // While the report runs the window is the report generator: a tool window that stays on top.
+    const bool ownWindow = window != m_panel;
+    if (ownWindow) {
+        window->setWindowFlags(flags | Qt::Tool | Qt::WindowStaysOnTopHint);
+        window->show();
+    }
     window->setWindowTitle(kReportGeneratorTitle);
     PlaceWindow();
     m_panel->setEnabled(false);
     m_panel->progress->setValue(0);
-    // The panel comes back whatever the report does.
-    const std::unique_ptr<void, std::function<void(void*)>> restore(m_panel, [this, window, title](void*) {
+    // The panel and the window come back whatever the report does.
+    const std::unique_ptr<void, std::function<void(void*)>> restore(m_panel, [this, window, title, flags, ownWindow](void*) {
         m_panel->setEnabled(true);
         window->setWindowTitle(title);
+        if (ownWindow) {
+            const QPoint place = window->pos();
+            window->setWindowFlags(flags);
+            window->move(place);
+            window->show();
+        }
     });
 
     m_writer.SetCurrencySymbol(m_settings.CurrencySymbol());

@@ -13,6 +13,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -92,6 +93,8 @@ private:
     TSummaryPanel* m_panel;
     QTimer* m_timer;
     std::optional<TSummaryHistory> m_history;
+    // Counts entries and leavings, so that a load that outlived its entry knows it.
+    std::uint64_t m_entries = 0;
     bool m_initialising = false;
 };
 
