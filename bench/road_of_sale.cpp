@@ -252,7 +252,6 @@ public:
         m_stock.SetHooks(std::move(hooks));
         m_stock.LoadStock("SCN");
         m_tables.SetTransactionCounter(LoadTransactionFiles(TTerminalRole::Standalone).sales);
-        m_dispatch.saveStock = [this] { m_stock.SaveStock("SCN"); };
         m_dispatch.leaveSaleScreen = [this] { m_tables.EditCurrentOrder().Clear(); };
         m_dispatch.printReceipt = [this](const transrec& record, const std::string& title) {
             m_titles.push_back(title);

@@ -526,6 +526,10 @@ void TTerminalSync::SendAllThrough(TSocket client)
         for (std::size_t item = 0; item < m_parts.stock->Count() && item <= 0xFFFF; ++item)
             m_parts.stock->SendStockLineThrough([&](const std::string& line) { SendTo(client, line); },
                                                 static_cast<std::uint16_t>(item));
+    // The order counter is never stored, so a terminal that joins starts it at 0: it learns the
+    // numbers given out so far as one difference.
+    if (m_parts.tables && m_parts.tables->OrderCounter() != 0)
+        SendTo(client, WriteCounterChange(TNetCode::OrderCounter, static_cast<std::int32_t>(m_parts.tables->OrderCounter())));
 }
 
 void TTerminalSync::RequestWrite()

@@ -66,6 +66,9 @@ bool TPaymentRun::Run()
 {
     if (m_hooks.acquireWriteGrant)
         m_hooks.acquireWriteGrant();
+    // The others learn only the step of one: they take the file's counter when they pay.
+    if (m_hooks.storedCounter)
+        m_tables.SetTransactionCounter(m_hooks.storedCounter());
     m_tables.ChangeTmax(m_tables.TransactionCounter() + 1);
     ResetFields();
     if (m_hooks.showPaymentPanel)

@@ -70,6 +70,10 @@ struct TPaymentHooks {
     // A client terminal asks the server for the write grant and waits for it, and releases it.
     std::function<void()> acquireWriteGrant;
     std::function<void()> releaseWriteGrant;
+    // The sales counter as the shared sales file holds it, read once the write is granted: the
+    // run numbers from it rather than from what this terminal last heard, so that a terminal
+    // that started or joined late never gives out a number already in the file.
+    std::function<std::uint32_t()> storedCounter;
     // Saves the paid sale; the fields and the payment type are those confirmed.
     std::function<void(const TPaymentFields& fields, const std::string& paymentType)> dispatchGo;
 };

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unordered_map>
 
 namespace zentova {
 
@@ -140,8 +141,10 @@ struct TTailPlace {
     std::uint64_t end = kTransHeaderSize;
 };
 
+// True when the hint fits the file: `last` then holds the last record (untouched for a file
+// without records).
 bool TailHintHolds(TFileChannel& file, const std::string& path, const TTransTail& hint, std::uint32_t count,
-                   TTransExtension extension)
+                   TTransExtension extension, transrec& last)
 {
     if (hint.inode != FileInode(path) || hint.count != count || hint.end > file.FileSize() ||
         hint.lastStart < kTransHeaderSize || hint.lastStart > hint.end)
@@ -152,7 +155,6 @@ bool TailHintHolds(TFileChannel& file, const std::string& path, const TTransTail
         return false;
     file.Seek(hint.lastStart);
     TTransRecordReader reader(file, extension);
-    transrec last;
     return reader.Next(last) && reader.RecordEnd() == hint.end;
 }
 
@@ -182,7 +184,8 @@ std::optional<TTailPlace> LocateTail(TFileChannel& file, const std::string& path
                                      TTransExtension extension)
 {
     TTailPlace place;
-    if (const auto hint = ReadTransTail(path); hint && TailHintHolds(file, path, *hint, count, extension)) {
+    transrec last;
+    if (const auto hint = ReadTransTail(path); hint && TailHintHolds(file, path, *hint, count, extension, last)) {
         place = {count, hint->lastStart, hint->end};
     } else {
         file.Seek(kTransHeaderSize);
@@ -292,8 +295,35 @@ private:
     TTransArray& m_list;
 };
 
+namespace {
+
+// A record's identity: its number, moment, table, user, menu version and lines, hashed. Two
+// sales alike in all of them are one sale written twice.
+std::uint64_t RecordIdentity(const transrec& record)
+{
+    std::string key;
+    const auto add = [&key](const auto& value) { key.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    add(record.number);
+    add(record.dateTime);
+    add(record.menuVersion);
+    add(record.table);
+    add(record.gratuity);
+    add(record.tendered);
+    key += record.user;
+    key += '\0';
+    for (const tordlistitem& line : record.order.lines) {
+        add(line.category);
+        add(line.item);
+        add(line.value);
+    }
+    return std::hash<std::string>{}(key);
+}
+
+} // namespace
+
 void TTransArray::Remove(std::size_t index)
 {
+    m_removed.push_back(RecordIdentity(m_records[index]));
     m_records.erase(m_records.begin() + static_cast<std::ptrdiff_t>(index));
     for (auto& leftOut : m_leftOut)
         if (leftOut.before > index)
@@ -310,6 +340,28 @@ void TTransArray::ForEachInFileOrder(const std::function<void(const transrec&)>&
     }
     for (; leftOut != m_leftOut.end(); ++leftOut)
         visit(leftOut->record);
+}
+
+std::size_t TTransArray::KeepAppendedSince(const TTransArray& fresh)
+{
+    // How often each record was seen when the list was read; each copy in the fresh read
+    // accounts for one, and what is left over is new.
+    std::unordered_map<std::uint64_t, std::size_t> seen;
+    ForEachInFileOrder([&seen](const transrec& record) { ++seen[RecordIdentity(record)]; });
+    for (const std::uint64_t removed : m_removed)
+        ++seen[removed];
+    std::size_t added = 0;
+    fresh.ForEachInFileOrder([&](const transrec& record) {
+        const auto known = seen.find(RecordIdentity(record));
+        if (known != seen.end() && known->second > 0) {
+            --known->second;
+            return;
+        }
+        Add(record);
+        ++added;
+    });
+    m_counter = std::max(m_counter, fresh.Counter());
+    return added;
 }
 
 namespace {
@@ -450,6 +502,51 @@ void AddTransDirect(const transrec& record, const std::string& code, std::uint32
     WriteHeader(file, counter, tail.count);
     file.Close();
     WriteTransTail(path, {FileInode(path), tail.count, tail.lastStart, tail.end});
+}
+
+bool TakeBackTrans(const transrec& record, const std::string& code, std::uint32_t counter)
+{
+    const std::string path = DynCompat(code);
+    TFileChannel file;
+    if (!file.OpenReadIfExists(path) || CurrentExtension() != TTransExtension::Present)
+        return false;
+    const THeader header = ReadHeader(file);
+    const auto place = header.count > 0 ? LocateTail(file, path, header.count, TTransExtension::Present) : std::nullopt;
+    if (!place)
+        return false;
+    file.Seek(place->lastStart);
+    TTransRecordReader reader(file, TTransExtension::Present);
+    transrec last;
+    if (!reader.Next(last) || RecordIdentity(last) != RecordIdentity(record))
+        return false;
+    file.Close();
+    // The hint names the record taken back; the next append finds its place by reading.
+    RemoveTransTail(path);
+    TFileChannel append;
+    append.OpenAppend(path);
+    // The header first: once it counts one fewer, the record is a torn tail whatever happens.
+    WriteHeader(append, counter, header.count - 1);
+    append.Flush();
+    append.Truncate(place->lastStart);
+    append.Close();
+    return true;
+}
+
+std::uint32_t StoredCounter(const std::string& code)
+{
+    const std::string path = DynCompat(code);
+    TFileChannel file;
+    if (!file.OpenReadIfExists(path))
+        return 0;
+    const THeader header = ReadHeader(file);
+    std::uint32_t counter = header.counter;
+    if (header.count == 0 || CurrentExtension() != TTransExtension::Present)
+        return counter;
+    transrec last;
+    if (const auto hint = ReadTransTail(path);
+        hint && TailHintHolds(file, path, *hint, header.count, TTransExtension::Present, last))
+        counter = std::max(counter, last.number);
+    return counter;
 }
 
 void WriteTransArray(const TTransArray& list, const std::string& code, std::uint32_t counter, TTransProgress* progress)

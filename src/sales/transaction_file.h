@@ -46,7 +46,8 @@ public:
 
     // Appends a transaction after every record of the list, the left-out ones included.
     void Add(transrec record) { m_records.push_back(std::move(record)); }
-    // Removes one transaction; the left-out records keep their places.
+    // Removes one transaction; the left-out records keep their places. The list remembers it,
+    // so that reading the file again does not bring it back (KeepAppendedSince).
     void Remove(std::size_t index);
 
     // The counter to continue with: the file's, raised over any repaired numbers.
@@ -57,6 +58,11 @@ public:
 
     // Every record in file order: the list's and the left-out ones.
     void ForEachInFileOrder(const std::function<void(const transrec&)>& visit) const;
+
+    // `fresh` is the same file read again: the records it holds beyond those this list read
+    // (kept, left out or removed since) were appended meanwhile, by this terminal or another,
+    // and join the list at its end in file order. Returns how many joined.
+    std::size_t KeepAppendedSince(const TTransArray& fresh);
 
 private:
     friend class TTransArrayBuilder;
@@ -69,6 +75,8 @@ private:
 
     std::vector<transrec> m_records;
     std::vector<TLeftOut> m_leftOut;
+    // What identifies each removed transaction (RecordIdentity).
+    std::vector<std::uint64_t> m_removed;
     std::uint32_t m_counter = 0;
     std::uint32_t m_headerCount = 0;
 };
@@ -101,6 +109,16 @@ TTransArray ReadTransArray(const std::string& code, const TTransReadOptions& opt
 // one; an earlier crash's torn tail is cut off first. The time taken does not depend on the
 // file's size.
 void AddTransDirect(const transrec& record, const std::string& code, std::uint32_t counter);
+
+// The counter a file holds now: its header's, or the last record's number when that is higher
+// (read through the tail hint; without one the header alone answers). The sales counter is read
+// this way under the write token, since the other terminals append to the same file.
+std::uint32_t StoredCounter(const std::string& code);
+
+// Takes back the append of `record` when it is the file's last committed record: the header
+// counts one record fewer under `counter`, then the file ends where it ended before. For a sale
+// whose other half could not be saved. False (nothing changed) when the last record is another.
+bool TakeBackTrans(const transrec& record, const std::string& code, std::uint32_t counter);
 
 // Rewrites the file from the list (with its left-out records) and `counter`, atomically. The
 // stock file belongs to a later layer: callers save it afterwards.

@@ -235,11 +235,16 @@ void ReadStockFile(const std::string& code, stockarray& items)
 
 void WriteStockFile(const std::string& code, const stockarray& items)
 {
+    WriteStockFileAt(DynCompat(code), items);
+}
+
+void WriteStockFileAt(const std::string& path, const stockarray& items)
+{
     for (const auto& item : items)
         if (item.Batches.size() >= kEndOfBatches)
             throw ERangeError("Too many batches in inventory item " + item.Name + ".");
     TFileChannel file;
-    file.OpenRewrite(DynCompat(code));
+    file.OpenRewrite(path);
     for (const auto& item : items)
         WriteItem(file, item);
     file.Close();

@@ -23,5 +23,7 @@ void ReadStockFile(const std::string& code, stockarray& items);
 // with 65535 batches or more cannot be written (its batch numbers would reach the end mark) and
 // raises ERangeError before the file changes.
 void WriteStockFile(const std::string& code, const stockarray& items);
+// The same into the file at `path`.
+void WriteStockFileAt(const std::string& path, const stockarray& items);
 
 } // namespace zentova

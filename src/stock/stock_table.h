@@ -123,6 +123,8 @@ public:
     void LoadStock(const std::string& code);
     // Rewrites the file of `code` from the table; does nothing on a network client.
     void SaveStock(const std::string& code) const;
+    // Whether this terminal writes the stock file: not a network client, whose server does.
+    bool KeepsStockFile() const { return !IsNetworkClient(); }
 
     // Rebuilds the inventory list from the table. The selected item stays selected while it is
     // listed.

@@ -200,6 +200,8 @@ TEST_F(TerminalSync, AJoiningClientGetsEverythingOnceBeforeLaterChanges)
     a.sync->SendLanActiveThrough(0);
     ASSERT_TRUE(PumpUntil([&] { return server.users.Users()[0].signedIn && server.tablesObject.Order(2).owner == 0; }));
     server.stock.MutableItems()[0].Batches[1].Quantity = 42;
+    // Orders numbered before the join: the joiner, whose count starts at 0, goes on after them.
+    server.tablesObject.SetOrderCounter(9);
 
     TTerminal& joiner = AddClient();
     joiner.stock.MutableItems()[0].Batches[1].Quantity = 0;
@@ -217,6 +219,8 @@ TEST_F(TerminalSync, AJoiningClientGetsEverythingOnceBeforeLaterChanges)
     EXPECT_EQ(joiner.stock.Item(0).Batches[1].UnitPrice, 2.5);
     // Free tables are not sent.
     EXPECT_EQ(joiner.tablesObject.Order(5), ordlisttype{});
+    EXPECT_EQ(joiner.tablesObject.OrderCounter(), 9u);
+    EXPECT_EQ(a.tablesObject.OrderCounter(), 0u) << "the answer goes to the joiner alone";
 }
 
 TEST_F(TerminalSync, CounterAndStockChangesAddUpOnEveryTerminal)

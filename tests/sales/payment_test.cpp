@@ -159,6 +159,8 @@ protected:
         hooks.dispatchGo = [this](const TPaymentFields& fields, const std::string& type) {
             m_saved.push_back({fields, type, m_tables.TransactionCounter()});
         };
+        if (m_stored)
+            hooks.storedCounter = [this] { return *m_stored; };
         TPaymentRun run(m_tables, std::move(types), promptGratuity, hooks);
         const bool paid = run.Run();
         EXPECT_TRUE(run.PaymentType().empty());
@@ -190,6 +192,8 @@ protected:
     std::vector<TAsked> m_asked;
     std::vector<std::pair<std::string, std::string>> m_summary;
     std::vector<TSaved> m_saved;
+    // The shared sales file's counter, when the run reads one.
+    std::optional<std::uint32_t> m_stored;
 };
 
 using enum TKeypadPicture;
@@ -318,6 +322,25 @@ TEST_F(PaymentRunTest, TwoPaymentsGiveConsecutiveNumbers)
     EXPECT_EQ(m_saved[0].type, "Card");
     EXPECT_EQ(m_saved[1].counter, 43u);
     EXPECT_EQ(m_saved[1].type, "Cash");
+}
+
+// Other terminals appended while this one heard nothing of it (it joined late), or this one
+// heard of a payment that never reached the file: the number follows the file either way, and
+// a cancel leaves the file's counter.
+TEST_F(PaymentRunTest, TheNumberFollowsTheSharedFilesCounter)
+{
+    for (const std::uint32_t stored : {47u, 38u}) {
+        m_saved.clear();
+        m_stored = stored;
+        m_choices = {0};
+        m_answers = {{true, 0}, {true, 11}, {true, 0}};
+        EXPECT_TRUE(Run({"Cash", "Card"}, true));
+        ASSERT_EQ(m_saved.size(), 1u);
+        EXPECT_EQ(m_saved[0].counter, stored + 1);
+        m_choices = {std::nullopt};
+        EXPECT_FALSE(Run({"Cash", "Card"}, true));
+        EXPECT_EQ(m_tables.TransactionCounter(), stored);
+    }
 }
 
 TEST(PayShowThreadTest, TheRunWaitsForTheWriteGrantAndRunsOnTheMainThread)

@@ -233,6 +233,34 @@ TEST_F(TransactionFileTest, SavingAfterAShortLookBackKeepsTheRecordsItDidNotRead
     EXPECT_EQ(m_store.Get("DAT"), FileBytes(6, {stored[0], stored[1], stored[2], stored[4], stored[5]}));
 }
 
+// A visit reads the file, reverses a sale and saves, while other terminals append: what they
+// appended stays (also a sale exactly like one already there, the same sale written twice), the
+// reversed sale does not come back, and the counter is the higher of the two reads.
+TEST_F(TransactionFileTest, SavingAVisitKeepsWhatWasAppendedSinceItsRead)
+{
+    Converted();
+    m_store.Put("DAT", FileBytes(3, {Sale(1), Sale(2, kToday - 400), Sale(3)}));
+    auto visit = ReadTransArray("DAT", {.lookBackDays = 30});
+    ASSERT_EQ(Numbers(visit), (std::vector<std::uint32_t>{1, 3}));
+    TransRemove(visit, 1, {[](const tordlistitem&, std::uint32_t) {}});
+    AddTransDirect(Sale(4), "DAT", 4);
+    AddTransDirect(Sale(4), "DAT", 4);
+    AddTransDirect(Sale(5), "DAT", 5);
+
+    EXPECT_EQ(visit.KeepAppendedSince(ReadTransArray("DAT")), 3u);
+    WriteTransArray(visit, "DAT", visit.Counter());
+    const auto stored = ReadTransArray("DAT");
+    // The second 4 reads as 5 and the 5 after it as 6, as the read repairs numbers.
+    EXPECT_EQ(Numbers(stored), (std::vector<std::uint32_t>{1, 2, 4, 5, 6}));
+    EXPECT_EQ(stored.Counter(), 6u);
+    // Read again and saved again with nothing new, the file stays as it is.
+    const std::string bytes = m_store.Get("DAT");
+    auto again = ReadTransArray("DAT");
+    EXPECT_EQ(again.KeepAppendedSince(ReadTransArray("DAT")), 0u);
+    WriteTransArray(again, "DAT", again.Counter());
+    EXPECT_EQ(m_store.Get("DAT"), bytes);
+}
+
 TEST_F(TransactionFileTest, ReversingGivesTheStockOfItemLinesBack)
 {
     Converted();
@@ -308,6 +336,23 @@ TEST_F(TransactionFileTest, AppendsKeepEachFilesOwnCounter)
     EXPECT_EQ(sales.Counter(), 2u);
     EXPECT_EQ(ReadTransArray("SPT").Counter(), 50u);
     EXPECT_EQ(ReadTransArray("SPT").size(), 1u);
+}
+
+// The counter a payment reads under the write token: the header's, or a higher last number
+// (an append by a terminal that stored a lower counter); a file without records or a missing
+// one gives what its header says.
+TEST_F(TransactionFileTest, TheStoredCounterIsTheHeadersOrTheLastNumber)
+{
+    Converted();
+    EXPECT_EQ(StoredCounter("DAT"), 0u);
+    m_store.Put("DAT", FileBytes(12, {}));
+    EXPECT_EQ(StoredCounter("DAT"), 12u);
+    AddTransDirect(Sale(13), "DAT", 13);
+    EXPECT_EQ(StoredCounter("DAT"), 13u);
+    AddTransDirect(Sale(20), "DAT", 14);
+    EXPECT_EQ(StoredCounter("DAT"), 20u);
+    AddTransDirect(Sale(21), "DAT", 30);
+    EXPECT_EQ(StoredCounter("DAT"), 30u);
 }
 
 class TRecordedProgress : public TTransProgress {

@@ -3,13 +3,19 @@
 #include "stock/sale_dispatch.h"
 
 #include "sales/transaction_file.h"
+#include "stock/stock_messages.h"
+#include "store/data_store.h"
+#include "common/stream.h"
 #include "stock_fixture.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
 namespace zentova {
 namespace {
 
+using testing::Batches;
 using testing::Item;
 using testing::Material;
 using testing::Quantities;
@@ -38,7 +44,6 @@ protected:
         m_input.gratuity = 0;
         m_input.tendered = 20;
 
-        m_hooks.saveStock = [this] { m_steps.push_back("save stock"); };
         m_hooks.markSaved = [this] { m_steps.push_back("saved"); };
         m_hooks.disableSalesMenu = [this] { m_steps.push_back("disable menu"); };
         m_hooks.leaveSaleScreen = [this] { m_steps.push_back("leave"); };
@@ -47,6 +52,15 @@ protected:
             m_printed = record;
         };
         m_hooks.loadDefaultMenu = [this] { m_steps.push_back("default menu"); };
+        m_hooks.saveFailed = [this](const std::string& text) { m_steps.push_back("not saved: " + text); };
+    }
+
+    // The buns in the stock file.
+    std::vector<double> StoredBuns() const
+    {
+        TStockTable stored;
+        stored.LoadStock("SCN");
+        return stored.Count() == 0 ? std::vector<double>{} : Quantities(stored.Item(0));
     }
 
     bool Dispatch(const TReversedItems& reversed = {})
@@ -71,7 +85,8 @@ TEST_F(SaleDispatchTest, APaidSaleTakesTheStockAndIsAppended)
     ASSERT_TRUE(Dispatch({{0, 0, {{1}}}}));
     // One bun for the new burger, one back from the reversed one.
     EXPECT_EQ(Quantities(m_stock.Item(0)), std::vector<double>{3});
-    EXPECT_EQ(m_steps, (std::vector<std::string>{"save stock", "saved", "leave", "Receipt 8", "default menu"}));
+    EXPECT_EQ(m_steps, (std::vector<std::string>{"saved", "leave", "Receipt 8", "default menu"}));
+    EXPECT_EQ(StoredBuns(), std::vector<double>{3});
 
     const TTransArray file = ReadTransArray(kSalesFileCode);
     ASSERT_EQ(file.size(), 1u);
@@ -100,6 +115,87 @@ TEST_F(SaleDispatchTest, OutOfStockWritesNothingAndGivesTheNumberBack)
     EXPECT_EQ(m_tables.CurrentOrder().lines, before);
     EXPECT_EQ(m_steps, std::vector<std::string>{"disable menu"});
     EXPECT_EQ(m_recorder.salesAlerts, std::vector<std::string>{"Bun - 1units Out Of Stock"});
+}
+
+// Either file of the sale cannot be written: the sales file, the stock file beside the stock
+// file, or the stock file's place (a rename over it fails after the sale was appended, which is
+// then taken back). Nothing of the sale stays on the disk, the stock and the order's lines are
+// as they were, the number is given back, and the staff are told why.
+TEST_F(SaleDispatchTest, AFailedSaveLeavesNeitherFileChangedAndTheOrderOpen)
+{
+    Touch(DynCompat("ERA"));
+    Touch(DynCompat("ERB"));
+    const std::string stockFile = DynCompat("SCN");
+    m_stock.SaveStock("SCN");
+    const std::string stockBytes = m_folder.Bytes("SCN");
+    struct TCase {
+        const char* name;
+        // A folder where the file is to go makes the write fail.
+        std::string blocked;
+    };
+    const TCase cases[] = {
+        {"sales file", DynCompat(kSalesFileCode)},
+        {"stock beside", stockFile + ".sale-7"},
+        {"stock in place", stockFile},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool replaced = c.blocked == stockFile;
+        if (replaced)
+            std::filesystem::rename(stockFile, stockFile + ".kept");
+        std::filesystem::create_directories(c.blocked + "/in-the-way");
+        m_steps.clear();
+        m_tables.SetTransactionCounter(7);
+        const TOrderLines before = m_tables.CurrentOrder().lines;
+        EXPECT_FALSE(Dispatch());
+        ASSERT_EQ(m_steps.size(), 1u);
+        EXPECT_EQ(m_steps[0].rfind(std::string("not saved: ") + "The sale could not be saved: ", 0), 0u) << m_steps[0];
+        EXPECT_EQ(m_tables.TransactionCounter(), 6u);
+        EXPECT_EQ(m_tables.CurrentOrder().lines, before);
+        EXPECT_EQ(Quantities(m_stock.Item(0)), std::vector<double>{3});
+        std::filesystem::remove_all(c.blocked);
+        if (replaced)
+            std::filesystem::rename(stockFile + ".kept", stockFile);
+        EXPECT_TRUE(ReadTransArray(kSalesFileCode).empty());
+        EXPECT_EQ(m_folder.Bytes("SCN"), stockBytes);
+        EXPECT_FALSE(std::filesystem::exists(stockFile + ".sale-7"));
+    }
+    // Mended, the same order is paid.
+    m_tables.SetTransactionCounter(7);
+    EXPECT_TRUE(Dispatch());
+    EXPECT_EQ(ReadTransArray(kSalesFileCode).size(), 1u);
+    EXPECT_EQ(StoredBuns(), std::vector<double>{2});
+}
+
+// A client keeps no stock file: its sale is only appended, and a failure gives the stock taken
+// back to the server as well.
+TEST_F(SaleDispatchTest, AClientsFailedSaveGivesTheServerItsStockBack)
+{
+    m_recorder.client = true;
+    std::filesystem::create_directories(DynCompat(kSalesFileCode) + "/in-the-way");
+    EXPECT_FALSE(Dispatch());
+    ASSERT_EQ(m_recorder.sent.size(), 2u);
+    // The update that took the bun and the one that gave it back.
+    EXPECT_EQ(m_recorder.sent[1], StockUpdateMessage(0, Batches({3}), Batches({2})));
+    EXPECT_EQ(Quantities(m_stock.Item(0)), std::vector<double>{3});
+    EXPECT_FALSE(std::filesystem::exists(DynCompat("SCN")));
+}
+
+// A crash between the files: the next start puts the stock written for the sale in place when
+// the sales file holds it, and drops it when it does not.
+TEST_F(SaleDispatchTest, TheNextStartCompletesOrUndoesASaleCutShort)
+{
+    const std::string stockFile = DynCompat("SCN");
+    for (const bool appended : {true, false}) {
+        SCOPED_TRACE(appended ? "appended" : "not appended");
+        m_stock.SaveStock("SCN");
+        const std::string before = m_folder.Bytes("SCN");
+        WriteFileBytes(stockFile + ".sale-9", "after the sale");
+        m_folder.Put(kSalesFileCode, std::string(appended ? "\x09" : "\x08") + std::string(7, '\0'));
+        SettleInterruptedSale();
+        EXPECT_EQ(m_folder.Bytes("SCN"), appended ? "after the sale" : before);
+        EXPECT_FALSE(std::filesystem::exists(stockFile + ".sale-9"));
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "printing/receipt_renderer.h"
 #include "net/net_key.h"
 #include "net/net_set_server.h"
+#include "net/sync_messages.h"
 #include "net/terminal_network.h"
 #include "sales/menu_versions.h"
 #include "sales/sales_state.h"
@@ -221,6 +222,15 @@ void AddSale(std::uint32_t number, TDateTime when)
     AddTransDirect(sale, "DAT", number);
 }
 
+// The terminal's sales history, entered.
+THistoryScreen& OpenSalesHistory(TTerminalFixture& terminal)
+{
+    THistoryScreen& screen = terminal.Main().HistoryScreen();
+    screen.Open("DAT", kSalesHistoryCaption);
+    EXPECT_TRUE(terminal.Main().ChangeScreen(TScreenCode::View));
+    return screen;
+}
+
 TEST(HistoryScreenTest, ReversalsReachTheFileOnlyWithSave)
 {
     TTerminalFixture terminal(TTerminalSetup().WithData("USR", UsersFile({{"Ann", 111}})));
@@ -269,6 +279,29 @@ TEST(HistoryScreenTest, ReversalsReachTheFileOnlyWithSave)
     EXPECT_EQ(terminal.Screen(), TScreenCode::Main);
     // The sale of long ago is outside the listed day but stays in the file.
     EXPECT_EQ(StoredNumbers(), (std::vector<std::uint32_t>{1, 2}));
+}
+
+// Sales other terminals append while the history is open stay when it is left, by "Finish" (which
+// saves too) as by "Save" after a reversal; the reversed sale stays gone.
+TEST(HistoryScreenTest, LeavingKeepsTheSalesAppendedMeanwhile)
+{
+    TTerminalFixture terminal(TTerminalSetup().WithData("USR", UsersFile({{"Ann", 111}})));
+    AddSale(1, Now());
+    AddSale(2, Now());
+    THistoryScreen& screen = OpenSalesHistory(terminal);
+    AddSale(3, Now());
+    terminal.Press("vfinishbtn");
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Main);
+    EXPECT_EQ(StoredNumbers(), (std::vector<std::uint32_t>{1, 2, 3}));
+
+    ASSERT_TRUE(terminal.Main().ChangeScreen(TScreenCode::View));
+    screen.List()->setCurrentItem(screen.List()->topLevelItem(1));
+    terminal.Press("vdelbtn");
+    EXPECT_EQ(ListedIds(screen), (std::vector<std::string>{"2", "4"}));
+    AddSale(4, Now());
+    terminal.Answer("Save");
+    terminal.Press("vsavearea");
+    EXPECT_EQ(StoredNumbers(), (std::vector<std::uint32_t>{1, 3, 4}));
 }
 
 TEST(HistoryScreenTest, DeleteOnTheListReversesTheSelectedSale)
@@ -393,16 +426,19 @@ TEST_F(THistoryStockTest, DontSaveKeepsTheStockThatAConfirmedOrderTook)
 // the client sends for the flour's first batch.
 class TStockUpdateServer {
 protected:
+    TStockUpdateServer()
+    {
+        QObject::connect(&m_serving, &QTimer::timeout, [this] { Serve(); });
+        m_serving.start(5);
+    }
     double FlourSentToServer()
     {
-        TSocket from{};
-        for (std::string packet = m_server.PopPacket(from); !packet.empty(); packet = m_server.PopPacket(from)) {
-            const auto message = DecodeStockMessage(packet);
-            if (message && message->kind == kStockUpdateMessage && message->index == 0 && !message->batches.empty())
-                m_flourSent += message->batches[0].Quantity;
-        }
+        Serve();
         return m_flourSent;
     }
+    // The write requests granted and the grants given back.
+    int Grants() const { return m_grants; }
+    int Releases() const { return m_releases; }
     TTerminalSetup ClientSetup() const
     {
         TTerminalSetup setup;
@@ -414,8 +450,29 @@ protected:
     }
 
 private:
+    // Counts the flour the client's stock updates move, and grants a write request at once, as
+    // a server whose write token is free.
+    void Serve()
+    {
+        TSocket from{};
+        for (std::string packet = m_server.PopPacket(from); !packet.empty(); packet = m_server.PopPacket(from)) {
+            if (MessageCode(packet) == TNetCode::RequestWrite) {
+                ++m_grants;
+                m_server.PushPacket(packet, from);
+            } else if (MessageCode(packet) == TNetCode::ConfirmWrite) {
+                ++m_releases;
+            }
+            const auto message = DecodeStockMessage(packet);
+            if (message && message->kind == kStockUpdateMessage && message->index == 0 && !message->batches.empty())
+                m_flourSent += message->batches[0].Quantity;
+        }
+    }
+
     TNetSetServer m_server{0, NetKey(ProgramVersionInfo().FileVersion), nullptr};
+    QTimer m_serving;
     double m_flourSent = 0;
+    int m_grants = 0;
+    int m_releases = 0;
 };
 
 // The same terminal as a network client of that server (the server end comes up first).
@@ -436,12 +493,15 @@ TEST_F(THistoryStockClientTest, AReversalLeftUnsavedIsTakenBackOnTheServer)
     EXPECT_EQ(Flour(), 10);
     EXPECT_TRUE(terminal.WaitUntil([&] { return FlourSentToServer() == 0; })) << FlourSentToServer();
 
-    // Saved, the reversal stands on the server too.
+    // Saved, the reversal stands on the server too; the file was rewritten holding the token.
+    EXPECT_EQ(Grants(), 0);
     OpenSalesHistory();
     terminal.Press("vdelbtn");
     terminal.Answer("Save");
     terminal.Press("vsavearea");
     ASSERT_EQ(terminal.Screen(), TScreenCode::Main);
+    EXPECT_EQ(Grants(), 1);
+    EXPECT_TRUE(terminal.WaitUntil([&] { return Releases() == 1; }));
     EXPECT_EQ(Flour(), 11);
     ASSERT_TRUE(terminal.WaitUntil([&] { return FlourSentToServer() == 1; })) << FlourSentToServer();
     EXPECT_FALSE(terminal.WaitUntil([&] { return FlourSentToServer() != 1; }, 300)) << FlourSentToServer();

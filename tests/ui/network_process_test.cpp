@@ -10,8 +10,11 @@
 #include "net/sync_messages.h"
 #include "net/terminal_sync.h"
 #include "sales/transaction_file.h"
+#include "sales/transaction_record.h"
+#include "sales/transaction_scan.h"
 #include "shell/version_info.h"
 #include "stock/stock_table.h"
+#include "store/damaged_file.h"
 #include "store/data_store.h"
 #include "store/handheld_limit.h"
 
@@ -23,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -31,13 +35,22 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
+#include <random>
 #include <set>
 #include <thread>
 #include <vector>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zentova {
 namespace {
@@ -98,8 +111,11 @@ public:
     }
     void Kill()
     {
-        ::kill(static_cast<pid_t>(m_process.processId()), SIGKILL);
+        // A process that has ended has no id (0 would name this test's own process group).
+        if (const qint64 id = m_process.processId(); id > 0 && m_process.state() != QProcess::NotRunning)
+            ::kill(static_cast<pid_t>(id), SIGKILL);
         m_process.waitForFinished(kWaitMs);
+        Poll(0);
     }
     void Stop()
     {
@@ -108,6 +124,18 @@ public:
     }
     // Stops the process where it stands (as a hung terminal would), or lets it go on.
     void Signal(int signal) { ::kill(static_cast<pid_t>(m_process.processId()), signal); }
+    // A line on the terminal's standard input: a paused or cued client goes on.
+    void Cue() { m_process.write("go\n"); }
+    // Takes the lines written so far, waiting at most `waitMs` for the first; true while the
+    // process runs.
+    bool Poll(int waitMs)
+    {
+        m_process.waitForReadyRead(waitMs);
+        while (m_process.canReadLine())
+            m_lines << QString::fromUtf8(m_process.readLine()).trimmed();
+        return m_process.state() != QProcess::NotRunning;
+    }
+    int ExitCode() const { return m_process.exitCode(); }
     // The transaction numbers this terminal reported as sold.
     std::vector<std::uint32_t> Sold() const
     {
@@ -163,6 +191,32 @@ protected:
             arguments << then;
         return std::make_unique<TDrivenTerminal>(shared, port, arguments);
     }
+    // The numbers of the sales file's records as they stand, not repaired as a read repairs
+    // them, and the header's counter; the file must be whole.
+    static std::pair<std::vector<std::uint32_t>, std::uint32_t> RawNumbers()
+    {
+        const std::vector<std::uint8_t> bytes = ReadWholeFile(DynCompat("DAT"));
+        const TTransFileScan scan = ScanTransFile(bytes, TTransExtension::Present);
+        EXPECT_TRUE(scan.Intact());
+        std::vector<std::uint32_t> numbers;
+        transrec record;
+        for (const TRecordSpan& span : scan.records) {
+            ParseTransRecord(bytes.data() + span.start, bytes.data() + span.end, scan.extension, record);
+            numbers.push_back(record.number);
+        }
+        return {numbers, scan.headerCounter};
+    }
+    // Every acknowledged sale once, every number once and rising in file order, and the header
+    // counting on from the last.
+    static void ExpectNumberedOnceInOrder(const std::vector<std::uint32_t>& sold)
+    {
+        const auto [numbers, counter] = RawNumbers();
+        for (std::size_t i = 1; i < numbers.size(); ++i)
+            EXPECT_LT(numbers[i - 1], numbers[i]) << "record " << i << " of " << numbers.size();
+        ExpectStoredOnce(numbers, sold);
+        if (!numbers.empty())
+            EXPECT_EQ(counter, numbers.back());
+    }
     // The numbers of the sales file's transactions.
     std::vector<std::uint32_t> StoredNumbers() const
     {
@@ -212,6 +266,8 @@ protected:
         return server;
     }
     QString InstanceProgram() const { return root.path() + "/Zentova"; }
+    void PayThroughAFault(const std::function<void()>& fault, const std::function<void()>& mend,
+                          const std::string& told);
 
     static inline const std::uint32_t kFirstNumber = static_cast<std::uint32_t>(::getpid()) * 100;
     const std::filesystem::file_time_type since = std::filesystem::file_time_type::clock::now();
@@ -433,11 +489,289 @@ TEST_F(NetworkProcessTest, ClientsReconnectToARestartedServerAndNothingAcknowled
     EXPECT_EQ(server->Finish(), 0);
 }
 
+// A waiter stops at the gratuity prompt of a payment: the token is held and the number raised
+// wherever that was heard. A second terminal starts only then, so it heard nothing of it, and
+// waits; the first pays, then the second sells twice: four numbers, each once, rising in the
+// file's order.
+TEST_F(NetworkProcessTest, ATerminalThatJoinsDuringAPaymentNumbersAfterIt)
+{
+    auto server = StartServer();
+    auto a = StartClient(0, 1, 2, "pause");
+    ASSERT_TRUE(a->WaitFor("holding")) << a->Lines().join('\n').toStdString();
+    auto b = StartClient(1, 2, 2, "cue");
+    ASSERT_TRUE(b->WaitFor("connected")) << b->Lines().join('\n').toStdString();
+    a->Cue();
+    ASSERT_TRUE(a->WaitFor("sold")) << a->Lines().join('\n').toStdString();
+    b->Cue();
+    EXPECT_EQ(b->Finish(), 0) << b->Lines().join('\n').toStdString();
+    EXPECT_EQ(a->Finish(), 0) << a->Lines().join('\n').toStdString();
+    std::vector<std::uint32_t> sold = a->Sold();
+    for (std::uint32_t number : b->Sold())
+        sold.push_back(number);
+    ASSERT_EQ(sold.size(), 4u);
+    ExpectNumberedOnceInOrder(sold);
+    EXPECT_EQ(RawNumbers().first.size(), 4u);
+    std::vector<std::string> receipts;
+    for (std::uint32_t number : sold)
+        receipts.push_back("Receipt " + std::to_string(number + 1));
+    testing::RemoveQueuedPdfs(receipts, since);
+    server->Stop();
+    EXPECT_EQ(server->Finish(), 0);
+}
+
+// A waiter leaves a payment at its first prompt, holding the write token. The abandon time-out
+// ends it, which gives the token back: the other waiter's payment, waiting for it, goes through.
+// The abandoned order keeps the lager confirmed before, whose stock stays taken.
+TEST_F(NetworkProcessTest, AnAbandonedPaymentEndsAndGivesTheTokenBack)
+{
+    const double lagerBefore = StoredStock("Lager");
+    auto server = StartServer();
+    auto a = StartClient(0, 1, 0, "abandon");
+    ASSERT_TRUE(a->WaitFor("holding")) << a->Lines().join('\n').toStdString();
+    auto b = StartClient(1, 2, 1);
+    ASSERT_TRUE(a->WaitFor("abandoned")) << a->Lines().join('\n').toStdString();
+    EXPECT_EQ(a->Lines().last(), "abandoned 1");
+    EXPECT_EQ(b->Finish(), 0) << b->Lines().join('\n').toStdString();
+    EXPECT_EQ(a->Finish(), 0);
+    ASSERT_EQ(b->Sold().size(), 1u);
+    ExpectNumberedOnceInOrder(b->Sold());
+    EXPECT_EQ(RawNumbers().first.size(), 1u);
+    testing::RemoveQueuedPdfs({"Receipt " + std::to_string(b->Sold()[0] + 1)}, since);
+    server->Stop();
+    EXPECT_EQ(server->Finish(), 0);
+    EXPECT_NEAR(StoredStock("Lager"), lagerBefore - 2, 1e-9);
+}
+
+// A client's sales history is open while another client sells: the visit reverses a sale and is
+// saved, and the sales made meanwhile stay in the file; the reversed one is gone, its lager back.
+TEST_F(NetworkProcessTest, AHistorySavedWhileAnotherTerminalSellsKeepsItsSales)
+{
+    const double lagerBefore = StoredStock("Lager");
+    auto server = StartServer();
+    auto a = StartClient(0, 1, 2);
+    EXPECT_EQ(a->Finish(), 0) << a->Lines().join('\n').toStdString();
+    ASSERT_EQ(a->Sold().size(), 2u);
+    TDrivenTerminal history(shared, port, QStringList{"history"});
+    ASSERT_TRUE(history.WaitFor("listing ")) << history.Lines().join('\n').toStdString();
+    EXPECT_EQ(history.Lines().last(), "listing 2");
+    auto b = StartClient(1, 2, 2);
+    ASSERT_TRUE(b->WaitFor("sold")) << b->Lines().join('\n').toStdString();
+    history.Cue();
+    ASSERT_TRUE(history.WaitFor("reversed ")) << history.Lines().join('\n').toStdString();
+    EXPECT_EQ(history.Lines().last(), "reversed " + QString::number(a->Sold()[0] + 1));
+    EXPECT_EQ(b->Finish(), 0) << b->Lines().join('\n').toStdString();
+    ASSERT_EQ(b->Sold().size(), 2u);
+    history.Cue();
+    ASSERT_TRUE(history.WaitFor("saved")) << history.Lines().join('\n').toStdString();
+    EXPECT_EQ(history.Finish(), 0);
+    const std::vector<std::uint32_t> kept{a->Sold()[1], b->Sold()[0], b->Sold()[1]};
+    ExpectNumberedOnceInOrder(kept);
+    EXPECT_EQ(RawNumbers().first, kept);
+    std::vector<std::string> receipts;
+    for (std::uint32_t number : {a->Sold()[0], a->Sold()[1], b->Sold()[0], b->Sold()[1]})
+        receipts.push_back("Receipt " + std::to_string(number + 1));
+    testing::RemoveQueuedPdfs(receipts, since);
+    server->Stop();
+    EXPECT_EQ(server->Finish(), 0);
+    EXPECT_NEAR(StoredStock("Lager"), lagerBefore - 3, 1e-9);
+}
+
+// A terminal of its own on the data folder sells a lager with "Cash Up Now" while `fault` keeps
+// its sale from being saved: the staff are told, nothing of the sale is on the disk, the till's
+// stock and counter are what the disk holds, and the sale screen is usable. Once `mend` has
+// put it right the same order is paid, and saved once.
+void NetworkProcessTest::PayThroughAFault(const std::function<void()>& fault, const std::function<void()>& mend,
+                                          const std::string& told)
+{
+    const double lagerBefore = StoredStock("Lager");
+    const std::vector<std::uint8_t> stockBefore = ReadWholeFile(DynCompat("SCN"));
+    TDrivenTerminal till(shared, port, QStringList{"till", "0", "3"});
+    ASSERT_TRUE(till.WaitFor("ready")) << till.Lines().join('\n').toStdString();
+    fault();
+    till.Cue();
+    ASSERT_TRUE(till.WaitFor("not saved ")) << till.Lines().join('\n').toStdString();
+    EXPECT_TRUE(till.Lines().last().startsWith("not saved The sale could not be saved: " + QString::fromStdString(told)))
+        << till.Lines().last().toStdString();
+    ASSERT_TRUE(till.WaitFor("counter "));
+    EXPECT_EQ(till.Lines().last(), "counter " + QString::number(StoredCounter("DAT")));
+    ASSERT_TRUE(till.WaitFor("lager "));
+    EXPECT_DOUBLE_EQ(till.Lines().last().mid(6).toDouble(), lagerBefore);
+    ASSERT_TRUE(till.WaitFor("usable")) << till.Lines().join('\n').toStdString();
+    EXPECT_TRUE(RawNumbers().first.empty());
+    EXPECT_EQ(ReadWholeFile(DynCompat("SCN")), stockBefore);
+    EXPECT_EQ(QDir(shared).entryList({"SCN.dynamic.sale-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+
+    mend();
+    till.Cue();
+    ASSERT_TRUE(till.WaitFor("sold ")) << till.Lines().join('\n').toStdString();
+    EXPECT_EQ(till.Finish(), 0);
+    ExpectNumberedOnceInOrder(till.Sold());
+    EXPECT_EQ(RawNumbers().first, std::vector<std::uint32_t>{kFirstNumber + 1});
+    EXPECT_NEAR(StoredStock("Lager"), lagerBefore - 1, 1e-9);
+    testing::RemoveQueuedPdfs({"Receipt " + std::to_string(kFirstNumber + 2)}, since);
+}
+
+TEST_F(NetworkProcessTest, ASaleThatFindsTheSalesFileUnwritableIsPaidOnceItIsMended)
+{
+    const std::string sales = DynCompat("DAT");
+    // Root writes through permissions: the file is then made read-only by a mount of its own.
+    const bool mounted = ::geteuid() == 0;
+    const auto mended = qScopeGuard([&] {
+        if (mounted)
+            ::umount2(sales.c_str(), MNT_DETACH);
+    });
+    PayThroughAFault(
+        [&] {
+            if (!mounted) {
+                ::chmod(sales.c_str(), 0444);
+                return;
+            }
+            ASSERT_EQ(::mount(sales.c_str(), sales.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+            ASSERT_EQ(::mount(nullptr, sales.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0)
+                << std::strerror(errno);
+        },
+        [&] {
+            if (mounted)
+                ::umount2(sales.c_str(), MNT_DETACH);
+            else
+                ::chmod(sales.c_str(), 0644);
+        },
+        "the data files cannot be written to");
+}
+
+TEST_F(NetworkProcessTest, ASaleThatFindsTheDiskFullIsPaidOnceThereIsRoom)
+{
+    // The data folder on a small file system of its own, with the shop's files.
+    std::vector<std::pair<QString, QByteArray>> files;
+    for (const QString& name : QDir(shared).entryList(QDir::Files)) {
+        QFile file(shared + "/" + name);
+        file.open(QIODevice::ReadOnly);
+        files.emplace_back(name, file.readAll());
+    }
+    if (::mount("tmpfs", QFile::encodeName(shared).constData(), "tmpfs", 0, "size=8m,mode=0700") != 0)
+        GTEST_SKIP() << "a small file system cannot be mounted here: " << std::strerror(errno);
+    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(shared).constData(), MNT_DETACH); });
+    for (const auto& [name, bytes] : files) {
+        QFile file(shared + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const QString filler = shared + "/filler";
+    PayThroughAFault(
+        [&] {
+            // Every byte of room taken.
+            QFile file(filler);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'f');
+            while (file.write(block) == block.size() && file.flush()) {
+            }
+            file.close();
+        },
+        [&] { QFile::remove(filler); }, "the disk is full");
+}
+
+// Three waiters sell at random on their terminals while terminals are killed (SIGKILL) at random
+// moments and started again, the server once among them. Every sale a terminal reported as
+// saved is in the file once, and the numbers rise in the file's order.
+TEST_F(NetworkProcessTest, SalesThroughRandomKillsAndRestartsAreEachStoredOnceInOrder)
+{
+    const unsigned seed = static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(std::time(nullptr));
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    auto server = StartServer();
+    struct TTill {
+        int user;
+        int table;
+        int left;
+        std::unique_ptr<TDrivenTerminal> process;
+    };
+    std::vector<TTill> tills;
+    for (int i = 0; i < 3; ++i) {
+        tills.push_back({i, i + 1, 12, nullptr});
+        tills.back().process = StartClient(i, i + 1, 12);
+    }
+    std::vector<std::uint32_t> sold;
+    // What a till reported before it ended or was killed counts; the rest is sold by its next start.
+    const auto collect = [&](TTill& till) {
+        for (std::uint32_t number : till.process->Sold())
+            sold.push_back(number);
+        till.left -= static_cast<int>(till.process->Sold().size());
+    };
+    // Kills happen in the first 40 s; then every till may finish, within three minutes in all.
+    QDeadlineTimer killing(40000);
+    QDeadlineTimer deadline(180000);
+    int kills = 0;
+    bool serverKilled = false;
+    for (;;) {
+        bool busy = false;
+        for (TTill& till : tills) {
+            if (!till.process)
+                continue;
+            if (till.process->Poll(10)) {
+                busy = true;
+                continue;
+            }
+            collect(till);
+            // Ended, restarting (3), or not connected: started just as the server went away.
+            const int code = till.process->ExitCode();
+            EXPECT_TRUE(code == 0 || code == 3 || !till.process->Lines().contains("connected"))
+                << till.process->Lines().join('\n').toStdString();
+            till.process.reset();
+            if (till.left > 0 && !deadline.hasExpired()) {
+                till.process = StartClient(till.user, till.table, till.left);
+                busy = true;
+            }
+        }
+        if (!busy || deadline.hasExpired())
+            break;
+        if (killing.hasExpired())
+            continue;
+        QThread::msleep(std::uniform_int_distribution<int>(50, 800)(random));
+        const int pick = std::uniform_int_distribution<int>(0, 9)(random);
+        if (pick == 9 && !serverKilled) {
+            serverKilled = true;
+            server->Kill();
+            server = StartServer();
+        } else if (pick < 6 && tills[static_cast<std::size_t>(pick % 3)].process) {
+            TTill& till = tills[static_cast<std::size_t>(pick % 3)];
+            // One that has just ended is taken care of by the next round.
+            if (!till.process->Poll(0))
+                continue;
+            till.process->Kill();
+            collect(till);
+            ++kills;
+            till.process = StartClient(till.user, till.table, till.left);
+        }
+    }
+    for (TTill& till : tills) {
+        EXPECT_EQ(till.left, 0) << "till " << till.user;
+        EXPECT_FALSE(till.process) << "till " << till.user << " still runs";
+    }
+    EXPECT_GT(kills, 0);
+    ExpectNumberedOnceInOrder(sold);
+    // A sale saved just as its terminal was killed may not have been reported; none is lost.
+    EXPECT_GE(RawNumbers().first.size(), 36u);
+    std::vector<std::string> receipts;
+    for (std::uint32_t number : RawNumbers().first)
+        receipts.push_back("Receipt " + std::to_string(number + 1));
+    testing::RemoveQueuedPdfs(receipts, since);
+    server->Stop();
+    EXPECT_EQ(server->Finish(), 0);
+}
+
 } // namespace
 } // namespace zentova
 
 namespace zentova {
 namespace {
+
+// The browser-ordering instances are the terminal program itself, in a program folder around the
+// shared data; the program file's path.
+// Anna and Ben order at once from two Chromium tabs on the sample shop; one of them cashes up.
+void StartBrowser(QProcess& browser, const QString& handheldPort)
+{
+    browser.start("python3", {QString(ZENTOVA_TEST_DATA_DIR) + "/handheld_browser.py", handheldPort, "shop"});
+}
 
 // The processes running the program file.
 std::vector<QString> ProcessesOf(const QString& program)
@@ -605,13 +939,12 @@ TEST_F(NetworkProcessTest, TwoWaitersOrderFromChromiumThroughBrowserOrderingInst
     if (QStandardPaths::findExecutable("chromium").isEmpty())
         GTEST_SKIP() << "chromium is not installed (scripts/test installs it)";
     QString handheldPort;
-    auto started = StartHandheldServer(handheldPort);
-    ASSERT_TRUE(started);
-    TDrivenTerminal& server = *started;
+    const auto server = StartHandheldServer(handheldPort);
+    ASSERT_TRUE(server);
 
     QProcess browser;
     browser.setProcessChannelMode(QProcess::MergedChannels);
-    browser.start("python3", {QString(ZENTOVA_TEST_DATA_DIR) + "/handheld_browser.py", handheldPort, "shop"});
+    StartBrowser(browser, handheldPort);
     ASSERT_TRUE(browser.waitForFinished(kWaitMs * 3));
     const std::string output = browser.readAll().toStdString();
     EXPECT_EQ(browser.exitCode(), 0) << output;
@@ -620,8 +953,8 @@ TEST_F(NetworkProcessTest, TwoWaitersOrderFromChromiumThroughBrowserOrderingInst
     auto terminal = StartClient(0, 6, 1);
     EXPECT_EQ(terminal->Finish(), 0) << terminal->Lines().join('\n').toStdString();
 
-    server.Stop();
-    EXPECT_EQ(server.Finish(), 0) << server.Lines().join('\n').toStdString();
+    server->Stop();
+    EXPECT_EQ(server->Finish(), 0) << server->Lines().join('\n').toStdString();
     // No instance outlives the server terminal.
     EXPECT_TRUE(ProcessesOf(InstanceProgram()).empty());
     const TTransArray sales = ReadTransArray("DAT");
@@ -740,6 +1073,45 @@ TEST_F(NetworkProcessTest, IdleAndSlowFloodsOnBothPortsKeepNobodyFromSellingOrOr
     for (const transrec& sale : sales)
         receipts.push_back("Receipt " + std::to_string(sale.number + 1));
     testing::RemoveQueuedPdfs(receipts, since);
+}
+
+// A browser-ordering instance starts while a terminal's payment holds its number: the instance
+// read the sales file's counter at its start, before that sale was in it, and numbers after it
+// all the same.
+TEST_F(NetworkProcessTest, ABrowserOrderingInstanceThatStartsDuringAPaymentNumbersAfterIt)
+{
+    if (QStandardPaths::findExecutable("chromium").isEmpty())
+        GTEST_SKIP() << "chromium is not installed (scripts/test installs it)";
+    QString handheldPort;
+    const auto server = StartHandheldServer(handheldPort);
+    ASSERT_TRUE(server);
+    auto terminal = StartClient(2, 7, 1, "pause");
+    ASSERT_TRUE(terminal->WaitFor("holding")) << terminal->Lines().join('\n').toStdString();
+
+    QProcess browser;
+    browser.setProcessChannelMode(QProcess::MergedChannels);
+    StartBrowser(browser, handheldPort);
+    // An instance has joined (it read the counter as it started): the payment goes on.
+    bool joined = false;
+    while (!joined && server->WaitFor("clients "))
+        joined = server->Lines().last().mid(8).toInt() >= 2;
+    ASSERT_TRUE(joined) << server->Lines().join('\n').toStdString();
+    terminal->Cue();
+    EXPECT_EQ(terminal->Finish(), 0) << terminal->Lines().join('\n').toStdString();
+    ASSERT_TRUE(browser.waitForFinished(kWaitMs * 3));
+    const std::string output = browser.readAll().toStdString();
+    EXPECT_EQ(browser.exitCode(), 0) << output;
+    server->Stop();
+    EXPECT_EQ(server->Finish(), 0) << server->Lines().join('\n').toStdString();
+
+    ASSERT_EQ(terminal->Sold().size(), 1u);
+    ExpectNumberedOnceInOrder(terminal->Sold());
+    const auto [numbers, counter] = RawNumbers();
+    ASSERT_EQ(numbers.size(), 2u) << output;
+    EXPECT_EQ(numbers[0], terminal->Sold()[0]);
+    EXPECT_EQ(numbers[1], numbers[0] + 1) << "the handheld's sale";
+    testing::RemoveQueuedPdfs({"Receipt " + std::to_string(numbers[0] + 1), "Receipt " + std::to_string(numbers[1] + 1)},
+                              since);
 }
 
 } // namespace

@@ -62,17 +62,17 @@ inline TStep ChoosePaymentType(const TSalePayment& payment, std::string name)
 }
 
 // Runs `start` with the steps answering what it asks, until every step has run and no payment is
-// left running. A script that went astray is unwound by cancelling whatever prompt is up, so that
-// a failing test ends.
+// left running. A script that went astray (still running 15 s before `timeoutMs` is up) is
+// unwound by cancelling whatever prompt is up, so that a failing test ends.
 inline bool DrivePayment(const TTerminalFixture& terminal, const TSalePayment& payment, std::vector<TStep> steps,
-                         const std::function<void()>& start)
+                         const std::function<void()>& start, int timeoutMs = 20000)
 {
     TStepDriver driver(std::move(steps));
     QElapsedTimer clock;
     clock.start();
     QTimer watchdog;
     QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        if (clock.elapsed() < 15000)
+        if (clock.elapsed() < timeoutMs - 5000)
             return;
         if (TTouchKeypadPanel* keypad = ActiveTouchKeypad())
             keypad->Press(TKeypadKey::No);
@@ -80,7 +80,7 @@ inline bool DrivePayment(const TTerminalFixture& terminal, const TSalePayment& p
     });
     watchdog.start(50);
     start();
-    const bool finished = terminal.WaitUntil([&] { return driver.Done() && !payment.Running(); }, 20000);
+    const bool finished = terminal.WaitUntil([&] { return driver.Done() && !payment.Running(); }, timeoutMs);
     EXPECT_TRUE(driver.Done()) << "stopped before step " << driver.Passed();
     return finished && driver.Done();
 }

@@ -78,6 +78,8 @@ protected:
         bun.Batches = {{5, 0.4, 1}};
         main.Stock().MutableItems() = {bun};
         main.Stock().RefreshStock();
+        // The sales file's counter, from which payments number.
+        terminal.WriteData("DAT", std::string("\x29\0\0\0\0\0\0\0", 8));
         main.Tables().SetTransactionCounter(41);
         Settings().gratuityPromptCashUpNow = false;
         Settings().gratuityPromptCashUpLater = false;
@@ -236,7 +238,7 @@ TEST_F(TSalePaymentTest, CancelledPaymentsLeaveTheOrderOpenAndTheCounterAsItWas)
         EXPECT_EQ(Order().lines.size(), 2u);
         EXPECT_FALSE(Payment().Panel().isVisible());
         EXPECT_TRUE(terminal.Find<QPushButton>("salconfirmbtn")->isEnabled());
-        EXPECT_FALSE(terminal.DataExists("DAT"));
+        EXPECT_TRUE(ReadTransArray("DAT").empty());
         EXPECT_TRUE(printer.prints.empty());
         EXPECT_DOUBLE_EQ(Buns(), 5);
         terminal.Press("saldiscardbtn");
@@ -257,7 +259,7 @@ TEST_F(TSalePaymentTest, CashUpLaterPrintsTheBillAndPaysOnTheNextOpening)
     EXPECT_TRUE(Tables().Order(2).payPending);
     EXPECT_EQ(printer.Titles(), (std::vector<std::string>{"Order 1/1 on Cooker", "Order 1/2 on Cooker", "Receipt 0 on Till"}));
     EXPECT_EQ(Tables().TransactionCounter(), 41u);
-    EXPECT_FALSE(terminal.DataExists("DAT"));
+    EXPECT_TRUE(ReadTransArray("DAT").empty());
 
     std::vector<std::string> summary;
     ASSERT_TRUE(Drive({Keypad(AmountTendered, {"5", "0", "Y"}), ReadSummary(summary), Keypad(ConfirmCashup, {"Y"})},
@@ -466,7 +468,7 @@ TEST_F(TSalePaymentTest, AnItemTheMenuDoesNotHoldIsReportedAndTheScreenGivenBack
             EXPECT_TRUE(terminal.Find<QPushButton>(control)->isEnabled()) << control;
     }
     EXPECT_EQ(Tables().TransactionCounter(), 41u);
-    EXPECT_FALSE(terminal.DataExists("DAT"));
+    EXPECT_TRUE(ReadTransArray("DAT").empty());
 }
 
 TEST_F(TSalePaymentTest, MissingStockRefusesThePaymentOrSavesNothing)
@@ -495,7 +497,7 @@ TEST_F(TSalePaymentTest, MissingStockRefusesThePaymentOrSavesNothing)
     EXPECT_EQ(Order().selectedLine, 0);
     EXPECT_FALSE(Order().payPending);
     EXPECT_EQ(Tables().TransactionCounter(), 41u);
-    EXPECT_FALSE(terminal.DataExists("DAT"));
+    EXPECT_TRUE(ReadTransArray("DAT").empty());
     EXPECT_FALSE(terminal.DataExists("SCN"));
     EXPECT_TRUE(printer.prints.empty());
     EXPECT_EQ(Order().lines.size(), 3u);
@@ -539,6 +541,29 @@ TEST_F(TSalePaymentTimerTest, TheSalesTimerWaitsForAPaymentToEnd)
     EXPECT_EQ(Order().lines.size(), 2u);
     // Once the payment is over the timer runs again.
     ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.Screen() == TScreenCode::Login; }));
+}
+
+// A payment that holds the other terminals' write token (a network client's, whose screen plugs
+// the back-out in) is ended by the time-out: its prompt is cancelled, the number given back, and
+// the visit's new lines discarded; the line confirmed before stays with its stock taken.
+TEST_F(TSalePaymentTimerTest, TheTimerEndsAPaymentThatHoldsTheTokenAndKeepsTheConfirmedLines)
+{
+    ASSERT_TRUE(Sell({"Burger"}));
+    terminal.Press("salconfirmbtn");
+    ASSERT_EQ(terminal.Screen(), TScreenCode::Login);
+    ASSERT_TRUE(Sell({"Burger", "Steak"}));
+    Screen().Hooks().abandonPayment = [this] { return Payment().BackOut(); };
+    bool asked = false;
+    ASSERT_TRUE(Press("salcashnowbtn", {[&] { return asked = ActiveTouchKeypad() != nullptr; }}));
+    EXPECT_TRUE(asked);
+    ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.Screen() == TScreenCode::Login; }));
+    Screen().Hooks().abandonPayment = nullptr;
+    ASSERT_EQ(Order().lines.size(), 1u);
+    EXPECT_EQ(Order().lines[0].item, 0) << "the burger";
+    EXPECT_EQ(Order().owner, 0);
+    EXPECT_FALSE(Order().payPending);
+    EXPECT_EQ(Tables().TransactionCounter(), 41u);
+    EXPECT_DOUBLE_EQ(Buns(), 4);
 }
 
 } // namespace

@@ -435,7 +435,7 @@ TEST(SalesAbortThreadTest, AnOpenQuestionIsAnsweredNoBeforeTheChangesAreDiscarde
     QWidget mainWindow;
     mainWindow.show();
     std::vector<std::string> steps;
-    TSalesAbortThread* worker = new TSalesAbortThread(&mainWindow, [&] { steps.push_back("discard"); });
+    TSalesAbortThread* worker = new TSalesAbortThread(&mainWindow, {}, [&] { steps.push_back("discard"); });
     QTimer::singleShot(0, [&] {
         QMessageBox question(QMessageBox::Question, "User Input Required", "Do you wish to continue?",
                              QMessageBox::Yes | QMessageBox::No, &mainWindow);

@@ -363,6 +363,8 @@ public:
         // The terminal saves the stock file after every sale; its last state is the same when
         // it is saved once at the end.
         m_hooks.leaveSaleScreen = [this] { m_tables.EditCurrentOrder().Clear(); };
+        // The stock file is written once, after the last sale.
+        m_hooks.saveStockFile = false;
     }
 
     void Sell(std::uint32_t sale, TDateTime when)

@@ -203,15 +203,39 @@ bool THistoryScreen::Leave(TScreenCode target)
         m_parts.stock->MutableItems() = std::move(m_stockOnEntry);
         m_parts.stock->RefreshStock();
     } else if (IsSales()) {
-        WriteTransArray(m_transactions, m_fileCode,
-                        std::max(m_transactions.Counter(), m_parts.tables->TransactionCounter()), m_progress.get());
-        m_parts.stock->SaveStock("SCN");
+        SaveSales();
     }
     m_transactions = {};
     m_stockOnEntry = {};
     m_reversalChanges.clear();
     m_list->clear();
     return true;
+}
+
+void THistoryScreen::SaveSales()
+{
+    // Released however the save ends, so that a failed save stops no other terminal.
+    struct THold {
+        explicit THold(const THistoryScreenParts& parts) : m_parts(parts)
+        {
+            if (m_parts.holdSalesFile)
+                m_parts.holdSalesFile();
+        }
+        ~THold()
+        {
+            if (m_parts.releaseSalesFile)
+                m_parts.releaseSalesFile();
+        }
+        THold(const THold&) = delete;
+        THold& operator=(const THold&) = delete;
+        const THistoryScreenParts& m_parts;
+    } hold(m_parts);
+    // Other terminals (and this one's sale screen) have appended since the list was read; the
+    // file is read again and nothing it gained is lost, nor does a sale reversed here return.
+    m_transactions.KeepAppendedSince(ReadTransArray(m_fileCode, {.progress = m_progress.get()}));
+    WriteTransArray(m_transactions, m_fileCode, std::max(m_transactions.Counter(), m_parts.tables->TransactionCounter()),
+                    m_progress.get());
+    m_parts.stock->SaveStock("SCN");
 }
 
 void THistoryScreen::RefreshView()

@@ -56,6 +56,11 @@ struct THistoryScreenParts {
     // The "Make A Sale" link of the sales history; without it (a network server) the link and
     // its "Related Tasks" heading are not there.
     std::function<void()> makeASale;
+    // The sales file is shared with the other terminals of a network: saving the history holds
+    // their write token from reading the file again to the end of the rewrite, so that no sale
+    // is appended in between (none: nobody else writes to it).
+    std::function<void()> holdSalesFile;
+    std::function<void()> releaseSalesFile;
 };
 
 class THistoryScreen : public TScreen {
@@ -90,6 +95,8 @@ private:
     // The transaction of the selected row; none when nothing is selected.
     std::optional<std::size_t> Selected() const;
     QImage Receipt(const transrec& transaction) const;
+    // Rewrites the sales file from the list, with the sales appended since it was read.
+    void SaveSales();
     void LoadVersion(std::uint32_t version);
     void LoadDefaultVersion();
 

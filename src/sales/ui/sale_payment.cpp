@@ -2,10 +2,14 @@
 #include "sales/ui/sale_payment.h"
 
 #include "common/ui/alert_window.h"
+#include "common/ui/click_area.h"
+#include "common/ui/dialog_host.h"
+#include "common/ui/touch_keypad.h"
 #include "printing/receipt_printing.h"
 #include "sales/discount.h"
 #include "sales/menu_versions.h"
 #include "sales/payment_types.h"
+#include "sales/transaction_file.h"
 #include "sales/ui/payment_panel.h"
 #include "sales/ui/payment_prompts.h"
 #include "sales/ui/sale_menu_buttons.h"
@@ -50,6 +54,23 @@ void TSalePayment::Install()
     hooks.cashUpNow = [this] { CashUpNow(); };
     hooks.payPendingRun = [this](const std::function<void()>& continuation) { PayPending(continuation); };
     hooks.orderTransInput = [this](TOrderTransInput plain) { return OrderTransInput(std::move(plain)); };
+    // A client's payment holds the token every other terminal waits for: the abandon time-out
+    // ends it. A payment of a terminal on its own waits for its customer.
+    if (m_parts.writeGrant.request)
+        hooks.abandonPayment = [this] { return BackOut(); };
+}
+
+bool TSalePayment::BackOut()
+{
+    if (!m_running)
+        return false;
+    TTouchKeypadPanel* keypad = ActiveTouchKeypad();
+    if (keypad && keypad == m_panel->Keypad() && keypad->State().Outcome() == TTouchOutcome::Pending)
+        keypad->Press(TKeypadKey::No);
+    else if (TPaymentTypePrompt* prompt = m_panel->TypePrompt(); prompt->isVisible() && !prompt->Labels().empty())
+        prompt->Labels().back()->Click();
+    // Otherwise it waits for the write grant, whose holder's own time-out gives it up.
+    return true;
 }
 
 ordlisttype& TSalePayment::Order() const { return m_parts.tables->EditCurrentOrder(); }
@@ -179,6 +200,7 @@ TPaymentHooks TSalePayment::PaymentHooks(bool& saved)
     };
     hooks.receiptTotal = [&screen] { return screen.OrderTotal(); };
     hooks.releaseWriteGrant = m_parts.writeGrant.release;
+    hooks.storedCounter = [] { return StoredCounter(kSalesFileCode); };
     hooks.dispatchGo = [this, &saved](const TPaymentFields& fields, const std::string& paymentType) {
         saved = SaveSale(fields, paymentType);
     };
@@ -199,7 +221,6 @@ bool TSalePayment::SaveSale(const TPaymentFields& fields, const std::string& pay
     hooks.removeCaptionBreaks = [&screen] { screen.Buttons().DeArrangeButtons(); };
     hooks.disableSalesMenu = [&screen] { screen.HoldSalesMenuForAlert(); };
     hooks.redrawOrderList = [&screen] { screen.RefreshList(TScrollToEnd::No); };
-    hooks.saveStock = [this] { m_parts.stock->SaveStock("SCN"); };
     hooks.markSaved = [&screen] { screen.SetSaleSaved(); };
     // The stock of this visit is settled by now; leaving only prints the kitchen tickets and
     // frees the table.
@@ -216,9 +237,21 @@ bool TSalePayment::SaveSale(const TPaymentFields& fields, const std::string& pay
     hooks.loadDefaultMenu = [this] {
         m_parts.menuVersions->CheckLoadUpdate(m_parts.menuVersions->DefaultVersion(), TMakeDefault::No);
     };
+    // Never a mere warning: the staff must see it before they go on. A browser-ordering
+    // instance has nobody to click an alert; its page shows the sales alert.
+    hooks.saveFailed = [](const std::string& text) {
+        if (DialogHost().IsBrowserOrderingInstance())
+            SMenAlert(text);
+        else
+            alertuser(text, kSaleNotSavedTitle);
+    };
+    // The sale takes the number the run holds.
+    const std::uint32_t number = m_parts.tables->TransactionCounter();
     const bool saved = DispatchGo(*m_parts.tables, *m_parts.stock, m_parts.settings->Record(), std::move(input),
                                   screen.ReversedItems(), hooks);
-    if (!saved)
+    if (saved)
+        m_lastSaved = number;
+    else
         screen.Buttons().ArrangeButtons(TArrangeMode::KeepPositions);
     return saved;
 }

@@ -9,7 +9,9 @@
 #include "sales/tables.h"
 #include "sales/ui/sales_road_parts.h"
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace zentova {
@@ -66,6 +68,11 @@ public:
     bool Pay(TPayWay way);
     // A payment has been started and has not ended yet.
     bool Running() const { return m_running; }
+    // The abandon time-out's step on a payment: cancels the prompt that is open (the keypad's
+    // "N", the payment type's "Don't Pay"); true while the payment runs.
+    bool BackOut();
+    // The number of the sale this terminal saved last; none before its first.
+    std::optional<std::uint32_t> LastSavedNumber() const { return m_lastSaved; }
     TPaymentPanel& Panel() const { return *m_panel; }
 
 private:
@@ -87,6 +94,7 @@ private:
     bool m_running = false;
     // The run in progress; the order list shows its fields.
     const TPaymentRun* m_run = nullptr;
+    std::optional<std::uint32_t> m_lastSaved;
 };
 
 } // namespace zentova

@@ -346,17 +346,19 @@ void TSaleScreen::HoldSalesMenuForAlert()
 
 void TSaleScreen::SalesTimeout()
 {
-    if (!m_panel->isEnabled()) {
-        // A payment runs: its prompts wait for the customer, and discarding the order under
-        // them would lose the sale.
+    if (!m_panel->isEnabled() && !m_hooks.abandonPayment) {
+        // A payment runs and stops no other terminal: its prompts wait for the customer.
         m_salesTimer.start(ScaledInterval(kSalesTimeoutMs));
         return;
     }
     StopAbortThread();
-    m_abort = new TSalesAbortThread(m_parts.mainWindow, [this] {
-        if (m_parts.flow->CurrentScreen() == TScreenCode::Sales)
-            DiscardChanges();
-    });
+    // A payment that holds the write token is backed out of first (the order stays open with
+    // its confirmed lines), which gives the token back; then the visit's changes are discarded.
+    m_abort = new TSalesAbortThread(
+        m_parts.mainWindow, m_hooks.abandonPayment, [this] {
+            if (m_parts.flow->CurrentScreen() == TScreenCode::Sales)
+                DiscardChanges();
+        });
     m_abort->Resume();
 }
 

@@ -72,6 +72,11 @@ struct TSaleScreenHooks {
     std::function<TOrderTransInput(TOrderTransInput plain)> orderTransInput;
     // Leaving: a client terminal reports its state and the order of the table to the server.
     std::function<void(std::size_t table)> reportOrder;
+    // The abandon time-out meets a running payment that holds the shared files for every
+    // terminal (a network client's): this cancels the payment's open prompt, one a call, and
+    // answers whether the payment still runs. Without it the time-out waits for a payment,
+    // whose customer may still be answering.
+    std::function<bool()> abandonPayment;
 };
 
 class TSaleScreen : public TScreen {

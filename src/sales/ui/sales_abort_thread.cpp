@@ -15,8 +15,8 @@ constexpr unsigned kPollMs = 10;
 
 } // namespace
 
-TSalesAbortThread::TSalesAbortThread(QWidget* mainWindow, std::function<void()> discard)
-    : m_mainWindow(mainWindow), m_discard(std::move(discard))
+TSalesAbortThread::TSalesAbortThread(QWidget* mainWindow, std::function<bool()> backOut, std::function<void()> discard)
+    : m_mainWindow(mainWindow), m_backOut(std::move(backOut)), m_discard(std::move(discard))
 {
 }
 
@@ -37,6 +37,9 @@ bool TSalesAbortThread::Step()
         AnswerOpenQuestionNo();
         return false;
     }
+    // One prompt a step: a payment backs out through its prompts to the cancel.
+    if (m_backOut && m_backOut())
+        return false;
     m_discard();
     return true;
 }

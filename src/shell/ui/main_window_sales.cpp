@@ -2,10 +2,12 @@
 // their loaders in the start-up order, and the sales screens wired to them.
 #include "shell/ui/main_window.h"
 
+#include "common/implicit_sync.h"
 #include "common/ui/alert_window.h"
 #include "common/ui/touch_keypad.h"
 #include "net/host_names.h"
 #include "net/terminal_network.h"
+#include "net/terminal_sync.h"
 #include "printing/receipt_preview.h"
 #include "printing/printers.h"
 #include "printing/receipt_renderer.h"
@@ -31,6 +33,7 @@
 #include "shell/ui/shell_host.h"
 #include "shell/ui/loading_window.h"
 #include "stock/receipt_journal.h"
+#include "stock/sale_dispatch.h"
 #include "stock/stock_dispatch.h"
 #include "stock/stock_receiving.h"
 #include "stock/stock_table.h"
@@ -129,6 +132,9 @@ void Tmfrm::PlugSalesLoaders()
             TellDamage(*settled);
     });
     m_loadOrder.Plug(TLoadStep::Stock, "SCN", [this] {
+        // A sale cut short by a crash between its two files is completed or undone first.
+        if (!m_mode.IsClient)
+            SettleInterruptedSale();
         m_stock->LoadStock("SCN");
         m_stock->RefreshStock();
     });
@@ -215,6 +221,21 @@ void Tmfrm::RegisterSalesScreens()
     historyParts.printOrder = [this](const transrec& order, TOrderKind kind) { PrintOrderDocument(order, kind); };
     if (!m_profile.IsServer())
         historyParts.makeASale = [this] { m_mainScreen->MakeASale(); };
+    // A client rewrites the shared sales file only while it holds the server's write token, as
+    // a payment appends to it.
+    if (m_mode.IsClient) {
+        TTerminalSync& sync = m_network->Sync();
+        historyParts.holdSalesFile = [&sync] {
+            if (!sync.IsClient())
+                return;
+            sync.RequestWrite();
+            ModalWaitUntil([&sync] { return sync.WriteGranted() || !sync.IsClient(); });
+        };
+        historyParts.releaseSalesFile = [&sync] {
+            if (sync.IsClient())
+                sync.ReleaseWrite();
+        };
+    }
     m_historyScreen = Register<THistoryScreen>(std::move(historyParts));
     StyleBackOffice(m_historyScreen->Panel());
     StyleBackOffice(Register<TTransactionListingsScreen>(*m_flow, *m_historyScreen, this, true)->Panel());

@@ -8,7 +8,21 @@
 //   network_terminal handheld-server <shared data folder> <port> <program>
 //     the server with its handheld server on a free port ("handheld <port>"); the browser-ordering
 //     instances it starts are <program> as "client html", on the terminal network's port.
-//   network_terminal client <shared data folder> <port> <user> <table> <sales> [hold|wait]
+//   network_terminal till <shared data folder> <port> <user> <table>
+//     a terminal of its own on the data folder, with a lager rung up at the table ("ready"); at a
+//     line on standard input it is paid with "Cash Up Now". A sale that is not saved prints "not saved <what the staff were told>",
+//     "counter <transaction counter>", "lager <its stock in the till>" and "usable" when the sale
+//     screen can be used again; the next line pays the same order again.
+//   network_terminal history <shared data folder> <port>
+//     a client on its sales history ("listing <rows>"); at a line on standard input it reverses
+//     the first row ("reversed <id>"), at the next it saves ("saved").
+//   network_terminal client <shared data folder> <port> <user> <table> <sales> [hold|wait|pause|cue|abandon]
+//     hold: a last payment stops at its first prompt ("holding") and is never answered;
+//     wait: the client stays on the sign-in screen; pause: the last of the sales stops at its
+//     gratuity prompt ("holding") until a line comes on standard input; cue: the sales begin
+//     once a line has come; abandon: after the sales a lager is confirmed, then a second one's
+//     payment is left at its first prompt ("holding") on a sales timer of 15 s, and once the
+//     time-out has ended it, "abandoned <lines of the table>".
 #include "../payment_steps.h"
 #include "../sales_road.h"
 #include "../terminal_fixture.h"
@@ -16,20 +30,26 @@
 #include "common/error_reporter.h"
 #include "net/terminal_network.h"
 #include "sales/tables.h"
-#include "sales/ui/sale_payment.h"
+#include "sales/ui/history_screen.h"
 #include "sales/ui/payment_panel.h"
 #include "sales/ui/payment_prompts.h"
+#include "sales/ui/sale_payment.h"
+#include "sales/ui/sale_screen.h"
 #include "shell/programs.h"
 #include "shell/ui/main_window.h"
+#include "stock/sale_dispatch.h"
+#include "stock/stock_table.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <limits>
 #include <string>
 
 #include <poll.h>
@@ -52,9 +72,19 @@ bool InputWaiting()
     return ::poll(&input, 1, 0) > 0;
 }
 
-TTerminalSetup SharedSetup(const QString& shared, int port, bool client)
+// Waits, serving the terminal, for the next line of standard input and takes it.
+void AwaitCue(TTerminalFixture& terminal)
+{
+    while (!InputWaiting())
+        terminal.WaitUntil([] { return false; }, 20);
+    std::string line;
+    std::getline(std::cin, line);
+}
+
+TTerminalSetup SharedSetup(const QString& shared, int port, bool client, double timerScale = 1.0)
 {
     TTerminalSetup setup;
+    setup.TimerScale = timerScale;
     if (client)
         setup.Arguments = {"client"};
     setup.NetworkLink = true;
@@ -91,15 +121,39 @@ int ServeHandhelds(const QString& shared, int port, const QString& programFile)
     if (terminal.Screen() != TScreenCode::Serv || !terminal.Main().HandheldServerPort())
         return 1;
     Say("handheld " + std::to_string(terminal.Main().HandheldServerPort()));
-    while (!InputWaiting())
+    // Terminals and browser-ordering instances as they join and leave.
+    std::size_t clients = 0;
+    while (!InputWaiting()) {
         terminal.WaitUntil([] { return false; }, 50);
+        if (const std::size_t now = terminal.Main().Network().Sync().ClientCount(); now != clients)
+            Say("clients " + std::to_string(clients = now));
+    }
     terminal.Press("servdisbtn");
     Say("stopped");
     return 0;
 }
 
-bool Sell(TTerminalFixture& terminal, int user, int table, bool hold)
+// Presses "Cash Up Now" and answers nothing: "holding" once the first prompt shows, which is
+// once the server granted the token. True once the payment is over, false after `waitMs`.
+bool PayUnanswered(TTerminalFixture& terminal, const TSalePayment& payment, int waitMs)
 {
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (payment.Panel().TypePrompt()->isVisible()) {
+            Say("holding");
+            watch.stop();
+        }
+    });
+    watch.start(20);
+    terminal.Press("salcashnowbtn");
+    return terminal.WaitUntil([&] { return !payment.Running(); }, waitMs);
+}
+
+enum class TSaleEnd { Pay, Hold, Pause };
+
+bool Sell(TTerminalFixture& terminal, int user, int table, TSaleEnd end)
+{
+    const bool hold = end == TSaleEnd::Hold;
     if (!SignInToTables(terminal, user))
         return false;
     terminal.Press(QString("tabtable%1btn").arg(table));
@@ -109,42 +163,147 @@ bool Sell(TTerminalFixture& terminal, int user, int table, bool hold)
     terminal.Press("Lager");
     const TSalePayment& payment = terminal.Main().Payment();
     if (hold) {
-        // The press returns only when the payment is over: the prompt is watched meanwhile. It
-        // shows once the server granted the token.
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (payment.Panel().TypePrompt()->isVisible()) {
-                Say("holding");
-                watch.stop();
-            }
-        });
-        watch.start(20);
-        terminal.Press("salcashnowbtn");
+        PayUnanswered(terminal, payment, std::numeric_limits<int>::max());
         for (;;)
             terminal.WaitUntil([] { return false; }, 1000);
     }
+    // Paused at the gratuity (the token held, the number raised) until the test says go on.
+    bool held = false;
+    const TStep pause = [&] {
+        if (end != TSaleEnd::Pause)
+            return true;
+        if (!ActiveTouchKeypad())
+            return false;
+        if (!held)
+            Say("holding");
+        held = true;
+        if (!InputWaiting())
+            return false;
+        std::string line;
+        std::getline(std::cin, line);
+        return true;
+    };
     const bool paid = DrivePayment(terminal, payment,
-                                   {ChoosePaymentType(payment, "Cash"), Keypad(TKeypadPicture::Gratuity, {"0", "Y"}),
+                                   {ChoosePaymentType(payment, "Cash"), pause, Keypad(TKeypadPicture::Gratuity, {"0", "Y"}),
                                     Keypad(TKeypadPicture::AmountTendered, {"2", "0", "Y"}),
                                     Keypad(TKeypadPicture::ConfirmCashup, {"Y"})},
-                                   [&] { terminal.Press("salcashnowbtn"); });
-    if (!paid || terminal.Screen() != TScreenCode::Login)
+                                   [&] { terminal.Press("salcashnowbtn"); }, end == TSaleEnd::Pause ? 300000 : 60000);
+    if (!paid || terminal.Screen() != TScreenCode::Login || !payment.LastSavedNumber())
         return false;
-    Say("sold " + std::to_string(terminal.Main().Tables().TransactionCounter()));
+    Say("sold " + std::to_string(*payment.LastSavedNumber()));
+    return true;
+}
+
+int Till(const QString& shared, int port, int user, int table)
+{
+    TTerminalFixture terminal(SharedSetup(shared, port, false));
+    if (!terminal.WaitUntil([&] { return terminal.Main().ChangeScreen(TScreenCode::Login); }, 60000) ||
+        !SignInToTables(terminal, user))
+        return 1;
+    terminal.Press(QString("tabtable%1btn").arg(table));
+    terminal.Press("Cold Drinks");
+    terminal.Press("Lager");
+    if (terminal.Screen() != TScreenCode::Sales)
+        return 1;
+    Say("ready");
+    AwaitCue(terminal);
+    const TSalePayment& payment = terminal.Main().Payment();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::size_t dialogs = terminal.Dialogs().size();
+        DrivePayment(terminal, payment,
+                     {ChoosePaymentType(payment, "Cash"), Keypad(TKeypadPicture::Gratuity, {"0", "Y"}),
+                      Keypad(TKeypadPicture::AmountTendered, {"2", "0", "Y"}), Keypad(TKeypadPicture::ConfirmCashup, {"Y"})},
+                     [&] { terminal.Press("salcashnowbtn"); }, 60000);
+        if (payment.LastSavedNumber() && terminal.Screen() == TScreenCode::Login) {
+            Say("sold " + std::to_string(*payment.LastSavedNumber()));
+            return 0;
+        }
+        std::string told;
+        for (std::size_t i = dialogs; i < terminal.Dialogs().size(); ++i)
+            if (terminal.Dialogs()[i].Title == kSaleNotSavedTitle)
+                told = QString::fromStdString(terminal.Dialogs()[i].Text).replace("\r\n", " ").toStdString();
+        Say("not saved " + told);
+        Say("counter " + std::to_string(terminal.Main().Tables().TransactionCounter()));
+        double lager = 0;
+        const TStockTable& stock = terminal.Main().Stock();
+        if (const auto index = stock.FindStock("Lager"))
+            for (const auto& batch : stock.Item(*index).Batches)
+                lager += batch.Quantity;
+        Say("lager " + QString::number(lager, 'g', 15).toStdString());
+        const auto* cashUpNow = terminal.Find<QWidget>("salcashnowbtn");
+        if (terminal.Screen() == TScreenCode::Sales && !payment.Running() && cashUpNow && cashUpNow->isEnabled() &&
+            terminal.Main().SaleScreen().Panel()->isEnabled())
+            Say("usable");
+        AwaitCue(terminal);
+    }
+    return 1;
+}
+
+int History(const QString& shared, int port)
+{
+    TTerminalFixture terminal(SharedSetup(shared, port, true));
+    if (terminal.Screen() != TScreenCode::Login)
+        return 1;
+    THistoryScreen& screen = terminal.Main().HistoryScreen();
+    screen.Open("DAT", kSalesHistoryCaption);
+    if (!terminal.Main().ChangeScreen(TScreenCode::View))
+        return 1;
+    Say("listing " + std::to_string(screen.List()->topLevelItemCount()));
+    AwaitCue(terminal);
+    if (screen.List()->topLevelItemCount() == 0)
+        return 1;
+    screen.List()->setCurrentItem(screen.List()->topLevelItem(0));
+    const std::string id = screen.List()->topLevelItem(0)->text(2).toStdString();
+    terminal.Press("vdelbtn");
+    Say("reversed " + id);
+    AwaitCue(terminal);
+    // Back to the main menu the visit's changes are asked about once more.
+    terminal.Answer("Save");
+    terminal.Press("vsavearea");
+    if (terminal.Screen() == TScreenCode::View)
+        return 1;
+    Say("saved");
+    return 0;
+}
+
+// A confirmed lager, then a payment nobody answers, which the abandon time-out ends.
+bool Abandon(TTerminalFixture& terminal, int user, int table)
+{
+    const QString tableButton = QString("tabtable%1btn").arg(table);
+    if (!SignInToTables(terminal, user))
+        return false;
+    terminal.Press(tableButton);
+    terminal.Press("Cold Drinks");
+    terminal.Press("Lager");
+    terminal.Press("salconfirmbtn");
+    if (terminal.Screen() != TScreenCode::Login || !SignInToTables(terminal, user))
+        return false;
+    terminal.Press(tableButton);
+    terminal.Press("Lager");
+    const TSalePayment& payment = terminal.Main().Payment();
+    if (!PayUnanswered(terminal, payment, 120000) ||
+        !terminal.WaitUntil([&] { return terminal.Screen() == TScreenCode::Login; }))
+        return false;
+    Say("abandoned " + std::to_string(terminal.Main().Tables().Order(static_cast<std::size_t>(table - 1)).lines.size()));
     return true;
 }
 
 int Sell(const QString& shared, int port, int user, int table, int sales, const QString& then)
 {
-    TTerminalFixture terminal(SharedSetup(shared, port, true));
+    // Five minutes of the sales timer are 15 s for the abandoned payment.
+    TTerminalFixture terminal(SharedSetup(shared, port, true, then == "abandon" ? 0.05 : 1.0));
     if (terminal.Screen() != TScreenCode::Login)
         return 1;
     Say("connected");
+    if (then == "cue")
+        AwaitCue(terminal);
     for (int sale = 0; sale < sales; ++sale)
-        if (!Sell(terminal, user, table, false))
+        if (!Sell(terminal, user, table, then == "pause" && sale + 1 == sales ? TSaleEnd::Pause : TSaleEnd::Pay))
             return 1;
     if (then == "hold")
-        Sell(terminal, user, table, true);
+        Sell(terminal, user, table, TSaleEnd::Hold);
+    if (then == "abandon" && !Abandon(terminal, user, table))
+        return 1;
     // Signed out on the sign-in screen until the link fails.
     while (then == "wait")
         terminal.WaitUntil([] { return false; }, 1000);
@@ -188,6 +347,10 @@ int main(int argc, char** argv)
     int result = 2;
     if (arguments[1] == "server")
         result = Serve(shared, port);
+    else if (arguments[1] == "till" && arguments.size() == 6)
+        result = Till(shared, port, arguments[4].toInt(), arguments[5].toInt());
+    else if (arguments[1] == "history")
+        result = History(shared, port);
     else if (arguments[1] == "handheld-server" && arguments.size() == 5)
         result = ServeHandhelds(shared, port, arguments[4]);
     else if (arguments.size() >= 7)
