@@ -176,14 +176,15 @@ inline std::optional<std::string> SubmitTarget(const TBrowserPage& page, const s
 }
 
 // GET `target` from the loopback port; the whole answer is read before it returns. An answer
-// that is not complete within `timeoutMs` gives status 0.
-inline TBrowserPage FetchPage(int port, const std::string& target, int timeoutMs)
+// that is not complete within `timeoutMs` gives status 0. `from` is the loopback address the
+// browser calls from (another phone on the shop's network); empty for the usual one.
+inline TBrowserPage FetchPage(int port, const std::string& target, int timeoutMs, const std::string& from = {})
 {
     TBrowserPage page;
     TSocketAddress address;
     if (!SocketResolve("127.0.0.1:" + std::to_string(port), address))
         return page;
-    const TSocket socket = SocketOpen(0);
+    const TSocket socket = from.empty() ? SocketOpen(0) : SocketOpenFrom(from);
     if (socket == kInvalidSocket)
         return page;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -805,8 +805,11 @@ TEST_F(NetworkProcessTest, AHundredNewBrowsersAtOnceStartNoMoreInstancesThanTheB
         std::vector<std::thread> browsers;
         for (int number = 0; number < kBrowsers; ++number)
             browsers.emplace_back([&, number] {
+                // A hundred phones on ten addresses, as a shop's network gives them, so that no
+                // address passes what the web server lets one address send at once.
                 pages[static_cast<std::size_t>(number)] =
-                    bench::FetchPage(handheldPort, "/browser-" + std::to_string(number) + "/", 20000);
+                    bench::FetchPage(handheldPort, "/browser-" + std::to_string(number) + "/", 20000,
+                                     "127.0.0." + std::to_string(10 + number % 10));
             });
         for (std::thread& browser : browsers)
             browser.join();
