@@ -4,10 +4,13 @@
 #include "common/exception.h"
 #include "store/file_channel.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <unistd.h>
+#include <utility>
 
 namespace zentova {
 
@@ -81,22 +84,33 @@ std::vector<std::string> SetAsideIrregularDataFiles(const std::string& folder)
 {
     std::vector<std::string> told;
     std::error_code error;
-    std::vector<fs::path> irregular;
+    // Each entry with what it is, for the staff; a regular file this login may not read is set
+    // aside as well, so that the start does not end at its first read.
+    std::vector<std::pair<fs::path, std::string>> found;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        if (entry.path().extension() != ".dynamic")
+            continue;
         std::error_code statusError;
-        if (entry.path().extension() == ".dynamic" && !fs::is_regular_file(entry.path(), statusError))
-            irregular.push_back(entry.path());
+        if (!fs::is_regular_file(entry.path(), statusError))
+            found.emplace_back(entry.path(), "");
+        else if (::access(entry.path().c_str(), R_OK) != 0 && errno == EACCES)
+            found.emplace_back(entry.path(), "cannot be read by this login (Permission denied)");
     }
-    for (const fs::path& entry : irregular) {
+    for (const auto& [entry, problem] : found) {
         const std::string path = entry.string();
-        std::error_code kindError;
-        const fs::file_status own = fs::symlink_status(entry, kindError);
-        const fs::file_status target = fs::status(entry, kindError);
-        const std::string kind = fs::is_directory(target)   ? "a folder"
-                                 : !fs::exists(target)      ? "a link to nothing"
-                                 : fs::is_symlink(own)      ? "a link to a device or another special file"
-                                                            : "a device or another special file";
-        std::string text = "The data file \"" + path + "\" is " + kind + ", not a file, so it can be neither read nor saved. ";
+        std::string text = "The data file \"" + path + "\" ";
+        if (problem.empty()) {
+            std::error_code kindError;
+            const fs::file_status own = fs::symlink_status(entry, kindError);
+            const fs::file_status target = fs::status(entry, kindError);
+            const std::string kind = fs::is_directory(target)   ? "a folder"
+                                     : !fs::exists(target)      ? "a link to nothing"
+                                     : fs::is_symlink(own)      ? "a link to a device or another special file"
+                                                                : "a device or another special file";
+            text += "is " + kind + ", not a file, so it can be neither read nor saved. ";
+        } else {
+            text += problem + ", so the program cannot use it. ";
+        }
         try {
             text += "It was put aside as \"" + MoveDamagedFile(path) + "\" and the program starts without it.";
         } catch (const EInOutError& notMoved) {

@@ -22,8 +22,9 @@ std::string KeepDamagedCopy(const std::string& path, const std::string& tag = "d
 std::string MoveDamagedFile(const std::string& path);
 
 // Every "*.dynamic" entry of the data folder that is not a regular file (a directory, a device,
-// a link to one of them or to nothing) is moved aside to its first free "damaged" name and told
-// to the staff: the program starts without it instead of failing every save. The entry itself
+// a link to one of them or to nothing), or that this login may not read, is moved aside to its
+// first free "damaged" name (its bytes kept as they are) and told to the staff: the program
+// starts without it instead of ending at its first read or failing every save. The entry itself
 // is renamed, never what a link points at. Returns the texts told.
 std::vector<std::string> SetAsideIrregularDataFiles(const std::string& folder);
 

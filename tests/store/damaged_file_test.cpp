@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zentova {
@@ -118,6 +119,41 @@ TEST_F(DamagedFileTest, OnlyTemporaryFilesOfSavesThatNoLongerRunAreRemoved)
     running.Write("x", 1);
     running.Close();
     EXPECT_EQ(ReadFileBytes(folder + "DAT.dynamic"), "x");
+}
+
+// A data file this login may not read (left by another login with its own permissions) is set
+// aside whole and named, so that the start goes on without it; a readable file stays. Run as
+// root, the check runs in a child that has become an ordinary login.
+TEST_F(DamagedFileTest, ADataFileThisLoginMayNotReadIsSetAsideWholeAndNamed)
+{
+    const std::string folder = m_folder.Path();
+    WriteFileBytes(folder + "USR.dynamic", "the users");
+    WriteFileBytes(folder + "CFG.dynamic", "the settings");
+    fs::permissions(folder, fs::perms::all);
+    fs::permissions(folder + "USR.dynamic", fs::perms::none);
+    const std::string expected = "The data file \"" + folder + "USR.dynamic\" cannot be read by this login " +
+                                 "(Permission denied), so the program cannot use it. It was put aside as \"" +
+                                 folder + "USR.dynamic.damaged\" and the program starts without it.";
+    if (::geteuid() != 0) {
+        EXPECT_EQ(SetAsideIrregularDataFiles(folder), std::vector<std::string>{expected});
+    } else {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const bool ordinary = ::setgid(4242) == 0 && ::setuid(4242) == 0;
+            ::_exit(!ordinary ? 2 : SetAsideIrregularDataFiles(folder) == std::vector<std::string>{expected} ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 2)
+            GTEST_SKIP() << "cannot become an ordinary login here";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the texts told differ from: " << expected;
+    }
+    EXPECT_FALSE(fs::exists(folder + "USR.dynamic"));
+    fs::permissions(folder + "USR.dynamic.damaged", fs::perms::owner_read);
+    EXPECT_EQ(ReadFileBytes(folder + "USR.dynamic.damaged"), "the users");
+    EXPECT_EQ(ReadFileBytes(folder + "CFG.dynamic"), "the settings");
 }
 
 } // namespace
