@@ -96,8 +96,10 @@ bool TNetSetPushPop::ReadBytes(TSocket socket, int count, std::string& bytes, bo
     return true;
 }
 
-bool TNetSetPushPop::WriteBytes(TSocket socket, std::string_view bytes)
+bool TNetSetPushPop::WriteBytes(TSocket socket, std::string_view bytes, const std::atomic<bool>* stop)
 {
+    // With a stop flag the waits are short, so that whoever sets it is not held up.
+    constexpr int kStopCheckMs = 100;
     const auto start = TClock::now();
     std::size_t sent = 0;
     while (sent < bytes.size()) {
@@ -108,8 +110,10 @@ bool TNetSetPushPop::WriteBytes(TSocket socket, std::string_view bytes)
         if (sent == bytes.size())
             break;
         const int left = MillisecondsLeft(start, kWriteTimeoutMs);
-        if (left == 0 || (written == 0 && !SocketWaitWritable(socket, left) && MillisecondsLeft(start, kWriteTimeoutMs) == 0))
+        if (left == 0 || (stop && *stop))
             return SocketFailWithSystemError(ETIMEDOUT);
+        if (written == 0)
+            SocketWaitWritable(socket, stop ? std::min(left, kStopCheckMs) : left);
     }
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,6 +69,10 @@ public:
     // How long a started packet may take to arrive, and a write to complete.
     static constexpr int kBodyTimeoutMs = 5000;
     static constexpr int kWriteTimeoutMs = 5000;
+    // Bytes that may wait to be sent on one connection, framed: room for two of the largest
+    // packets. Neither end waits for a peer to take what it sends; over this bound the peer is
+    // given up.
+    static constexpr std::size_t kMaxQueuedBytes = 2 * static_cast<std::size_t>(kMaxPayloadLength) + 1024 * 1024;
 
     explicit TNetSetPushPop(TNetErrorHandler errorHandler = nullptr);
     ~TNetSetPushPop() override;
@@ -83,8 +88,8 @@ public:
     // up when `timeoutMs` has passed does not. A time-out of -1 takes only what has arrived,
     // never waiting.
     bool ReadBytes(TSocket socket, int count, std::string& bytes, bool& failed, int timeoutMs);
-    // Writes all bytes; false on an error or when 5 seconds pass first.
-    bool WriteBytes(TSocket socket, std::string_view bytes);
+    // Writes all bytes; false on an error, when 5 seconds pass first, or once `stop` is set.
+    bool WriteBytes(TSocket socket, std::string_view bytes, const std::atomic<bool>* stop = nullptr);
 
     // Frames and writes one body; on failure calls HandleLastException and returns false.
     bool SendPacket(TSocket socket, const std::string& body);

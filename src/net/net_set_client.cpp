@@ -41,6 +41,7 @@ TNetSetClient::TNetSetClient(int port, const std::string& host, bool* connected,
         if (Attempt(port, host, keyText)) {
             if (connected)
                 *connected = true;
+            m_writer = std::thread([this] { WriteQueued(); });
             return;
         }
         CloseSocket();
@@ -57,7 +58,24 @@ TNetSetClient::TNetSetClient(int port, const std::string& host, bool* connected,
 
 TNetSetClient::~TNetSetClient()
 {
+    StopWriter();
     CloseSocket();
+}
+
+void TNetSetClient::StopWriter()
+{
+    if (!m_writer.joinable())
+        return;
+    {
+        // What is queued (a last release or goodbye) still goes out if the server takes it within
+        // a moment; a server that does not is not waited for.
+        std::unique_lock lock(m_sendLock);
+        m_sendChanged.wait_for(lock, std::chrono::milliseconds(kFlushOnCloseMs),
+                               [this] { return (m_sendQueue.empty() && !m_writing) || m_sendFailed; });
+        m_stopWriter = true;
+    }
+    m_sendChanged.notify_all();
+    m_writer.join();
 }
 
 void TNetSetClient::CloseSocket()
@@ -107,6 +125,11 @@ std::string TNetSetClient::PopPacket()
     std::string body;
     // What has arrived of a packet stays pending, never waited for, so the stream is not misread
     // when the rest arrives; anything malformed is dropped and reading goes on with the next length.
+    if (m_sendFailed && !m_lost) {
+        std::lock_guard sendLock(m_sendLock);
+        m_lost = true;
+        m_lostText = m_sendFailText;
+    }
     const TPacketRead read = ReadPacket(m_socket, m_pending, body, -1);
     if (read == TPacketRead::Failed && !m_lost) {
         const TSocketError error = SocketLastError();
@@ -123,7 +146,67 @@ std::string TNetSetClient::PopPacket()
 
 bool TNetSetClient::PushPacket(const std::string& body)
 {
-    return SendPacket(m_socket, body);
+    if (!m_writer.joinable())
+        return SendPacket(m_socket, body); // the version packet, while connecting
+    std::string packet = body;
+    FormatPacket(packet);
+    std::string failure;
+    {
+        std::lock_guard lock(m_sendLock);
+        if (!m_sendFailed && m_queuedBytes + packet.size() > kMaxQueuedBytes) {
+            m_sendFailed = true;
+            m_sendFailText = "The server has not taken what this terminal sent to it.";
+            m_sendQueue.clear();
+            m_queuedBytes = 0;
+        }
+        if (m_sendFailed) {
+            failure = m_sendFailText;
+        } else {
+            m_queuedBytes += packet.size();
+            m_sendQueue.push_back(std::move(packet));
+        }
+    }
+    m_sendChanged.notify_all();
+    if (failure.empty())
+        return true;
+    if (!ErrorHandler())
+        throw ENetError(failure);
+    ErrorHandler()(failure);
+    return false;
+}
+
+std::size_t TNetSetClient::QueuedBytes()
+{
+    std::lock_guard lock(m_sendLock);
+    return m_queuedBytes;
+}
+
+void TNetSetClient::WriteQueued()
+{
+    std::unique_lock lock(m_sendLock);
+    while (true) {
+        m_sendChanged.wait(lock, [this] { return m_stopWriter || !m_sendQueue.empty(); });
+        if (m_stopWriter)
+            return;
+        std::string packet = std::move(m_sendQueue.front());
+        m_sendQueue.pop_front();
+        m_writing = true;
+        lock.unlock();
+        const bool written = WriteBytes(m_socket, packet, &m_stopWriter);
+        const std::string failText = written ? std::string() : nlLastError();
+        lock.lock();
+        m_writing = false;
+        m_queuedBytes -= packet.size();
+        if (!written) {
+            m_sendFailText = failText;
+            m_sendFailed = true;
+            m_sendQueue.clear();
+            m_queuedBytes = 0;
+        }
+        m_sendChanged.notify_all();
+        if (!written)
+            return;
+    }
 }
 
 } // namespace zentova

@@ -54,10 +54,8 @@ public:
     // Clients held at once; fewer when the descriptor limit leaves less (ConnectionBudget).
     // A connection beyond it is closed at once.
     static constexpr std::size_t kMaxClients = 1024;
-    // Bytes waiting to be sent to one client (each packet counted with a small overhead): a
-    // client that stops taking what is sent to it is dropped once this would be exceeded. Room
-    // for two of the largest packets.
-    static constexpr std::size_t kMaxQueuedBytes = 2 * static_cast<std::size_t>(kMaxPayloadLength) + 1024 * 1024;
+    // A client that stops taking what is sent to it is dropped once its queue would exceed
+    // kMaxQueuedBytes (each packet counted with a small overhead).
 
     // A negative port makes a null server: no clients, no packets, every send succeeds. Port 0
     // listens on a free port (see Port). An empty key text means no scrambling. When the port

@@ -145,6 +145,21 @@ protected:
         WaitUntil([&] { return !(body = client.PopPacket()).empty(); }, timeoutMs);
         return body;
     }
+    // A client connected to a raw server peer of this test, which reads nothing until told; the
+    // client's error texts are collected in m_errors.
+    std::unique_ptr<TRawPeer> ConnectToRawServer(std::unique_ptr<TNetSetClient>& client)
+    {
+        const TSocket listener = SocketOpen(0);
+        EXPECT_TRUE(SocketListen(listener));
+        bool connected = false;
+        client = std::make_unique<TNetSetClient>(SocketLocalPort(listener), "127.0.0.1", &connected,
+                                                 [this](const std::string& text) { m_errors.push_back(text); }, kKey, 1);
+        EXPECT_TRUE(connected);
+        TSocket accepted = kInvalidSocket;
+        EXPECT_TRUE(WaitUntil([&] { return (accepted = SocketAccept(listener)) != kInvalidSocket; }));
+        SocketClose(listener);
+        return std::make_unique<TRawPeer>(TRawPeer::TAccepted{accepted});
+    }
     // A port that nothing listens on.
     static int ClosedPort()
     {
@@ -256,9 +271,14 @@ TEST_F(NetSetTest, UnverifiedPeersNeverHoldUpTheServerAndAreDroppedInTime)
         bool closed = false;
         while (!closed && TClock::now() - start < std::chrono::seconds(10)) {
             ASSERT_TRUE(terminal.PushPacket("order " + std::to_string(delivered)));
-            const auto before = TClock::now();
-            const std::string body = PopBody(*server, sender, 1000);
-            longestPop = std::max(longestPop, TClock::now() - before);
+            // Each read is timed on its own: waiting for the order to arrive is not the server's.
+            std::string body;
+            WaitUntil([&] {
+                const auto before = TClock::now();
+                body = server->PopPacket(sender);
+                longestPop = std::max(longestPop, TClock::now() - before);
+                return !body.empty();
+            }, 1000);
             delivered += body == "order " + std::to_string(delivered);
             EXPECT_EQ(server->GetThreadSafeClientList().size(), 1u) << c.name;
             closed = peer.ClosedNow();
@@ -429,6 +449,55 @@ TEST_F(NetSetTest, AClientThatStopsReadingIsDroppedWithoutHoldingUpTheOthers)
     EXPECT_EQ(PopBody(reading), "after");
 }
 
+// The client's sends never wait for the server: a server that stops reading takes what was
+// queued in order once it reads again, and one that never does is given up at the queue's bound,
+// with the error handler told and the client lost.
+TEST_F(NetSetTest, AClientsSendsNeverWaitForAServerThatStopsReading)
+{
+    std::unique_ptr<TNetSetClient> client;
+    const auto server = ConnectToRawServer(client);
+    EXPECT_EQ(server->ReceiveBody(&m_key), kVersionPacketText);
+
+    // Far more than the connection's buffers hold, while the server reads nothing: a send that
+    // waited for the server would time out and fail.
+    const std::string large(1024 * 1024, '\x3C');
+    const int held = 24;
+    for (int i = 0; i < held; ++i)
+        ASSERT_TRUE(client->PushPacket(large + std::to_string(i))) << "packet " << i;
+    EXPECT_TRUE(m_errors.empty());
+    for (int i = 0; i < held; ++i)
+        ASSERT_EQ(server->ReceiveBody(&m_key), large + std::to_string(i)) << "packet " << i;
+    EXPECT_EQ(client->PopPacket(), "");
+    EXPECT_FALSE(client->Lost());
+
+    // A last packet queued just before the client closes still reaches the server.
+    ASSERT_TRUE(client->PushPacket("goodbye"));
+    client.reset();
+    EXPECT_EQ(server->ReceiveBody(&m_key), "goodbye");
+}
+
+TEST_F(NetSetTest, AClientWhoseServerNeverReadsIsLostAtTheQueuesBound)
+{
+    std::unique_ptr<TNetSetClient> client;
+    const auto server = ConnectToRawServer(client);
+
+    const std::string large(4 * 1024 * 1024, '\x3C');
+    // The bound counts packets as they go on the wire, scrambled and framed.
+    const int fitting = static_cast<int>(TNetSetPushPop::kMaxQueuedBytes / FramePacket(large, &m_key).size());
+    const int enough = fitting + 4;
+    int taken = 0;
+    while (taken < enough && client->PushPacket(large))
+        ++taken;
+    EXPECT_LT(taken, enough);
+    EXPECT_GE(taken, fitting);
+    ASSERT_EQ(m_errors.size(), 1u) << (m_errors.empty() ? "" : m_errors.front());
+    EXPECT_EQ(client->PopPacket(), "");
+    EXPECT_TRUE(client->Lost());
+    EXPECT_EQ(client->LostText(), m_errors.front());
+    // Once lost, a send fails at once.
+    EXPECT_FALSE(client->PushPacket("more"));
+}
+
 TEST_F(NetSetTest, LengthPrefixArrivingInPiecesIsKept)
 {
     auto server = StartServer("");
@@ -464,6 +533,10 @@ TEST_F(NetSetTest, ThreeClientsAreServedRoundRobin)
     for (int i = 0; i < 3; ++i)
         for (int n = 0; n < 2; ++n)
             ASSERT_TRUE(clients[i]->PushPacket(std::string(1, char('A' + i)) + std::to_string(n)));
+    // Every packet on its way before the server reads.
+    ASSERT_TRUE(WaitUntil([&] {
+        return std::all_of(clients.begin(), clients.end(), [](const auto& client) { return client->QueuedBytes() == 0; });
+    }));
 
     std::size_t previous = order.size();
     std::vector<std::string> bodies;
@@ -484,41 +557,34 @@ TEST_F(NetSetTest, ThreeClientsAreServedRoundRobin)
 
 TEST_F(NetSetTest, ClientKeepsPiecesAndIgnoresMalformedPackets)
 {
-    const TSocket listener = SocketOpen(0);
-    ASSERT_TRUE(SocketListen(listener));
-    bool connected = false;
-    TNetSetClient client(SocketLocalPort(listener), "127.0.0.1", &connected, nullptr, kKey, 1);
-    ASSERT_TRUE(connected);
-    TSocket accepted = kInvalidSocket;
-    ASSERT_TRUE(WaitUntil([&] { return (accepted = SocketAccept(listener)) != kInvalidSocket; }));
-    SocketClose(listener);
-    TRawPeer server(TRawPeer::TAccepted{accepted});
-    EXPECT_EQ(server.ReceiveBody(&m_key), kVersionPacketText);
+    std::unique_ptr<TNetSetClient> client;
+    const auto server = ConnectToRawServer(client);
+    EXPECT_EQ(server->ReceiveBody(&m_key), kVersionPacketText);
 
     // A length prefix in pieces.
     const std::string packet = FramePacket("first", &m_key);
-    server.Send(packet.substr(0, 3));
-    EXPECT_EQ(client.PopPacket(), "");
-    server.Send(packet.substr(3));
-    EXPECT_EQ(PopBody(client), "first");
+    server->Send(packet.substr(0, 3));
+    EXPECT_EQ(client->PopPacket(), "");
+    server->Send(packet.substr(3));
+    EXPECT_EQ(PopBody(*client), "first");
 
     // Malformed packets are ignored and the connection goes on.
     std::string damaged = FramePacket("damaged", &m_key);
     damaged.back() ^= 1;
-    server.Send(damaged);
-    EXPECT_EQ(client.PopPacket(), "");
-    server.Send(std::string("\x01\x00\x00\x02", 4));
-    EXPECT_EQ(client.PopPacket(), "");
-    server.SendBody("second", &m_key);
-    EXPECT_EQ(PopBody(client), "second");
+    server->Send(damaged);
+    EXPECT_EQ(client->PopPacket(), "");
+    server->Send(std::string("\x01\x00\x00\x02", 4));
+    EXPECT_EQ(client->PopPacket(), "");
+    server->SendBody("second", &m_key);
+    EXPECT_EQ(PopBody(*client), "second");
 
     // A payload that stalls is given up after the time-out but kept: its rest completes it.
     const std::string slow = FramePacket("slow body", &m_key);
-    server.Send(slow.substr(0, 20));
-    EXPECT_EQ(client.PopPacket(), "");
-    server.Send(slow.substr(20));
-    EXPECT_EQ(PopBody(client), "slow body");
-    EXPECT_TRUE(client.Connected());
+    server->Send(slow.substr(0, 20));
+    EXPECT_EQ(client->PopPacket(), "");
+    server->Send(slow.substr(20));
+    EXPECT_EQ(PopBody(*client), "slow body");
+    EXPECT_TRUE(client->Connected());
 }
 
 TEST_F(NetSetTest, ClientAttemptsAndTheirLimits)
