@@ -357,7 +357,8 @@ TEST_F(TerminalSync, AClientThatStopsReadingIsDroppedAndGivesBackWhatItHeld)
         const auto before = TClock::now();
         b.sync->SendOrderThrough(6);
         ASSERT_TRUE(PumpUntil([&] { return server.sync->MessagesApplied() > sent + 3; })) << sent;
-        EXPECT_LT(TClock::now() - before, std::chrono::seconds(1)) << sent;
+        // Far less than a write to the hung terminal would wait (a slow machine may take a second).
+        EXPECT_LT(TClock::now() - before, std::chrono::milliseconds(TNetSetPushPop::kWriteTimeoutMs / 2)) << sent;
     }
     EXPECT_EQ(server.sync->ClientCount(), 1u);
     b.sync->RequestWrite();
