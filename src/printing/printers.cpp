@@ -3,6 +3,7 @@
 
 #include "common/name_filters.h"
 #include "common/text_utils.h"
+#include "printing/escpos_commands.h"
 #include "printing/print_document_thread.h"
 #include "printing/printer_names.h"
 
@@ -42,15 +43,31 @@ TPrinterOptionData PrinterOptionsAt(const TSettingsRecord& record, std::size_t o
 }
 
 TPrinters::TPrinters(TSettings& settings, TCategoryPrinters& categoryPrinters,
-                     std::shared_ptr<const TPrintSystem> system)
+                     std::shared_ptr<const TPrintSystem> system, TEscPosRawQueueSend rawQueue,
+                     TEscPosSpoolLimits escPosLimits)
     : m_settings(settings), m_categoryPrinters(categoryPrinters), m_system(std::move(system)),
-      m_computerName([&settings] { return settings.ComputerName(); })
+      m_computerName([&settings] { return settings.ComputerName(); }),
+      m_spooler(std::make_unique<TEscPosSpooler>(std::move(rawQueue), escPosLimits))
 {
 }
 
 TPrinters::~TPrinters()
 {
     m_system->Close();
+}
+
+std::vector<std::string> TPrinters::InstalledPrinters() const
+{
+    std::vector<std::string> printers = m_system->AvailablePrinters();
+    for (const auto& name : m_escPos.Names())
+        if (!PrinterExists(printers, name))
+            printers.push_back(name);
+    return printers;
+}
+
+void TPrinters::LoadEscPosPrinters()
+{
+    m_escPos.Load();
 }
 
 void TPrinters::RefreshPrinters()
@@ -95,7 +112,40 @@ void TPrinters::PrintDocument(const QImage& picture, const std::string& title, c
             m_networkPrint(request);
         return;
     }
+    if (const TEscPosPrinter* printer = m_escPos.Find(printerName)) {
+        m_spooler->Queue(*printer, title, EscPosDocument(picture, *printer));
+        return;
+    }
     StartThread<TPrintDocumentThread>(m_system, std::move(request));
+}
+
+bool TPrinters::OpenCashDrawer()
+{
+    if (m_settings.Role() == TTerminalRole::Client)
+        return false;
+    TPrinterOptionData options;
+    std::string printerName;
+    GetReceiptPrinter(options, printerName);
+    const TEscPosPrinter* printer = m_escPos.Find(printerName);
+    return printer && m_spooler->Queue(*printer, "Drawer", EscPosDrawerPulse());
+}
+
+void TPrinters::ChangeEscPosPrinter(const TEscPosPrinter& printer)
+{
+    TEscPosPrinters changed = m_escPos;
+    changed.Put(printer);
+    changed.Save();
+    m_escPos = changed;
+    RefreshPrinters();
+}
+
+void TPrinters::RemoveEscPosPrinter(const std::string& name)
+{
+    TEscPosPrinters changed = m_escPos;
+    changed.Remove(name);
+    changed.Save();
+    m_escPos = changed;
+    RefreshPrinters();
 }
 
 std::vector<std::string> TPrinters::CheckPrinters() const

@@ -13,12 +13,16 @@ namespace zentova {
 
 void Tmfrm::PlugPrinters()
 {
-    m_printers = std::make_unique<TPrinters>(*m_settings, *m_categoryPrinters, std::make_shared<TCupsPrintSystem>());
+    m_printers = std::make_unique<TPrinters>(*m_settings, *m_categoryPrinters, std::make_shared<TCupsPrintSystem>(),
+                                             SendRawQueueJob);
     // A client's prints go to the server's printers; the browser-ordering instance names its
     // handheld in RegisterHandheldScreens.
     m_printers->SetNetworkPrint([this](const TPrintRequest& request) { SendNetworkPrint(request); });
     m_documentPrinter = m_printers.get();
-    m_loadOrder.Plug(TLoadStep::Printers, "printers", [this] { m_printers->RefreshPrinters(); });
+    m_loadOrder.Plug(TLoadStep::Printers, "printers", [this] {
+        m_printers->LoadEscPosPrinters();
+        m_printers->RefreshPrinters();
+    });
 }
 
 void Tmfrm::RegisterPrinterScreens()
