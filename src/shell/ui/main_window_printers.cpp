@@ -2,12 +2,14 @@
 // step, the check of missing printers on the way to the first screen, and the printers screen.
 #include "shell/ui/main_window.h"
 
+#include "common/ui/alert_window.h"
 #include "printing/printers.h"
 #include "printing/ui/document.h"
 #include "printing/ui/printer_check.h"
 #include "printing/ui/printers_screen.h"
 #include "shell/screen_flow.h"
 #include "shell/ui/void_screen.h"
+#include "store/user_activity_log.h"
 
 namespace zentova {
 
@@ -30,6 +32,14 @@ void Tmfrm::RegisterPrinterScreens()
     m_voidScreen->CheckPrinters = [this] { CheckPrinters(*m_printers); };
     m_printersScreen = Register<TPrintersScreen>(*m_flow, *m_printers, *m_settings, this);
     StyleBackOffice(m_printersScreen->Panel());
+}
+
+void Tmfrm::OpenCashDrawer(const std::string& manager)
+{
+    m_activityLog.Add("OpenDrawer(" + manager + ")");
+    if (!m_documentPrinter || !m_documentPrinter->OpenCashDrawer())
+        alertuser("The receipt printer cannot open a cash drawer: only an ESC/POS receipt printer has a drawer port.",
+                  "Open Drawer");
 }
 
 } // namespace zentova
