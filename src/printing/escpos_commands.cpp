@@ -2,6 +2,7 @@
 #include "printing/escpos_commands.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace zentova {
 
@@ -20,44 +21,50 @@ void AppendWord(std::string& bytes, int value)
 
 } // namespace
 
-QImage EscPosPicture(const QImage& picture, int widthDots)
+TEscPosRaster EscPosRaster(const QImage& picture, int widthDots)
 {
+    TEscPosRaster raster;
     const QImage source = picture.convertToFormat(QImage::Format_RGB32);
-    if (source.isNull() || source.width() == 0)
-        return {};
+    if (source.isNull() || source.width() == 0 || widthDots <= 0)
+        return raster;
     const int width = source.width();
-    const int height = static_cast<int>((static_cast<long long>(source.height()) * widthDots + width - 1) / width);
-    QImage dots(widthDots, height, QImage::Format_Mono);
-    dots.setColor(0, qRgb(255, 255, 255));
-    dots.setColor(1, qRgb(0, 0, 0));
-    for (int y = 0; y < height; ++y) {
-        const int sourceY = std::min(source.height() - 1, static_cast<int>(static_cast<long long>(y) * width / widthDots));
-        const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(sourceY));
-        for (int x = 0; x < widthDots; ++x) {
-            const int sourceX = static_cast<int>(static_cast<long long>(x) * width / widthDots);
-            dots.setPixel(x, y, qGray(line[sourceX]) < 128 ? 1 : 0);
+    raster.rowBytes = (widthDots + 7) / 8;
+    raster.rows = static_cast<int>((static_cast<long long>(source.height()) * widthDots + width - 1) / width);
+    raster.bits.assign(static_cast<std::size_t>(raster.rowBytes) * static_cast<std::size_t>(raster.rows), '\0');
+    // The source column of every dot, and the black pixels of the source row last read.
+    std::vector<int> sourceX(static_cast<std::size_t>(widthDots));
+    for (int x = 0; x < widthDots; ++x)
+        sourceX[static_cast<std::size_t>(x)] = static_cast<int>(static_cast<long long>(x) * width / widthDots);
+    std::vector<bool> black(static_cast<std::size_t>(width));
+    int readRow = -1;
+    for (int y = 0; y < raster.rows; ++y) {
+        const int sourceY =
+            std::min(source.height() - 1, static_cast<int>(static_cast<long long>(y) * width / widthDots));
+        if (sourceY != readRow) {
+            const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(sourceY));
+            for (int x = 0; x < width; ++x)
+                black[static_cast<std::size_t>(x)] = qGray(line[x]) < 128;
+            readRow = sourceY;
         }
+        char* row = raster.bits.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(raster.rowBytes);
+        for (int x = 0; x < widthDots; ++x)
+            if (black[static_cast<std::size_t>(sourceX[static_cast<std::size_t>(x)])])
+                row[x / 8] = static_cast<char>(row[x / 8] | (0x80 >> (x % 8)));
     }
-    return dots;
+    return raster;
 }
 
 std::string EscPosDocument(const QImage& picture, const TEscPosPrinter& printer)
 {
     std::string bytes{kEsc, '@'};
-    const QImage dots = EscPosPicture(picture, printer.widthDots);
-    const int rowBytes = (dots.width() + 7) / 8;
-    for (int top = 0; top < dots.height(); top += kEscPosBandRows) {
-        const int rows = std::min(kEscPosBandRows, dots.height() - top);
+    const TEscPosRaster raster = EscPosRaster(picture, printer.widthDots);
+    const auto rowBytes = static_cast<std::size_t>(raster.rowBytes);
+    for (int top = 0; top < raster.rows; top += kEscPosBandRows) {
+        const int rows = std::min(kEscPosBandRows, raster.rows - top);
         bytes += {kGs, 'v', '0', 0};
-        AppendWord(bytes, rowBytes);
+        AppendWord(bytes, raster.rowBytes);
         AppendWord(bytes, rows);
-        for (int y = top; y < top + rows; ++y) {
-            std::string row(static_cast<std::size_t>(rowBytes), '\0');
-            for (int x = 0; x < dots.width(); ++x)
-                if (dots.pixelIndex(x, y) == 1)
-                    row[static_cast<std::size_t>(x / 8)] |= static_cast<char>(0x80 >> (x % 8));
-            bytes += row;
-        }
+        bytes.append(raster.bits, static_cast<std::size_t>(top) * rowBytes, static_cast<std::size_t>(rows) * rowBytes);
     }
     if (printer.cutter == TEscPosCutter::Cuts) {
         // GS V B n: feeds to the cutter (plus n dots) and cuts leaving a hinge.

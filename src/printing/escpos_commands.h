@@ -17,8 +17,14 @@ inline constexpr int kEscPosBandRows = 256;
 
 // The picture scaled to `widthDots` (height in proportion), every dot taken whole from the
 // nearest pixel so that no grey edge blurs the text, and made black and white: black where the
-// pixel's grey is below the middle.
-QImage EscPosPicture(const QImage& picture, int widthDots);
+// pixel's grey is below the middle. Rows of widthDots / 8 bytes, the leftmost dot in the high
+// bit, as GS v 0 takes them.
+struct TEscPosRaster {
+    int rowBytes = 0;
+    int rows = 0;
+    std::string bits;
+};
+TEscPosRaster EscPosRaster(const QImage& picture, int widthDots);
 
 // A whole document: initialise, the picture as GS v 0 bands, then a feed and, on a printer
 // with a cutter, a partial cut.

@@ -107,33 +107,35 @@ std::optional<TNetworkAddress> ParseNetworkAddress(const std::string& address)
     return result;
 }
 
-std::optional<std::string> CheckEscPosPrinter(const TEscPosPrinter& printer, const std::vector<std::string>& others)
+std::optional<TEscPosRefusal> CheckEscPosPrinter(const TEscPosPrinter& printer, const std::vector<std::string>& others)
 {
+    using enum TEscPosPart;
     if (printer.name.empty())
-        return "The printer must have a name.";
-    const auto unprintable = [](char c) { return c == '\t' || c == '\n' || c == '\r'; };
-    if (std::any_of(printer.name.begin(), printer.name.end(), unprintable) ||
-        std::any_of(printer.address.begin(), printer.address.end(), unprintable))
-        return "The name and the address cannot hold tabs or line ends.";
+        return TEscPosRefusal{Name, "The printer must have a name."};
+    const auto unwritable = [](char c) { return c == '\t' || c == '\n' || c == '\r'; };
+    if (std::any_of(printer.name.begin(), printer.name.end(), unwritable))
+        return TEscPosRefusal{Name, "The name cannot hold tabs or line ends."};
     for (const auto& other : others)
         if (LowerCase(other) == LowerCase(printer.name))
-            return "There is already a printer called " + printer.name + ".";
-    if (printer.widthDots != kEscPosNarrowDots && printer.widthDots != kEscPosWideDots)
-        return "The paper must be 58 mm or 80 mm wide.";
+            return TEscPosRefusal{Name, "There is already a printer called " + printer.name + "."};
+    if (std::any_of(printer.address.begin(), printer.address.end(), unwritable))
+        return TEscPosRefusal{Address, "The address cannot hold tabs or line ends."};
     switch (printer.connection) {
     case TEscPosConnection::Network:
         if (!ParseNetworkAddress(printer.address))
-            return "Give the printer's network address as host:port, for example 192.168.1.50:9100.";
+            return TEscPosRefusal{Address, "Give the printer's network address as host:port, for example 192.168.1.50:9100."};
         break;
     case TEscPosConnection::Device:
         if (printer.address.empty() || printer.address.front() != '/')
-            return "Give the printer's device as a full path, for example /dev/usb/lp0.";
+            return TEscPosRefusal{Address, "Give the printer's device as a full path, for example /dev/usb/lp0."};
         break;
     case TEscPosConnection::RawQueue:
         if (printer.address.empty())
-            return "Give the name of the printer's raw print queue.";
+            return TEscPosRefusal{Address, "Give the name of the printer's raw print queue."};
         break;
     }
+    if (printer.widthDots != kEscPosNarrowDots && printer.widthDots != kEscPosWideDots)
+        return TEscPosRefusal{Width, "The paper must be 58 mm or 80 mm wide."};
     return std::nullopt;
 }
 

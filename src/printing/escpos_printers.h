@@ -44,9 +44,14 @@ struct TNetworkAddress {
 };
 std::optional<TNetworkAddress> ParseNetworkAddress(const std::string& address);
 
-// The check of the ESC/POS printer form: the text for the first thing wrong, else nothing.
-// `others` are the names already in use (another ESC/POS printer or an installed queue).
-std::optional<std::string> CheckEscPosPrinter(const TEscPosPrinter& printer, const std::vector<std::string>& others);
+// The check of an ESC/POS printer: the part and the text of the first thing wrong, else
+// nothing. `others` are the names already in use (another ESC/POS printer or an installed queue).
+enum class TEscPosPart { Name, Address, Width };
+struct TEscPosRefusal {
+    TEscPosPart part;
+    std::string text;
+};
+std::optional<TEscPosRefusal> CheckEscPosPrinter(const TEscPosPrinter& printer, const std::vector<std::string>& others);
 
 class TEscPosPrinters {
 public:

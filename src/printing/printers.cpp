@@ -130,9 +130,20 @@ bool TPrinters::OpenCashDrawer()
     return printer && m_spooler->Queue(*printer, "Drawer", EscPosDrawerPulse());
 }
 
-void TPrinters::ChangeEscPosPrinter(const TEscPosPrinter& printer)
+std::vector<std::string> TPrinters::NamesTakenBesides(const std::string& oldName) const
+{
+    std::vector<std::string> taken = m_system->AvailablePrinters();
+    for (const auto& name : m_escPos.Names())
+        if (LowerCase(name) != LowerCase(oldName))
+            taken.push_back(name);
+    return taken;
+}
+
+void TPrinters::ChangeEscPosPrinter(const std::string& oldName, const TEscPosPrinter& printer)
 {
     TEscPosPrinters changed = m_escPos;
+    if (!oldName.empty())
+        changed.Remove(oldName);
     changed.Put(printer);
     changed.Save();
     m_escPos = changed;

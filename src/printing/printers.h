@@ -71,10 +71,14 @@ public:
     // Not on a client terminal: the drawer hangs on a printer of the server.
     bool OpenCashDrawer() override;
 
-    // The ESC/POS printers and their queue. ChangeEscPosPrinter and RemoveEscPosPrinter save the
-    // file and rebuild the list.
+    // The ESC/POS printers and their queue. ChangeEscPosPrinter (a new one for an empty
+    // `oldName`; a changed name replaces the old entry) and RemoveEscPosPrinter save the file
+    // at once and rebuild the list.
     const TEscPosPrinters& EscPosPrinters() const { return m_escPos; }
-    void ChangeEscPosPrinter(const TEscPosPrinter& printer);
+    void ChangeEscPosPrinter(const std::string& oldName, const TEscPosPrinter& printer);
+    // The names a printer called `oldName` may not change to: the printing system's queues and
+    // the other ESC/POS printers.
+    std::vector<std::string> NamesTakenBesides(const std::string& oldName) const;
     void RemoveEscPosPrinter(const std::string& name);
     TEscPosSpooler& EscPosSpooler() { return *m_spooler; }
     // The ESC/POS printer of the name, or none.

@@ -7,6 +7,7 @@
 #include "printing/receipt_printing.h"
 
 #include "../store/scratch_folder.h"
+#include "escpos_picture_check.h"
 #include "fake_escpos_printer.h"
 #include "fake_print_system.h"
 #include "receipt_fixture.h"
@@ -134,14 +135,15 @@ TEST(EscPosFormTest, ThePrinterFormRefusesWhatCannotWork)
         {NetworkPrinter("Till", ":9100"), "Give the printer's network address as host:port, for example 192.168.1.50:9100."},
         {NetworkPrinter("Till", "10.0.0.5:"), "Give the printer's network address as host:port, for example 192.168.1.50:9100."},
         {NetworkPrinter("Till", "10.0.0.5", 500), "The paper must be 58 mm or 80 mm wide."},
-        {NetworkPrinter("Ti\tll", "10.0.0.5"), "The name and the address cannot hold tabs or line ends."},
+        {NetworkPrinter("Ti\tll", "10.0.0.5"), "The name cannot hold tabs or line ends."},
+        {NetworkPrinter("Till", "10.0.0.5\n"), "The address cannot hold tabs or line ends."},
         {{"Till", TEscPosConnection::Device, "lp0", kEscPosWideDots, TEscPosCutter::Cuts},
          "Give the printer's device as a full path, for example /dev/usb/lp0."},
         {{"Till", TEscPosConnection::RawQueue, "", kEscPosWideDots, TEscPosCutter::Cuts},
          "Give the name of the printer's raw print queue."},
     };
     for (const auto& entry : cases)
-        EXPECT_EQ(CheckEscPosPrinter(entry.printer, {"Laser"}).value_or(""), entry.expected)
+        EXPECT_EQ(CheckEscPosPrinter(entry.printer, {"Laser"}).value_or(TEscPosRefusal{}).text, entry.expected)
             << entry.printer.name << " " << entry.printer.address;
 }
 

@@ -5,6 +5,7 @@
 #include "printing/ui/document.h"
 
 #include "common/run_program.h"
+#include "printing/escpos_picture_check.h"
 #include "printing/fake_escpos_printer.h"
 #include "printing/fake_print_system.h"
 #include "printing/receipt_fixture.h"
