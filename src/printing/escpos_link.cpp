@@ -2,6 +2,7 @@
 // the printing library sits below the network layer.
 #include "printing/escpos_link.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -42,17 +43,22 @@ int MillisecondsLeft(TClock::time_point deadline)
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// Waits for the event until the deadline; false when the time ran out.
-bool WaitFor(int fd, short event, TClock::time_point deadline)
+// Waits for the event until the deadline; false when the time ran out or the wait was
+// cancelled.
+bool WaitFor(int fd, short event, TClock::time_point deadline, const std::atomic<bool>* cancel)
 {
+    constexpr int kSliceMs = 100;
     for (;;) {
+        if (cancel && cancel->load())
+            return false;
+        const int left = MillisecondsLeft(deadline);
         pollfd entry{fd, event, 0};
-        const int ready = ::poll(&entry, 1, MillisecondsLeft(deadline));
+        const int ready = ::poll(&entry, 1, std::min(left, kSliceMs));
         if (ready > 0)
             return true;
-        if (ready == 0)
+        if (ready < 0 && errno != EINTR)
             return false;
-        if (errno != EINTR)
+        if (ready == 0 && left <= kSliceMs)
             return false;
     }
 }
@@ -67,7 +73,7 @@ std::string ErrnoText(int error)
     return std::strerror(error);
 }
 
-int ConnectNetwork(const TEscPosPrinter& printer, TClock::time_point deadline)
+int ConnectNetwork(const TEscPosPrinter& printer, TClock::time_point deadline, const std::atomic<bool>* cancel)
 {
     const auto address = ParseNetworkAddress(printer.address);
     if (!address)
@@ -92,7 +98,7 @@ int ConnectNetwork(const TEscPosPrinter& printer, TClock::time_point deadline)
                 failure = ErrnoText(errno);
                 continue;
             }
-            if (!WaitFor(socket.Get(), POLLOUT, deadline)) {
+            if (!WaitFor(socket.Get(), POLLOUT, deadline, cancel)) {
                 failure = "no answer";
                 continue;
             }
@@ -109,10 +115,10 @@ int ConnectNetwork(const TEscPosPrinter& printer, TClock::time_point deadline)
     Fail(printer, failure);
 }
 
-int Open(const TEscPosPrinter& printer, int deviceFlags, TClock::time_point deadline)
+int Open(const TEscPosPrinter& printer, int deviceFlags, TClock::time_point deadline, const std::atomic<bool>* cancel)
 {
     if (printer.connection == TEscPosConnection::Network)
-        return ConnectNetwork(printer, deadline);
+        return ConnectNetwork(printer, deadline, cancel);
     if (printer.connection == TEscPosConnection::Device) {
         const int fd = ::open(printer.address.c_str(), deviceFlags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
@@ -122,11 +128,12 @@ int Open(const TEscPosPrinter& printer, int deviceFlags, TClock::time_point dead
     Fail(printer, "a raw print queue is reached through the printing system");
 }
 
-void WriteAll(const TEscPosPrinter& printer, int fd, const std::string& bytes, TClock::time_point deadline)
+void WriteAll(const TEscPosPrinter& printer, int fd, const std::string& bytes, TClock::time_point deadline,
+              const std::atomic<bool>* cancel)
 {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
-        if (!WaitFor(fd, POLLOUT, deadline))
+        if (!WaitFor(fd, POLLOUT, deadline, cancel))
             Fail(printer, "took " + std::to_string(sent) + " of " + std::to_string(bytes.size()) + " bytes in time");
         const ssize_t written = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (written < 0 && errno == ENOTSOCK) {
@@ -147,8 +154,8 @@ void WriteAll(const TEscPosPrinter& printer, int fd, const std::string& bytes, T
 void SendEscPosBytes(const TEscPosPrinter& printer, const std::string& bytes, const TEscPosTimeouts& timeouts)
 {
     const auto start = TClock::now();
-    TDescriptor fd(Open(printer, O_WRONLY, start + timeouts.connect));
-    WriteAll(printer, fd.Get(), bytes, TClock::now() + timeouts.send);
+    TDescriptor fd(Open(printer, O_WRONLY, start + timeouts.connect, timeouts.cancel));
+    WriteAll(printer, fd.Get(), bytes, TClock::now() + timeouts.send, timeouts.cancel);
     if (printer.connection == TEscPosConnection::Network) {
         // The printer closes its side once it has read everything: wait for that briefly, so
         // that the job counts as taken only when the printer has it, not the sending buffer.
@@ -157,7 +164,7 @@ void SendEscPosBytes(const TEscPosPrinter& printer, const std::string& bytes, co
         char scratch[256];
         // A printer that keeps the connection open past that has had every byte offered; a
         // reset means it dropped them.
-        while (WaitFor(fd.Get(), POLLIN, deadline)) {
+        while (WaitFor(fd.Get(), POLLIN, deadline, timeouts.cancel)) {
             const ssize_t got = ::recv(fd.Get(), scratch, sizeof scratch, 0);
             if (got == 0)
                 break;
@@ -172,10 +179,10 @@ std::string QueryEscPos(const TEscPosPrinter& printer, const std::string& reques
 {
     std::string reply;
     try {
-        TDescriptor fd(Open(printer, O_RDWR, TClock::now() + timeouts.connect));
+        TDescriptor fd(Open(printer, O_RDWR, TClock::now() + timeouts.connect, timeouts.cancel));
         const auto deadline = TClock::now() + timeouts.reply;
-        WriteAll(printer, fd.Get(), request, deadline);
-        while (reply.size() < replyBytes && WaitFor(fd.Get(), POLLIN, deadline)) {
+        WriteAll(printer, fd.Get(), request, deadline, timeouts.cancel);
+        while (reply.size() < replyBytes && WaitFor(fd.Get(), POLLIN, deadline, timeouts.cancel)) {
             char buffer[16];
             const ssize_t got = ::read(fd.Get(), buffer, std::min(sizeof buffer, replyBytes - reply.size()));
             if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR))

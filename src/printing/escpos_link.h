@@ -7,6 +7,7 @@
 #include "printing/escpos_printers.h"
 #include "printing/print_device.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -19,6 +20,9 @@ struct TEscPosTimeouts {
     std::chrono::milliseconds send{15000};
     // For the status bytes.
     std::chrono::milliseconds reply{1500};
+    // Set by the owner that is stopping: every wait ends within a tenth of a second, as if its
+    // time had run out.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // Sends the bytes to a raw print queue as one job titled `title`; raises DocumentException.

@@ -5,6 +5,7 @@
 #include "common/text_utils.h"
 #include "printing/escpos_commands.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <thread>
@@ -32,12 +33,19 @@ std::string RefusedText(const std::string& printerName, const std::string& title
            " is not kept. Check the printer and print it again.";
 }
 
+TEscPosTimeouts CancelledBy(TEscPosTimeouts timeouts, const std::atomic<bool>& cancel)
+{
+    timeouts.cancel = &cancel;
+    return timeouts;
+}
+
 } // namespace
 
 class TEscPosSpooler::TWorker {
 public:
     TWorker(const TEscPosPrinter& printer, const TEscPosRawQueueSend& rawQueue, const TEscPosSpoolLimits& limits)
-        : m_printer(printer), m_rawQueue(rawQueue), m_limits(limits), m_thread([this] { Run(); })
+        : m_printer(printer), m_rawQueue(rawQueue), m_limits(limits), m_timeouts(CancelledBy(limits.timeouts, m_cancel)),
+          m_thread([this] { Run(); })
     {
     }
     ~TWorker()
@@ -45,6 +53,7 @@ public:
         {
             std::lock_guard lock(m_guard);
             m_stop = true;
+            m_cancel = true;
         }
         m_wake.notify_all();
         m_thread.join();
@@ -151,14 +160,14 @@ private:
             m_rawQueue(printer.address, job.title, job.bytes);
             return;
         }
-        SendEscPosBytes(printer, job.bytes, m_limits.timeouts);
+        SendEscPosBytes(printer, job.bytes, m_timeouts);
     }
 
     std::string ReadStatus(const TEscPosPrinter& printer) const
     {
         if (printer.connection == TEscPosConnection::RawQueue)
             return kEscPosStatusThroughQueue;
-        return EscPosStatusText(QueryEscPos(printer, EscPosStatusRequest(), kEscPosStatusReplyBytes, m_limits.timeouts));
+        return EscPosStatusText(QueryEscPos(printer, EscPosStatusRequest(), kEscPosStatusReplyBytes, m_timeouts));
     }
 
     mutable std::mutex m_guard;
@@ -166,6 +175,9 @@ private:
     TEscPosPrinter m_printer;
     const TEscPosRawQueueSend& m_rawQueue;
     const TEscPosSpoolLimits& m_limits;
+    // The limits' times, cut short when the worker stops.
+    std::atomic<bool> m_cancel{false};
+    TEscPosTimeouts m_timeouts;
     std::deque<TEscPosJob> m_jobs;
     std::size_t m_bytes = 0;
     bool m_statusWanted = false;

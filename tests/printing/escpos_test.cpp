@@ -284,3 +284,37 @@ TEST_F(EscPosTest, AFullQueueRefusesTheNextJobAndSaysSo)
 
 } // namespace
 } // namespace zentova
+
+namespace zentova {
+namespace {
+
+TEST_F(EscPosTest, StoppingDoesNotWaitOutAPrinterThatTakesNothing)
+{
+    // A printer that lets the connection in and never reads: the job fills the buffers and the
+    // send waits for room.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    TEscPosSpoolLimits limits;
+    limits.timeouts.send = std::chrono::minutes(1);
+    TPrinters& printers = Terminal("Thermal", {NetworkPrinter("Thermal", "127.0.0.1:" + std::to_string(ntohs(address.sin_port)))}, limits);
+    // 10 MB of raster, more than the connection's buffers hold.
+    QImage tall(64, 16000, QImage::Format_RGB32);
+    tall.fill(Qt::black);
+    printers.PrintDocument(tall, "Long", "Thermal", {});
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(printers.EscPosSpooler().Waiting("Thermal"), 1u);
+
+    const auto start = std::chrono::steady_clock::now();
+    m_printers.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    ::close(listener);
+}
+
+} // namespace
+} // namespace zentova
