@@ -1,14 +1,24 @@
 // The ESC/POS job queues and their workers.
 #include "printing/escpos_spooler.h"
 
+#include "common/exception.h"
 #include "common/soft_error.h"
 #include "common/text_utils.h"
 #include "printing/escpos_commands.h"
+#include "store/damaged_file.h"
+#include "store/file_channel.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <condition_variable>
 #include <deque>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zentova {
 
@@ -17,7 +27,37 @@ namespace {
 struct TEscPosJob {
     std::string title;
     std::string bytes;
+    // Where the job is kept until printed; empty without a spool folder.
+    std::string file;
 };
+
+// A spool file: this line, the printer's name, the title, each ended by a line feed, then the
+// bytes.
+constexpr const char* kSpoolMark = "Zentova ESC/POS job 1";
+constexpr const char* kSpoolExtension = ".job";
+
+std::string SpoolFileName(std::uint64_t number)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%020llu", static_cast<unsigned long long>(number));
+    return name + std::string(kSpoolExtension);
+}
+
+// The job numbers in the folder, oldest first.
+std::vector<std::uint64_t> SpooledJobs(const std::string& folder)
+{
+    std::vector<std::uint64_t> numbers;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() != 20 + std::strlen(kSpoolExtension) || !name.ends_with(kSpoolExtension) ||
+            name.find_first_not_of("0123456789") != 20)
+            continue;
+        numbers.push_back(std::stoull(name.substr(0, 20)));
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
 
 std::string NotAnsweringText(const std::string& printerName, const std::string& reason, std::size_t waiting)
 {
@@ -59,7 +99,7 @@ public:
         m_thread.join();
     }
 
-    bool Queue(const TEscPosPrinter& printer, const std::string& title, std::string bytes)
+    bool Queue(const TEscPosPrinter& printer, const std::string& title, std::string bytes, std::string file)
     {
         bool refused = false;
         bool tell = false;
@@ -72,7 +112,7 @@ public:
                 m_toldRefusal = true;
             } else {
                 m_bytes += bytes.size();
-                m_jobs.push_back({title, std::move(bytes)});
+                m_jobs.push_back({title, std::move(bytes), std::move(file)});
             }
         }
         if (tell)
@@ -133,12 +173,18 @@ private:
             }
             lock.lock();
             if (failure.empty()) {
+                // The printer has it: a start after this must not print it again.
+                if (!job.file.empty())
+                    ::unlink(job.file.c_str());
                 m_bytes -= job.bytes.size();
                 m_jobs.pop_front();
                 m_told = m_toldRefusal = false;
                 retry = m_limits.firstRetry;
                 continue;
             }
+            // Cut short by the stop: nothing to tell.
+            if (m_stop)
+                return;
             m_status = "Not answering";
             if (!m_told) {
                 m_told = true;
@@ -216,9 +262,72 @@ TEscPosSpooler::TWorker* TEscPosSpooler::FindWorker(const std::string& printerNa
     return found == m_workers.end() ? nullptr : found->second.get();
 }
 
+void TEscPosSpooler::SetSpoolFolder(const std::string& folder)
+{
+    struct stat entry {};
+    if (::lstat(folder.c_str(), &entry) == 0 ? !S_ISDIR(entry.st_mode) : ::mkdir(folder.c_str(), 0777) != 0)
+        throw EInOutError("The ESC/POS print spool \"" + folder + "\" is not a folder of its own.");
+    m_spoolFolder = folder.ends_with('/') ? folder : folder + "/";
+    const auto jobs = SpooledJobs(m_spoolFolder);
+    m_nextJob = jobs.empty() ? 1 : jobs.back() + 1;
+}
+
+void TEscPosSpooler::RestoreSpool(const TFindPrinter& find)
+{
+    if (m_spoolFolder.empty())
+        return;
+    for (const std::uint64_t number : SpooledJobs(m_spoolFolder)) {
+        const std::string path = m_spoolFolder + SpoolFileName(number);
+        std::string bytes;
+        {
+            TFileChannel file;
+            if (file.OpenReadIfExists(path)) {
+                bytes.resize(static_cast<std::size_t>(file.FileSize()));
+                file.Read(bytes.data(), bytes.size());
+            }
+        }
+        const std::size_t nameEnd = bytes.find('\n', std::strlen(kSpoolMark) + 1);
+        const std::size_t titleEnd = nameEnd == std::string::npos ? nameEnd : bytes.find('\n', nameEnd + 1);
+        if (!bytes.starts_with(std::string(kSpoolMark) + "\n") || titleEnd == std::string::npos) {
+            TellDamage("The print job \"" + path + "\" does not read and is not printed; it is left where it is.");
+            continue;
+        }
+        const std::size_t nameStart = std::strlen(kSpoolMark) + 1;
+        const std::string name = bytes.substr(nameStart, nameEnd - nameStart);
+        const std::string title = bytes.substr(nameEnd + 1, titleEnd - nameEnd - 1);
+        const TEscPosPrinter* printer = find(name);
+        if (!printer) {
+            TellDamage("The print job \"" + path + "\" is for the printer " + name +
+                       ", which is no longer set up; it is left where it is.");
+            continue;
+        }
+        QueueKept(*printer, title, bytes.substr(titleEnd + 1), path);
+    }
+}
+
 bool TEscPosSpooler::Queue(const TEscPosPrinter& printer, const std::string& title, std::string bytes)
 {
-    return WorkerFor(printer)->Queue(printer, title, std::move(bytes));
+    std::string file;
+    if (!m_spoolFolder.empty()) {
+        file = m_spoolFolder + SpoolFileName(m_nextJob++);
+        TFileChannel channel;
+        channel.OpenRewrite(file);
+        const std::string head = std::string(kSpoolMark) + "\n" + printer.name + "\n" + title + "\n";
+        channel.Write(head.data(), head.size());
+        channel.Write(bytes.data(), bytes.size());
+        channel.Close();
+    }
+    return QueueKept(printer, title, std::move(bytes), std::move(file));
+}
+
+bool TEscPosSpooler::QueueKept(const TEscPosPrinter& printer, const std::string& title, std::string bytes,
+                               std::string file)
+{
+    const bool queued = WorkerFor(printer)->Queue(printer, title, std::move(bytes), file);
+    // A job the queue refused is not kept either: the staff were told to print it again.
+    if (!queued && !file.empty())
+        ::unlink(file.c_str());
+    return queued;
 }
 
 void TEscPosSpooler::RequestStatus(const TEscPosPrinter& printer)

@@ -6,6 +6,8 @@
 #include "printing/escpos_commands.h"
 #include "printing/print_document_thread.h"
 #include "printing/printer_names.h"
+#include "store/damaged_file.h"
+#include "store/data_store.h"
 
 #include <algorithm>
 
@@ -68,6 +70,17 @@ std::vector<std::string> TPrinters::InstalledPrinters() const
 void TPrinters::LoadEscPosPrinters()
 {
     m_escPos.Load();
+    // A client's prints go to the server, which keeps them.
+    if (m_settings.Role() == TTerminalRole::Client || m_spoolSet)
+        return;
+    m_spoolSet = true;
+    try {
+        m_spooler->SetSpoolFolder(DynamicDir() + kEscPosSpoolFolder);
+    } catch (const EInOutError& error) {
+        TellDamage(std::string(error.what()) + " Prints to ESC/POS printers are kept in memory only.");
+        return;
+    }
+    m_spooler->RestoreSpool([this](const std::string& name) { return m_escPos.Find(name); });
 }
 
 void TPrinters::RefreshPrinters()

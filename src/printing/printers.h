@@ -29,6 +29,9 @@ const char* PrinterRoleName(TPrinterRole role);
 // for an index beyond it.
 TPrinterOptionData PrinterOptionsAt(const TSettingsRecord& record, std::size_t optionIndex);
 
+// The folder of the data folder that keeps ESC/POS prints until their printer has them.
+inline constexpr const char* kEscPosSpoolFolder = "escpos-spool";
+
 // A warning of CheckPrinters.
 inline constexpr const char* kPrinterWarningTitle = "Warning";
 
@@ -52,7 +55,8 @@ public:
     // the terminal's own computer name.
     void SetReceiptComputerName(TComputerNameSource source) { m_computerName = std::move(source); }
 
-    // Reads the ESC/POS printers file (at start-up, before RefreshPrinters).
+    // Reads the ESC/POS printers file (at start-up, before RefreshPrinters) and, once, queues
+    // again the ESC/POS prints that the last run left in the spool folder (not on a client).
     void LoadEscPosPrinters();
     // Rebuilds the printers list (the six roles, then on the network server one entry per
     // network receipt printer) and the category printer choices from it.
@@ -109,6 +113,7 @@ private:
     std::vector<TPrinterListEntry> m_list;
     TEscPosPrinters m_escPos;
     std::unique_ptr<TEscPosSpooler> m_spooler;
+    bool m_spoolSet = false;
 };
 
 } // namespace zentova

@@ -73,6 +73,15 @@ protected:
 
     std::string Path(const std::string& code) const { return m_store.DynCompat(code); }
 
+    // Stops the printers and shows every soft error their workers reported, so that none is
+    // left to a collector that is gone by the time it would be shown.
+    void StopAndShowSoftErrors()
+    {
+        m_printers.reset();
+        const auto until = std::chrono::steady_clock::now() + 300ms;
+        ModalWaitUntil([&] { return std::chrono::steady_clock::now() > until; });
+    }
+
     testing::TScratchFolder m_folder;
     TDataStore m_store{m_folder.Path()};
     std::shared_ptr<TFakePrintSystem> m_system = std::make_shared<TFakePrintSystem>();
@@ -257,6 +266,7 @@ TEST_F(EscPosTest, APrinterAwayForAWhilePrintsEveryJobOnceInOrderAndTheStaffAreT
         EXPECT_EQ(DecodeEscPos(jobs[ticket - 1].bytes).picture.height(), 10 * ticket * kEscPosWideDots / 40);
     std::this_thread::sleep_for(100ms);
     ModalWaitStep();
+    StopAndShowSoftErrors();
     ASSERT_EQ(softErrors.Texts().size(), 1u);
     EXPECT_EQ(softErrors.Texts()[0].rfind("The printer Thermal is not printing (", 0), 0u) << softErrors.Texts()[0];
 }
@@ -275,6 +285,7 @@ TEST_F(EscPosTest, AFullQueueRefusesTheNextJobAndSaysSo)
         printers.PrintDocument(picture, "Order " + std::to_string(ticket), "Thermal", {});
     EXPECT_EQ(printers.EscPosSpooler().Waiting("Thermal"), 2u);
     ModalWaitUntil([&] { return softErrors.Texts().size() >= 2; });
+    StopAndShowSoftErrors();
     const auto texts = softErrors.Texts();
     EXPECT_NE(std::find(texts.begin(), texts.end(),
                         "The printer Thermal has too many prints waiting: Order 3 is not kept. Check the printer and "
@@ -314,6 +325,51 @@ TEST_F(EscPosTest, StoppingDoesNotWaitOutAPrinterThatTakesNothing)
     m_printers.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     ::close(listener);
+}
+
+} // namespace
+} // namespace zentova
+
+namespace zentova {
+namespace {
+
+TEST_F(EscPosTest, PrintsStillWaitingAtTheEndArePrintedAfterTheNextStartInOrderAndOnce)
+{
+    TSoftErrorLog softErrors;
+    std::vector<std::string> told;
+    SetDamageReporter([&](const std::string& text) { told.push_back(text); });
+    TFakeEscPosPrinter fake;
+    fake.Refuse();
+    TEscPosSpoolLimits limits;
+    limits.firstRetry = limits.lastRetry = 20ms;
+    const std::vector<TEscPosPrinter> thermal = {NetworkPrinter("Thermal", fake.Address())};
+    for (int ticket = 1; ticket <= 3; ++ticket) {
+        QImage picture(40, 10 * ticket, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        Terminal("Thermal", thermal, limits).PrintDocument(picture, "Order " + std::to_string(ticket), "Thermal", {});
+    }
+    // Each terminal above ended with its print unprinted; a job file that does not read stays.
+    const std::string spool = m_store.DynamicDir() + kEscPosSpoolFolder + "/";
+    testing::WriteFileBytes(spool + "00000000000000000002.job.junk", "ignored: not a job's name");
+    testing::WriteFileBytes(spool + "00000000000000000009.job", "torn");
+    m_printers.reset();
+    fake.Accept();
+    TPrinters& printers = Terminal("Thermal", thermal, limits);
+    ASSERT_TRUE(printers.EscPosSpooler().WaitIdle(10s));
+    SetDamageReporter({});
+    StopAndShowSoftErrors();
+
+    const auto jobs = fake.Jobs();
+    ASSERT_EQ(jobs.size(), 3u);
+    for (int ticket = 1; ticket <= 3; ++ticket)
+        EXPECT_EQ(DecodeEscPos(jobs[ticket - 1].bytes).picture.height(), 10 * ticket * kEscPosWideDots / 40);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(spool))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"00000000000000000002.job.junk", "00000000000000000009.job"}));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "The print job \"" + spool + "00000000000000000009.job\" does not read and is not printed; it is left where it is.");
 }
 
 } // namespace
