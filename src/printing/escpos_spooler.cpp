@@ -310,12 +310,19 @@ bool TEscPosSpooler::Queue(const TEscPosPrinter& printer, const std::string& tit
     std::string file;
     if (!m_spoolFolder.empty()) {
         file = m_spoolFolder + SpoolFileName(m_nextJob++);
-        TFileChannel channel;
-        channel.OpenRewrite(file);
-        const std::string head = std::string(kSpoolMark) + "\n" + printer.name + "\n" + title + "\n";
-        channel.Write(head.data(), head.size());
-        channel.Write(bytes.data(), bytes.size());
-        channel.Close();
+        try {
+            TFileChannel channel;
+            channel.OpenRewrite(file);
+            const std::string head = std::string(kSpoolMark) + "\n" + printer.name + "\n" + title + "\n";
+            channel.Write(head.data(), head.size());
+            channel.Write(bytes.data(), bytes.size());
+            channel.Close();
+        } catch (const EInOutError& error) {
+            // The print still goes out; only a restart before that would lose it.
+            file.clear();
+            ReportSoftError("The print " + title + " for the printer " + printer.name +
+                            " could not be kept on disk (" + error.what() + "). It prints as long as the program runs.");
+        }
     }
     return QueueKept(printer, title, std::move(bytes), std::move(file));
 }

@@ -374,3 +374,27 @@ TEST_F(EscPosTest, PrintsStillWaitingAtTheEndArePrintedAfterTheNextStartInOrderA
 
 } // namespace
 } // namespace zentova
+
+namespace zentova {
+namespace {
+
+TEST_F(EscPosTest, APrintThatCannotBeKeptOnDiskStillPrintsAndTheStaffAreTold)
+{
+    TSoftErrorLog softErrors;
+    TFakeEscPosPrinter fake;
+    TPrinters& printers = Terminal("Thermal", {NetworkPrinter("Thermal", fake.Address())});
+    const std::string spool = m_store.DynamicDir() + kEscPosSpoolFolder;
+    std::filesystem::remove_all(spool);
+    testing::WriteFileBytes(spool, "in the way");
+    QImage picture(8, 8, QImage::Format_RGB32);
+    printers.PrintDocument(picture, "Order 4", "Thermal", {});
+    ASSERT_TRUE(fake.WaitForJobs(1));
+    ModalWaitUntil([&] { return !softErrors.Texts().empty(); });
+    StopAndShowSoftErrors();
+    ASSERT_EQ(softErrors.Texts().size(), 1u);
+    EXPECT_EQ(softErrors.Texts()[0].rfind("The print Order 4 for the printer Thermal could not be kept on disk (", 0), 0u)
+        << softErrors.Texts()[0];
+}
+
+} // namespace
+} // namespace zentova
