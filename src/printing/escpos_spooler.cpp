@@ -305,10 +305,10 @@ void TEscPosSpooler::RestoreSpool(const TFindPrinter& find)
     }
 }
 
-bool TEscPosSpooler::Queue(const TEscPosPrinter& printer, const std::string& title, std::string bytes)
+bool TEscPosSpooler::Queue(const TEscPosPrinter& printer, const std::string& title, std::string bytes, TKeep keep)
 {
     std::string file;
-    if (!m_spoolFolder.empty()) {
+    if (!m_spoolFolder.empty() && keep == TKeep::Document) {
         file = m_spoolFolder + SpoolFileName(m_nextJob++);
         try {
             TFileChannel channel;

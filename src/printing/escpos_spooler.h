@@ -54,8 +54,11 @@ public:
 
     // Queues the job behind the printer's others and returns at once; false when the printer's
     // queue is full (the staff are told). The printer's settings as given here are used from
-    // its next attempt on. With a spool folder the job is first written there (main thread).
-    bool Queue(const TEscPosPrinter& printer, const std::string& title, std::string bytes);
+    // its next attempt on. With a spool folder a document is first written there (main thread);
+    // a drawer pulse never is: a later start must not open the drawer.
+    enum class TKeep { Document, ThisRunOnly };
+    bool Queue(const TEscPosPrinter& printer, const std::string& title, std::string bytes,
+               TKeep keep = TKeep::Document);
     // Asks the printer for its real-time status in the background, between jobs.
     void RequestStatus(const TEscPosPrinter& printer);
     // The last status read: kEscPosStatusUnknown, "Not answering", or EscPosStatusText's.

@@ -140,7 +140,7 @@ bool TPrinters::OpenCashDrawer()
     std::string printerName;
     GetReceiptPrinter(options, printerName);
     const TEscPosPrinter* printer = m_escPos.Find(printerName);
-    return printer && m_spooler->Queue(*printer, "Drawer", EscPosDrawerPulse());
+    return printer && m_spooler->Queue(*printer, "Drawer", EscPosDrawerPulse(), TEscPosSpooler::TKeep::ThisRunOnly);
 }
 
 std::vector<std::string> TPrinters::NamesTakenBesides(const std::string& oldName) const

@@ -195,15 +195,23 @@ TEST_F(EscPosTest, ReceiptsAndTicketsArriveAsRasterThatDecodesToTheRenderedPictu
 
 TEST_F(EscPosTest, TheDrawerPulseGoesToAnEscPosReceiptPrinterOnly)
 {
+    TSoftErrorLog softErrors;
     TFakeEscPosPrinter fake;
+    fake.Refuse();
     TPrinters& printers = Terminal("Thermal", {NetworkPrinter("Thermal", fake.Address())});
     EXPECT_TRUE(printers.OpenCashDrawer());
+    // Waiting for the printer, but never kept for a later start, which would open the drawer
+    // with nobody there.
+    EXPECT_EQ(printers.EscPosSpooler().Waiting("Thermal"), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(m_store.DynamicDir() + kEscPosSpoolFolder));
+    fake.Accept();
     ASSERT_TRUE(fake.WaitForJobs(1));
     const auto printout = DecodeEscPos(fake.Jobs()[0].bytes);
     EXPECT_EQ(printout.drawerPulses, 1);
     EXPECT_TRUE(printout.picture.isNull());
 
     EXPECT_FALSE(Terminal("Laser", {NetworkPrinter("Thermal", fake.Address())}).OpenCashDrawer());
+    StopAndShowSoftErrors();
 }
 
 TEST(EscPosStatusTest, TheStatusBytesReadAsTheStaffSeeThem)
