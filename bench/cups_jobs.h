@@ -1,9 +1,12 @@
 // What the benchmarks that print on the CUPS-PDF test queues share: a print system that tells
-// when CUPS accepted each job, the check that a queue is installed, the median of a run, and
+// when CUPS accepted each job, the check that a queue is installed, the median of a run and its
+// report against a target, and
 // the clean-up of the PDFs the jobs leave in the user's PDF folder.
 #pragma once
 
 #include "printing/ui/document.h"
+
+#include <benchmark/benchmark.h>
 
 #include <cups/cups.h>
 
@@ -102,6 +105,20 @@ inline double Median(std::vector<double> values)
 inline double Maximum(const std::vector<double>& values)
 {
     return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+inline double Milliseconds(Clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// The median and the longest of a run against the target the median is held to.
+inline void ReportMedian(benchmark::State& state, const std::vector<double>& times, double targetMs)
+{
+    state.counters["median_ms"] = Median(times);
+    state.counters["max_ms"] = Maximum(times);
+    state.counters["target_ms"] = targetMs;
+    state.SetLabel(Median(times) < targetMs ? "median within target" : "median OVER target");
 }
 
 // Removes the PDFs whose names start with one of `prefixes` once CUPS-PDF has written them,

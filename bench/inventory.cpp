@@ -40,6 +40,7 @@ namespace {
 
 using namespace zentova;
 using bench::Clock;
+using bench::Milliseconds;
 
 constexpr int kItems = 5000;
 constexpr int kBatches = 20;
@@ -137,11 +138,6 @@ private:
     TUserActivityLog m_log;
     std::unique_ptr<Tmfrm> m_main;
 };
-
-double Milliseconds(Clock::duration duration)
-{
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
 
 void BM_OpenInventoryAndRecount(benchmark::State& state)
 {

@@ -7,6 +7,7 @@
 #include "bench_run.h"
 #include "cups_jobs.h"
 #include "alert_dismisser.h"
+#include "bench_terminal.h"
 #include "offscreen_screen.h"
 #include "sample_shops.h"
 
@@ -59,89 +60,15 @@ namespace {
 
 using namespace zentova;
 using bench::Clock;
+using bench::Milliseconds;
+using bench::ReportMedian;
+using bench::TBenchTerminal;
 namespace fs = std::filesystem;
 
 constexpr const char* kReceiptQueue = "Receipt";
 constexpr int kOrderLines = 40;
 // Items without extras, touched in turn to build the order.
 const char* const kTouchedItems[] = {"Espresso", "Latte", "Cola", "Lager", "Pot of Tea", "Orange Juice"};
-
-double Milliseconds(Clock::duration duration)
-{
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-void ReportMedian(benchmark::State& state, const std::vector<double>& times, double targetMs)
-{
-    state.counters["median_ms"] = bench::Median(times);
-    state.counters["max_ms"] = bench::Maximum(times);
-    state.counters["target_ms"] = targetMs;
-    state.SetLabel(bench::Median(times) < targetMs ? "median within target" : "median OVER target");
-}
-
-// The terminal program in this process, started on the small sample shop, with alerts
-// dismissed as they come up (the sale screen's road has none).
-class TBenchTerminal {
-public:
-    explicit TBenchTerminal(const fs::path& root)
-    {
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(QString::fromStdString((root / "run").string())));
-        QDir().mkpath(QString::fromStdString((root / "run").string()));
-        m_store = std::make_unique<TDataStore>((root / "program/").string(), (root / "temp").string());
-        TDataStore::SetCurrent(m_store.get());
-        TTerminalHooks hooks;
-        hooks.ErrorHandling = TErrorHandlingScope::None;
-        hooks.EndProgram = [] {};
-        const auto profile = ReadModuleProfile(DynCompat("BLD"));
-        m_main = std::make_unique<Tmfrm>(ParseRunMode({}), profile.value_or(TModuleProfile{}), m_log, std::move(hooks));
-        if (!m_main->Create())
-            return;
-        m_main->StartAfterCreation();
-        m_main->show();
-        QDeadlineTimer deadline(20000);
-        // The first main menu starts a backup, which holds screen changes until it is done.
-        const auto& backupRunning = m_main->Flow().Hooks().BackupRunning;
-        while ((m_main->Flow().CurrentScreen() == TScreenCode::Void || (backupRunning && backupRunning()))
-               && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(1);
-        }
-    }
-    ~TBenchTerminal()
-    {
-        m_main.reset();
-        QCoreApplication::processEvents();
-        TDataStore::SetCurrent(nullptr);
-    }
-
-    Tmfrm& Main() { return *m_main; }
-    bool Started() const { return m_main && m_main->Flow().CurrentScreen() != TScreenCode::Void; }
-
-    // The first waiter signs in and opens table 3.
-    bool OpenTable3()
-    {
-        if (m_main->Flow().CurrentScreen() != TScreenCode::Login && !m_main->ChangeScreen(TScreenCode::Login))
-            return false;
-        m_main->Users().SignIn(0);
-        if (!m_main->ChangeScreen(TScreenCode::Table))
-            return false;
-        auto* table = m_main->findChild<QAbstractButton*>("tabtable3btn");
-        if (!table)
-            return false;
-        table->click();
-        return m_main->Flow().CurrentScreen() == TScreenCode::Sales;
-    }
-    QAbstractButton* ItemButton(const char* caption) const
-    {
-        return m_main->findChild<QAbstractButton*>(caption);
-    }
-
-private:
-    std::unique_ptr<TDataStore> m_store;
-    TUserActivityLog m_log;
-    bench::TAlertDismisser m_dismiss;
-    std::unique_ptr<Tmfrm> m_main;
-};
 
 // Counts the paintings of a widget.
 class TPaintCounter : public QObject {
@@ -180,20 +107,7 @@ void BM_TouchItemUntilRedrawn(benchmark::State& state)
             return;
         }
         TSaleScreen& screen = terminal.Main().SaleScreen();
-        // The drinks are in two categories; each touch shows its item's category first.
-        auto touch = [&](const char* caption) {
-            QAbstractButton* item = terminal.ItemButton(caption);
-            if (!item)
-                return false;
-            for (std::size_t category = 0; category < terminal.Main().Sales().CategoryCount(); ++category) {
-                const auto& items = terminal.Main().Sales().Category(category).items;
-                for (const auto& candidate : items)
-                    if (candidate.caption == caption)
-                        screen.Buttons().ChangeMenu(static_cast<std::uint8_t>(category));
-            }
-            item->click();
-            return true;
-        };
+        const auto touch = [&](const char* caption) { return terminal.Touch(caption); };
         for (int line = 0; line < kOrderLines; ++line)
             if (!touch(kTouchedItems[line % std::size(kTouchedItems)])) {
                 state.SkipWithError("an item of the sample menu is missing");

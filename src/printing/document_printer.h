@@ -27,6 +27,10 @@ public:
     virtual void PrintDocument(const QImage& picture, const std::string& title, const std::string& printerName,
                                const TPrinterOptionData& options, double widthCm = kDefaultPrintMeasure,
                                double leftCm = kDefaultPrintMeasure, double topCm = kDefaultPrintMeasure) = 0;
+    // Sends the cash drawer's pulse to this terminal's receipt printer, behind the prints
+    // already on their way to it; never blocks. False when that printer has no drawer port
+    // this program can drive (only ESC/POS printers have one).
+    virtual bool OpenCashDrawer() { return false; }
 };
 
 } // namespace zentova

@@ -10,6 +10,12 @@ namespace {
 
 constexpr const char* kFormError = "Form Error";
 const std::vector<std::string> kPaperSizeChoices = {"Zentova (Default)", "Operating System"};
+const std::vector<std::string> kConnectionChoices = {"Raw Queue", "Network", "Device"};
+const std::vector<std::string> kWidthChoices = {"58 mm", "80 mm"};
+const std::vector<std::string> kCutterChoices = {"Yes", "No"};
+constexpr int kWidthDots[] = {kEscPosNarrowDots, kEscPosWideDots};
+
+enum TEscPosField { kNameField, kConnectionField, kAddressField, kWidthField, kCutterField };
 
 // The chosen index of a choice field's value; -1 for none, or for anything that is not one of
 // `choices` entries.
@@ -76,6 +82,49 @@ TFormCheck CheckNewReceiptPrinter(const std::string& filter)
                 "asterisks (*).",
                 kFormError};
     return {};
+}
+
+TFieldList EscPosPrinterFields(const TEscPosPrinter& current)
+{
+    return {PlainField("Name", current.name),
+            ChoiceField("Connection", kConnectionChoices, static_cast<int>(current.connection)),
+            PlainField("Address", current.address),
+            ChoiceField("Paper Width", kWidthChoices, current.widthDots == kEscPosNarrowDots ? 0 : 1),
+            ChoiceField("Cutter", kCutterChoices, current.cutter == TEscPosCutter::Cuts ? 0 : 1),
+            {"Save", {}},
+            {"Don't Save", {}}};
+}
+
+TEscPosPrinter ChosenEscPosPrinter(const TFieldList& values)
+{
+    TEscPosPrinter printer;
+    printer.name = values.at(kNameField).text;
+    printer.address = values.at(kAddressField).text;
+    const int connection = ChosenIndex(values, kConnectionField, kConnectionChoices.size());
+    printer.connection = static_cast<TEscPosConnection>(connection < 0 ? 0 : connection);
+    const int width = ChosenIndex(values, kWidthField, kWidthChoices.size());
+    printer.widthDots = width < 0 ? 0 : kWidthDots[width];
+    printer.cutter = ChosenIndex(values, kCutterField, kCutterChoices.size()) == 1 ? TEscPosCutter::None
+                                                                                 : TEscPosCutter::Cuts;
+    return printer;
+}
+
+TFormCheck CheckEscPosPrinterForm(const TFieldList& values, const std::vector<std::string>& others)
+{
+    const std::pair<TEscPosField, std::size_t> choices[] = {{kConnectionField, kConnectionChoices.size()},
+                                                            {kWidthField, kWidthChoices.size()},
+                                                            {kCutterField, kCutterChoices.size()}};
+    for (const auto& [field, count] : choices)
+        if (ChosenIndex(values, field, count) < 0)
+            return {field, "Please choose a value for field '" + ParseFieldEntry(values[field]).caption + "'.",
+                    kFormError};
+    const auto refusal = CheckEscPosPrinter(ChosenEscPosPrinter(values), others);
+    if (!refusal)
+        return {};
+    const TEscPosField field = refusal->part == TEscPosPart::Name      ? kNameField
+                               : refusal->part == TEscPosPart::Address ? kAddressField
+                                                                       : kWidthField;
+    return {field, refusal->text, kFormError};
 }
 
 } // namespace zentova

@@ -1,9 +1,10 @@
-// The forms of the printers screen: changing a role's printer and adding a network receipt
-// printer. The fields they show and the checks of what was chosen or typed; the screen shows
+// The forms of the printers screen: changing a role's printer, adding a network receipt
+// printer, and an ESC/POS printer's connection, paper and cutter. The fields they show and the checks of what was chosen or typed; the screen shows
 // the dialog and TPrinters applies the result.
 #pragma once
 
 #include "common/field_list.h"
+#include "printing/escpos_printers.h"
 #include "store/printer_option_data.h"
 #include "store/user_checks.h"
 
@@ -37,5 +38,17 @@ inline constexpr const char* kNewReceiptPrinterTitle = "New Receipt Printer";
 TFieldList NewReceiptPrinterFields();
 // Not empty, and only letters, digits, "-" and "*".
 TFormCheck CheckNewReceiptPrinter(const std::string& filter);
+
+inline constexpr const char* kEscPosPrinterTitle = "ESC/POS Printer";
+
+// "Name", "Connection" ("Raw Queue", "Network", "Device"), "Address" (the queue's name,
+// host:port or the device's path), "Paper Width" ("58 mm", "80 mm"), "Cutter" ("Yes", "No"),
+// then "Save" and "Don't Save"; filled from `current`.
+TFieldList EscPosPrinterFields(const TEscPosPrinter& current);
+// What the form holds (an unchosen connection, width or cutter reads as none of its values).
+TEscPosPrinter ChosenEscPosPrinter(const TFieldList& values);
+// CheckEscPosPrinter's refusal on the field it is about; the choices must be made. `others` are
+// the names the printer may not take.
+TFormCheck CheckEscPosPrinterForm(const TFieldList& values, const std::vector<std::string>& others);
 
 } // namespace zentova

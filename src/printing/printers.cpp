@@ -3,8 +3,11 @@
 
 #include "common/name_filters.h"
 #include "common/text_utils.h"
+#include "printing/escpos_commands.h"
 #include "printing/print_document_thread.h"
 #include "printing/printer_names.h"
+#include "store/damaged_file.h"
+#include "store/data_store.h"
 
 #include <algorithm>
 
@@ -42,15 +45,42 @@ TPrinterOptionData PrinterOptionsAt(const TSettingsRecord& record, std::size_t o
 }
 
 TPrinters::TPrinters(TSettings& settings, TCategoryPrinters& categoryPrinters,
-                     std::shared_ptr<const TPrintSystem> system)
+                     std::shared_ptr<const TPrintSystem> system, TEscPosRawQueueSend rawQueue,
+                     TEscPosSpoolLimits escPosLimits)
     : m_settings(settings), m_categoryPrinters(categoryPrinters), m_system(std::move(system)),
-      m_computerName([&settings] { return settings.ComputerName(); })
+      m_computerName([&settings] { return settings.ComputerName(); }),
+      m_spooler(std::make_unique<TEscPosSpooler>(std::move(rawQueue), escPosLimits))
 {
 }
 
 TPrinters::~TPrinters()
 {
     m_system->Close();
+}
+
+std::vector<std::string> TPrinters::InstalledPrinters() const
+{
+    std::vector<std::string> printers = m_system->AvailablePrinters();
+    for (const auto& name : m_escPos.Names())
+        if (!PrinterExists(printers, name))
+            printers.push_back(name);
+    return printers;
+}
+
+void TPrinters::LoadEscPosPrinters()
+{
+    m_escPos.Load();
+    // A client's prints go to the server, which keeps them.
+    if (m_settings.Role() == TTerminalRole::Client || m_spoolSet)
+        return;
+    m_spoolSet = true;
+    try {
+        m_spooler->SetSpoolFolder(DynamicDir() + kEscPosSpoolFolder);
+    } catch (const EInOutError& error) {
+        TellDamage(std::string(error.what()) + " Prints to ESC/POS printers are kept in memory only.");
+        return;
+    }
+    m_spooler->RestoreSpool([this](const std::string& name) { return m_escPos.Find(name); });
 }
 
 void TPrinters::RefreshPrinters()
@@ -95,7 +125,51 @@ void TPrinters::PrintDocument(const QImage& picture, const std::string& title, c
             m_networkPrint(request);
         return;
     }
+    if (const TEscPosPrinter* printer = m_escPos.Find(printerName)) {
+        m_spooler->Queue(*printer, title, EscPosDocument(picture, *printer));
+        return;
+    }
     StartThread<TPrintDocumentThread>(m_system, std::move(request));
+}
+
+bool TPrinters::OpenCashDrawer()
+{
+    if (m_settings.Role() == TTerminalRole::Client)
+        return false;
+    TPrinterOptionData options;
+    std::string printerName;
+    GetReceiptPrinter(options, printerName);
+    const TEscPosPrinter* printer = m_escPos.Find(printerName);
+    return printer && m_spooler->Queue(*printer, "Drawer", EscPosDrawerPulse(), TEscPosSpooler::TKeep::ThisRunOnly);
+}
+
+std::vector<std::string> TPrinters::NamesTakenBesides(const std::string& oldName) const
+{
+    std::vector<std::string> taken = m_system->AvailablePrinters();
+    for (const auto& name : m_escPos.Names())
+        if (LowerCase(name) != LowerCase(oldName))
+            taken.push_back(name);
+    return taken;
+}
+
+void TPrinters::ChangeEscPosPrinter(const std::string& oldName, const TEscPosPrinter& printer)
+{
+    TEscPosPrinters changed = m_escPos;
+    if (!oldName.empty())
+        changed.Remove(oldName);
+    changed.Put(printer);
+    changed.Save();
+    m_escPos = changed;
+    RefreshPrinters();
+}
+
+void TPrinters::RemoveEscPosPrinter(const std::string& name)
+{
+    TEscPosPrinters changed = m_escPos;
+    changed.Remove(name);
+    changed.Save();
+    m_escPos = changed;
+    RefreshPrinters();
 }
 
 std::vector<std::string> TPrinters::CheckPrinters() const

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "printing/document_printer.h"
+#include "printing/escpos_printers.h"
+#include "printing/escpos_spooler.h"
 #include "printing/print_document.h"
 #include "sales/category_printers.h"
 #include "store/settings.h"
@@ -27,6 +29,9 @@ const char* PrinterRoleName(TPrinterRole role);
 // for an index beyond it.
 TPrinterOptionData PrinterOptionsAt(const TSettingsRecord& record, std::size_t optionIndex);
 
+// The folder of the data folder that keeps ESC/POS prints until their printer has them.
+inline constexpr const char* kEscPosSpoolFolder = "escpos-spool";
+
 // A warning of CheckPrinters.
 inline constexpr const char* kPrinterWarningTitle = "Warning";
 
@@ -37,7 +42,9 @@ public:
     // The computer name the receipt printer is chosen for.
     using TComputerNameSource = std::function<std::string()>;
 
-    TPrinters(TSettings& settings, TCategoryPrinters& categoryPrinters, std::shared_ptr<const TPrintSystem> system);
+    // ESC/POS printers on raw print queues are sent through `rawQueue`.
+    TPrinters(TSettings& settings, TCategoryPrinters& categoryPrinters, std::shared_ptr<const TPrintSystem> system,
+              TEscPosRawQueueSend rawQueue = {}, TEscPosSpoolLimits escPosLimits = {});
     // Closes the printing system: prints still on their way are dropped (the program's end has
     // waited for them already).
     ~TPrinters() override;
@@ -48,20 +55,38 @@ public:
     // the terminal's own computer name.
     void SetReceiptComputerName(TComputerNameSource source) { m_computerName = std::move(source); }
 
+    // Reads the ESC/POS printers file (at start-up, before RefreshPrinters) and, once, queues
+    // again the ESC/POS prints that the last run left in the spool folder (not on a client).
+    void LoadEscPosPrinters();
     // Rebuilds the printers list (the six roles, then on the network server one entry per
     // network receipt printer) and the category printer choices from it.
     void RefreshPrinters();
     const std::vector<TPrinterListEntry>& PrintersList() const { return m_list; }
-    // The installed printers, as the printing system lists them.
-    std::vector<std::string> InstalledPrinters() const { return m_system->AvailablePrinters(); }
+    // The printers to choose from: those the printing system lists, then the ESC/POS printers.
+    std::vector<std::string> InstalledPrinters() const;
     const TPrintSystem& PrintSystem() const { return *m_system; }
 
     void GetReceiptPrinter(TPrinterOptionData& options, std::string& printerName) const override;
-    // On a client terminal the print goes to the server; otherwise a TPrintDocumentThread
-    // prints a copy of the picture.
+    // On a client terminal the print goes to the server; to an ESC/POS printer the picture goes
+    // as raster through the ESC/POS queue; otherwise a TPrintDocumentThread prints a copy of it.
     void PrintDocument(const QImage& picture, const std::string& title, const std::string& printerName,
                        const TPrinterOptionData& options, double widthCm = kDefaultPrintMeasure,
                        double leftCm = kDefaultPrintMeasure, double topCm = kDefaultPrintMeasure) override;
+    // Not on a client terminal: the drawer hangs on a printer of the server.
+    bool OpenCashDrawer() override;
+
+    // The ESC/POS printers and their queue. ChangeEscPosPrinter (a new one for an empty
+    // `oldName`; a changed name replaces the old entry) and RemoveEscPosPrinter save the file
+    // at once and rebuild the list.
+    const TEscPosPrinters& EscPosPrinters() const { return m_escPos; }
+    void ChangeEscPosPrinter(const std::string& oldName, const TEscPosPrinter& printer);
+    // The names a printer called `oldName` may not change to: the printing system's queues and
+    // the other ESC/POS printers.
+    std::vector<std::string> NamesTakenBesides(const std::string& oldName) const;
+    void RemoveEscPosPrinter(const std::string& name);
+    TEscPosSpooler& EscPosSpooler() { return *m_spooler; }
+    // The ESC/POS printer of the name, or none.
+    const TEscPosPrinter* FindEscPos(const std::string& printerName) const { return m_escPos.Find(printerName); }
 
     // The warnings for every printer of the list that is set but not installed (none on a
     // client terminal).
@@ -86,6 +111,9 @@ private:
     TNetworkPrint m_networkPrint;
     TComputerNameSource m_computerName;
     std::vector<TPrinterListEntry> m_list;
+    TEscPosPrinters m_escPos;
+    std::unique_ptr<TEscPosSpooler> m_spooler;
+    bool m_spoolSet = false;
 };
 
 } // namespace zentova

@@ -6,6 +6,8 @@
 #include "store/damaged_file.h"
 #include "store/data_store.h"
 #include "store/file_channel.h"
+#include "store/line_file.h"
+#include "common/text_utils.h"
 #include "store/record_io.h"
 
 #include <algorithm>
@@ -18,7 +20,7 @@ constexpr const char* kUnableToComply = "Unable To Comply";
 
 } // namespace
 
-TPaymentTypes::TPaymentTypes() : m_names{kDefaultPaymentType}
+TPaymentTypes::TPaymentTypes() : m_names{kDefaultPaymentType}, m_opensDrawer{LowerCase(kDefaultPaymentType)}
 {
 }
 
@@ -70,8 +72,31 @@ void TPaymentTypes::DeleteSelected()
         m_selected = static_cast<int>(m_names.size()) - 1;
 }
 
+bool TPaymentTypes::OpensDrawer(const std::string& name) const
+{
+    return std::find(m_opensDrawer.begin(), m_opensDrawer.end(), LowerCase(name)) != m_opensDrawer.end();
+}
+
+void TPaymentTypes::SetOpensDrawer(const std::string& name, bool opens)
+{
+    std::erase(m_opensDrawer, LowerCase(name));
+    if (opens)
+        m_opensDrawer.push_back(LowerCase(name));
+}
+
+void TPaymentTypes::LoadOpensDrawer(const std::string& code)
+{
+    m_opensDrawer.clear();
+    // Every line is a name: there is nothing in this file that could fail to read.
+    const auto lines = ReadLineFile(DynCompat(code + kOpensDrawerSuffix));
+    for (const std::string& name : lines.value_or(std::vector<std::string>{kDefaultPaymentType}))
+        if (!name.empty())
+            SetOpensDrawer(name, true);
+}
+
 void TPaymentTypes::LoadPaymentTypes(const std::string& code)
 {
+    LoadOpensDrawer(code);
     m_names.clear();
     m_leftOut.clear();
     m_leftOutCopy.clear();
@@ -151,6 +176,12 @@ void TPaymentTypes::SavePaymentTypes(const std::string& code) const
         blockwriteinteger(file, 0);
     }
     file.Close();
+    // The names of types no longer in the list go too.
+    std::vector<std::string> opensDrawer;
+    for (const auto& name : m_names)
+        if (OpensDrawer(name) && std::find(opensDrawer.begin(), opensDrawer.end(), name) == opensDrawer.end())
+            opensDrawer.push_back(name);
+    WriteLineFile(DynCompat(code + kOpensDrawerSuffix), opensDrawer);
 }
 
 } // namespace zentova

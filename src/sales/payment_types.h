@@ -10,6 +10,9 @@
 namespace zentova {
 
 inline constexpr const char* kPaymentTypesFile = "PAY";
+// Beside the payment types file, under its code with this added ("PAYDRAWER"): the names of the
+// payment types after which the cash drawer opens, one a line. Without it, "Cash" opens it.
+inline constexpr const char* kOpensDrawerSuffix = "DRAWER";
 // The list a terminal without a PAY file (or with an empty one) starts from.
 inline constexpr const char* kDefaultPaymentType = "Cash";
 inline constexpr std::size_t kMaxPaymentTypes = 11;
@@ -75,10 +78,19 @@ public:
     // last load left names out that no copy keeps.
     void SavePaymentTypes(const std::string& code = kPaymentTypesFile) const;
 
+    // "Opens Drawer": the cash drawer opens after a confirmed payment of the type (by name,
+    // ignoring case). Kept by LoadPaymentTypes and SavePaymentTypes in the file of their own.
+    bool OpensDrawer(const std::string& name) const;
+    void SetOpensDrawer(const std::string& name, bool opens);
+
     bool operator==(const TPaymentTypes&) const = default;
 
 private:
+    void LoadOpensDrawer(const std::string& code);
+
     std::vector<std::string> m_names;
+    // Lower case.
+    std::vector<std::string> m_opensDrawer;
     std::vector<std::string> m_leftOut;
     std::string m_leftOutCopy;
     int m_selected = kNoSelection;

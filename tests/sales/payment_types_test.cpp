@@ -189,3 +189,35 @@ TEST(PaymentTypes, HoldAtMostElevenAndAtLeastOne)
 
 } // namespace
 } // namespace zentova
+
+namespace zentova {
+namespace {
+
+TEST_F(PaymentTypesTest, OpensDrawerIsKeptInAFileOfItsOwnAndPayIsUnchanged)
+{
+    TPaymentTypes types;
+    EXPECT_TRUE(types.OpensDrawer("cash"));
+    types.Add("Card");
+    types.Add("Cheque");
+    types.SetOpensDrawer("Cash", false);
+    types.SetOpensDrawer("Cheque", true);
+    types.SetOpensDrawer("Gone", true);
+    types.SavePaymentTypes();
+
+    const std::string drawerPath = DynCompat(std::string(kPaymentTypesFile) + kOpensDrawerSuffix);
+    EXPECT_EQ(testing::ReadFileBytes(drawerPath), "Cheque\n");
+    EXPECT_EQ(testing::ReadFileBytes(PayPath()), Int32(3) + Entry("Cash") + Entry("Card") + Entry("Cheque"));
+    TPaymentTypes read;
+    read.LoadPaymentTypes();
+    for (const auto& [name, opens] : {std::pair{"Cash", false}, {"Card", false}, {"cheque", true}})
+        EXPECT_EQ(read.OpensDrawer(name), opens) << name;
+
+    // A shop that never chose: the cash drawer opens for cash.
+    std::filesystem::remove(drawerPath);
+    read.LoadPaymentTypes();
+    EXPECT_TRUE(read.OpensDrawer("Cash"));
+    EXPECT_FALSE(read.OpensDrawer("Card"));
+}
+
+} // namespace
+} // namespace zentova

@@ -1,5 +1,6 @@
 // The printers screen through its real widgets, on a network server with a printing system in
 // memory, and the document preview's size.
+#include "../printing/fake_escpos_printer.h"
 #include "../printing/fake_print_system.h"
 #include "../store/scratch_folder.h"
 #include "dialog_test_host.h"
@@ -211,6 +212,60 @@ TEST_F(PrintersScreenTest, DontSavePutsBackTheSettingsOfEntry)
     saved.LoadCfg();
     ASSERT_EQ(saved.Record().networkReceiptPrinters.size(), 1u);
     EXPECT_EQ(saved.Record().networkReceiptPrinters[0].computerNameFilter, "PDA*");
+}
+
+// Fills the ESC/POS printer form (choices by index) and saves.
+ModalScript::Step FillEscPos(const QString& name, int connection, const QString& address, int width, int cutter)
+{
+    return [=](QWidget* dialog) {
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "ESC/POS Printer");
+        for (const auto& [field, text] : {std::pair{"frmfield1box", name}, {"frmfield3box", address}}) {
+            auto* box = Find<QLineEdit>(dialog, field);
+            ASSERT_NE(box, nullptr);
+            box->clear();
+            QTest::keyClicks(box, text);
+        }
+        for (const auto& [field, index] : {std::pair{"frmfield2box", connection}, {"frmfield4box", width}, {"frmfield5box", cutter}})
+            Find<QComboBox>(dialog, field)->setCurrentIndex(index);
+        ClickEnabled(dialog, "frmconfirmbtn");
+    };
+}
+
+TEST_F(PrintersScreenTest, EscPosPrintersAreAddedCheckedOfferedToTheRolesAndShowTheirStatus)
+{
+    testing::TFakeEscPosPrinter thermal;
+    thermal.SetStatus({"\x1e\x32\x72", 3});
+    EnterScreen();
+    EXPECT_FALSE(Find<QPushButton>(panel, "prneschangebtn")->isEnabled());
+    ModalScript script;
+    script.Then(FillEscPos("Kitchen", 1, "10.0.0.9", 1, 0))
+        .Then(Alert("There is already a printer called Kitchen."))
+        .Then(FillEscPos("Front Thermal", 1, "printer:", 1, 0))
+        .Then(Alert("Give the printer's network address as host:port, for example 192.168.1.50:9100."))
+        .Then(FillEscPos("Front Thermal", 1, QString::fromStdString(thermal.Address()), 0, 1));
+    script.Start();
+    ClickEnabled(panel, "prnescnewbtn");
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(ReadFileBytes(DynCompat("ESCPOS")), "Front Thermal\tNetwork\t" + thermal.Address() + "\t384\tno cutter\n");
+    auto* escPos = Find<QListWidget>(panel, "prnescposbox");
+    ASSERT_EQ(escPos->count(), 1);
+    EXPECT_EQ(escPos->item(0)->text().toStdString(), "Front Thermal (Network " + thermal.Address() + ", 58 mm)");
+    EXPECT_EQ(printers.InstalledPrinters(), (std::vector<std::string>{"Bar", "Kitchen", "Receipt", "Front Thermal"}));
+
+    // The status is asked in the background and shown once it is known.
+    auto* status = Find<QLabel>(panel, "prnescstatuslab");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == "Status: Paper out"; }, 5000)) << status->text().toStdString();
+
+    // Renamed: the entry is replaced, not doubled.
+    script = ModalScript();
+    script.Then(FillEscPos("Till Thermal", 1, QString::fromStdString(thermal.Address()), 1, 0));
+    script.Start();
+    ClickEnabled(panel, "prneschangebtn");
+    EXPECT_EQ(printers.EscPosPrinters().Names(), std::vector<std::string>{"Till Thermal"});
+    ClickEnabled(panel, "prnescdelbtn");
+    EXPECT_EQ(escPos->count(), 0);
+    EXPECT_EQ(ReadFileBytes(DynCompat("ESCPOS")), "");
 }
 
 TEST_F(PrintersScreenTest, StandaloneTerminalCannotAddNetworkPrinters)

@@ -465,6 +465,34 @@ TEST_F(PaymentTypesWindowTest, AddsNamedTypesUpToElevenAndKeepsTheLast)
     EXPECT_EQ(ListTexts(), std::vector<std::string>{"Cash"});
 }
 
+TEST_F(PaymentTypesWindowTest, OpensDrawerFollowsTheSelectedTypeAndDontChangeReadsItBack)
+{
+    types.Add("Card");
+    panel.Open([this] { ++changes; });
+    auto* box = Find<QCheckBox>(host.frame.get(), "ptydrawerbox");
+    auto* list = Find<QListWidget>(host.frame.get(), "ptylistbox");
+    EXPECT_FALSE(box->isEnabled());
+    list->setCurrentRow(0);
+    EXPECT_TRUE(box->isChecked()) << "cash opens the drawer unless the shop says otherwise";
+    list->setCurrentRow(1);
+    EXPECT_FALSE(box->isChecked());
+    box->click();
+    list->setCurrentRow(0);
+    box->click();
+    EXPECT_TRUE(types.OpensDrawer("Card"));
+    EXPECT_FALSE(types.OpensDrawer("Cash"));
+    QTest::mouseClick(Button("ptychangebtn"), Qt::LeftButton);
+    types.SavePaymentTypes();
+
+    // A change not kept: "Don't Change" reads the files back.
+    panel.Open([this] { ++changes; });
+    list->setCurrentRow(1);
+    box->click();
+    QTest::mouseClick(Button("ptydontchangebtn"), Qt::LeftButton);
+    EXPECT_TRUE(types.OpensDrawer("Card"));
+    EXPECT_FALSE(types.OpensDrawer("Cash"));
+}
+
 TEST_F(PaymentTypesWindowTest, ChangeMarksTheSettingsAndDontChangeReadsTheFileBack)
 {
     types.Add("Card");

@@ -3,12 +3,16 @@
 // and what a paid sale leaves behind: the sales file, the stock and the receipt.
 #include "payment_steps.h"
 #include "recording_printer.h"
+#include "printing/fake_escpos_printer.h"
 #include "sales_road.h"
+#include "step_driver.h"
 
 #include "common/number_text.h"
 #include "common/ui/alert_window.h"
 #include "common/ui/click_area.h"
 #include "common/ui/touch_keypad.h"
+#include "printing/escpos_printers.h"
+#include "printing/printers.h"
 #include "printing/receipt_cells.h"
 #include "printing/receipt_layout.h"
 #include "printing/receipt_renderer.h"
@@ -19,6 +23,7 @@
 #include "sales/sales_state.h"
 #include "sales/tables.h"
 #include "sales/transaction_file.h"
+#include "sales/ui/advanced_functions.h"
 #include "sales/ui/payment_panel.h"
 #include "sales/ui/payment_prompts.h"
 #include "sales/ui/sale_payment.h"
@@ -26,6 +31,7 @@
 #include "stock/materials.h"
 #include "stock/stock_table.h"
 #include "store/settings.h"
+#include "store/user_activity_log.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +43,8 @@
 namespace zentova {
 namespace {
 
+using testing::ChoosePaymentType;
+using testing::DecodeEscPos;
 using testing::DrivePayment;
 using testing::Keypad;
 using testing::kCurrencyKey;
@@ -193,6 +201,78 @@ TEST_F(TSalePaymentTest, CashUpNowTakesGratuityAsksAgainForTooLittleAndSavesTheS
     // The panel is gone and its fields are empty again for the next payment.
     EXPECT_FALSE(Payment().Panel().isVisible());
     EXPECT_EQ(Payment().Panel().SummaryText("Tendered"), "-1.00");
+}
+
+// The terminal's own printers, with an ESC/POS receipt printer on a fake thermal printer, and
+// the payment types "Cash" (opens the drawer) and "Card" (does not).
+class TDrawerPaymentTest : public TSalePaymentTest {
+protected:
+    TDrawerPaymentTest()
+    {
+        Tmfrm& main = terminal.Main();
+        TEscPosPrinters file;
+        file.Put({"Thermal", TEscPosConnection::Network, thermal.Address(), kEscPosWideDots, TEscPosCutter::Cuts});
+        file.Save();
+        main.Printers().LoadEscPosPrinters();
+        Settings().Printer(TPrinterRole::Receipt).printerName = "Thermal";
+        main.Printers().RefreshPrinters();
+        main.SetDocumentPrinter(&main.Printers());
+        main.PaymentTypes().Add("Card");
+        main.PaymentTypes().SetOpensDrawer("Card", false);
+    }
+
+    bool PayWith(const char* item, const std::string& type)
+    {
+        return Sell({item}) && Press("salcashnowbtn", {ChoosePaymentType(Payment(), type),
+                                                       Keypad(AmountTendered, {"5", "0", "Y"}), Keypad(ConfirmCashup, {"Y"})});
+    }
+
+    testing::TFakeEscPosPrinter thermal;
+};
+
+TEST_F(TDrawerPaymentTest, TheDrawerOpensAfterTheReceiptOfAPaymentOfATypeThatOpensIt)
+{
+    ASSERT_TRUE(PayWith("Burger", "Card"));
+    ASSERT_TRUE(thermal.WaitForJobs(1));
+    ASSERT_TRUE(PayWith("Steak", "Cash"));
+    ASSERT_TRUE(thermal.WaitForJobs(3));
+    ASSERT_TRUE(terminal.Main().Printers().EscPosSpooler().WaitIdle(std::chrono::seconds(5)));
+
+    const auto jobs = thermal.Jobs();
+    ASSERT_EQ(jobs.size(), 3u);
+    std::vector<std::pair<bool, int>> printed;
+    for (const auto& job : jobs) {
+        const auto printout = DecodeEscPos(job.bytes);
+        EXPECT_EQ(printout.error, "");
+        printed.emplace_back(!printout.picture.isNull(), printout.drawerPulses);
+    }
+    // Card: its receipt only. Cash: its receipt, then the pulse.
+    EXPECT_EQ(printed, (std::vector<std::pair<bool, int>>{{true, 0}, {true, 0}, {false, 1}}));
+    EXPECT_EQ(SalesFile().size(), 2u);
+}
+
+TEST_F(TDrawerPaymentTest, OpenDrawerIsAnAdvancedFunctionThatIsLogged)
+{
+    ASSERT_TRUE(Sell({"Burger"}));
+    TAdvancedFunctions& functions = Screen().AdvancedFunctions();
+    QWidget* advanced = functions.AdvancedPanel();
+    const auto click = [advanced](const char* name) {
+        return [advanced, name] {
+            if (!advanced->isVisible())
+                return false;
+            advanced->findChild<QPushButton*>(name)->click();
+            return true;
+        };
+    };
+    testing::TStepDriver driver({click("advdrawerbtn"), click("advfinishbtn")});
+    terminal.Press("saladvancedbtn");
+    ASSERT_TRUE(terminal.WaitUntil([&] { return driver.Done() && !functions.Running(); }, 10000));
+    ASSERT_TRUE(thermal.WaitForJobs(1));
+    EXPECT_EQ(DecodeEscPos(thermal.Jobs()[0].bytes).drawerPulses, 1);
+    const auto log = terminal.Main().ActivityLog().Get();
+    EXPECT_NE(std::find_if(log.begin(), log.end(), [](const std::string& entry) { return entry.rfind("OpenDrawer(", 0) == 0; }),
+              log.end());
+    EXPECT_TRUE(SalesFile().empty());
 }
 
 TEST_F(TSalePaymentTest, CancelledPaymentsLeaveTheOrderOpenAndTheCounterAsItWas)

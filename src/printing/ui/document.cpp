@@ -41,6 +41,40 @@ std::string MediaOption(const QPageSize& pageSize)
            QString::number(size.height()).toStdString() + "mm";
 }
 
+} // namespace
+
+void SubmitCupsJob(const std::string& printerName, const std::string& title, const char* format,
+                   const std::string& media, const std::string& bytes)
+{
+    cups_option_t* options = nullptr;
+    int optionCount = 0;
+    if (!media.empty())
+        optionCount = cupsAddOption("media", media.c_str(), optionCount, &options);
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, printerName.c_str(), title.c_str(), optionCount, options);
+    cupsFreeOptions(optionCount, options);
+    if (job == 0)
+        throw DocumentException("CreateDC Failed: " + CupsErrorText());
+    const auto fail = [&](const std::string& prefix) {
+        const std::string reason = CupsErrorText();
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, printerName.c_str(), job, 0);
+        throw DocumentException(prefix + reason);
+    };
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, printerName.c_str(), job, title.c_str(), format, 1) !=
+        HTTP_STATUS_CONTINUE)
+        fail("CreateDC Failed: ");
+    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE)
+        fail("CreateDC Failed: ");
+    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, printerName.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE)
+        fail("DeleteDC Failed: ");
+}
+
+void SendRawQueueJob(const std::string& queue, const std::string& title, const std::string& bytes)
+{
+    SubmitCupsJob(queue, title, CUPS_FORMAT_RAW, {}, bytes);
+}
+
+namespace {
+
 class TCupsPrintJob : public TPrintJob {
 public:
     TCupsPrintJob(std::string printerName, std::string title, std::string media, QByteArray pdf)
@@ -49,30 +83,7 @@ public:
     {
     }
 
-    void Submit() override
-    {
-        cups_option_t* options = nullptr;
-        int optionCount = 0;
-        if (!m_media.empty())
-            optionCount = cupsAddOption("media", m_media.c_str(), optionCount, &options);
-        const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, m_printerName.c_str(), m_title.c_str(), optionCount, options);
-        cupsFreeOptions(optionCount, options);
-        if (job == 0)
-            throw DocumentException("CreateDC Failed: " + CupsErrorText());
-        const auto fail = [&](const std::string& prefix) {
-            const std::string reason = CupsErrorText();
-            cupsCancelJob2(CUPS_HTTP_DEFAULT, m_printerName.c_str(), job, 0);
-            throw DocumentException(prefix + reason);
-        };
-        if (cupsStartDocument(CUPS_HTTP_DEFAULT, m_printerName.c_str(), job, m_title.c_str(), CUPS_FORMAT_PDF, 1) !=
-            HTTP_STATUS_CONTINUE)
-            fail("CreateDC Failed: ");
-        if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, m_pdf.constData(), static_cast<std::size_t>(m_pdf.size())) !=
-            HTTP_STATUS_CONTINUE)
-            fail("CreateDC Failed: ");
-        if (cupsFinishDocument(CUPS_HTTP_DEFAULT, m_printerName.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE)
-            fail("DeleteDC Failed: ");
-    }
+    void Submit() override { SubmitCupsJob(m_printerName, m_title, CUPS_FORMAT_PDF, m_media, m_pdf.toStdString()); }
 
 private:
     std::string m_printerName;

@@ -20,6 +20,14 @@ namespace zentova {
 // printer objects) so that any thread may call it. Empty when CUPS cannot be reached.
 std::vector<std::string> ThreadSafeAvailablePrinters();
 
+// Hands the bytes to the CUPS queue as one job of the format (CUPS_FORMAT_PDF ...) on the paper
+// `media` (none: the queue's own); raises DocumentException ("CreateDC Failed: " ...). Any
+// thread may call it.
+void SubmitCupsJob(const std::string& printerName, const std::string& title, const char* format,
+                   const std::string& media, const std::string& bytes);
+// The bytes as they are, for a printer that takes its own language (ESC/POS) through a raw queue.
+void SendRawQueueJob(const std::string& queue, const std::string& title, const std::string& bytes);
+
 // Whether a print system is closed (the program is ending), shared with the documents it
 // opened: their pages are drawn under a shared hold of `drawing`, which the close waits for.
 struct TPrintingState {

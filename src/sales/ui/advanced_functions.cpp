@@ -65,21 +65,25 @@ void TAdvancedFunctions::BuildAdvancedPanel()
         const char* name;
         const char* caption;
         const char* text;
-        TState state;
+        std::function<void()> press;
     } const choices[] = {
         {"advreverseitembtn", "Reverse Confirmed Item", "Reverse an item that has already been confirmed (sent to kitchen):",
-         TState::ReverseItem},
+         [this] { m_state = TState::ReverseItem; }},
         {"advreversesalebtn", "Reverse Completed Sale", "Reverse a sale that has already been completed (cashed-up):",
-         TState::ReverseSale},
-        {"advfinishbtn", "Finish", "Click Finish if you're done:", TState::Finished},
+         [this] { m_state = TState::ReverseSale; }},
+        {"advdrawerbtn", "Open Drawer", "Open the cash drawer without a sale:",
+         [this] {
+             if (m_parts.openDrawer)
+                 m_parts.openDrawer();
+         }},
+        {"advfinishbtn", "Finish", "Click Finish if you're done:", [this] { m_state = TState::Finished; }},
     };
-    int top = 44;
+    int top = 40;
     for (const auto& choice : choices) {
-        AddLabel(m_advancedPanel, choice.text, {8, top, 192, 44});
-        auto* button = AddButton(m_advancedPanel, choice.name, choice.caption, {8, top + 46, 192, 40});
-        const TState state = choice.state;
-        QObject::connect(button, &QPushButton::clicked, m_advancedPanel, [this, state] { m_state = state; });
-        top += 104;
+        AddLabel(m_advancedPanel, choice.text, {8, top, 192, 36});
+        auto* button = AddButton(m_advancedPanel, choice.name, choice.caption, {8, top + 38, 192, 40});
+        QObject::connect(button, &QPushButton::clicked, m_advancedPanel, choice.press);
+        top += 84;
     }
 }
 

@@ -1,5 +1,5 @@
 // The sale screen's "Advanced" functions: after the manager prompt, the "Advanced Functions"
-// panel and its "Reverse Confirmed Item" panel, shown over the order screen's side panel until
+// panel (with "Open Drawer") and its "Reverse Confirmed Item" panel, shown over the order screen's side panel until
 // "Finish". The work runs on the main thread, handed over by TAdvancedFunctionsThread, so that
 // the click that starts it returns first.
 #pragma once
@@ -26,6 +26,8 @@ struct TAdvancedFunctionsParts {
     TReversedItems* reversed = nullptr;
     // The manager prompt: true when granted.
     std::function<bool()> managerPrompt;
+    // "Open Drawer": the cash drawer's pulse, logged (the manager has been asked already).
+    std::function<void()> openDrawer;
     std::function<void(bool enabled)> enableSalesMenu;
     std::function<void()> redrawOrderList;
     // Where the panels go, in screen pixels.

@@ -8,9 +8,12 @@
 #include "common/ui/widget_text.h"
 #include "store/ui/edit_panel.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+
+#include <utility>
 
 namespace zentova {
 
@@ -32,11 +35,18 @@ TPaymentTypesPanel::TPaymentTypesPanel(TPaymentTypes& types, QWidget* parent) : 
         if (m_redrawing)
             return;
         m_types.Select(row);
-        m_delete->setEnabled(m_types.Selected() != TPaymentTypes::kNoSelection);
+        ShowSelection();
     });
 
     auto* add = AddButton(this, "ptynewbtn", "New Payment Type", {256, 44, 144, 32});
     m_delete = AddButton(this, "ptydelbtn", "Delete", {256, 84, 144, 32});
+    m_opensDrawer = new QCheckBox("Opens Drawer", this);
+    m_opensDrawer->setObjectName("ptydrawerbox");
+    m_opensDrawer->setGeometry(256, 124, 144, 32);
+    connect(m_opensDrawer, &QCheckBox::toggled, this, [this](bool opens) {
+        if (!m_redrawing && m_types.Selected() != TPaymentTypes::kNoSelection)
+            m_types.SetOpensDrawer(m_types.SelectedName(), opens);
+    });
     auto* change = AddButton(this, "ptychangebtn", "Change", {256, 208, 144, 32});
     m_dontChange = AddButton(this, "ptydontchangebtn", "Don't Change", {256, 248, 144, 32});
     connect(add, &QPushButton::clicked, this, [this] { NewClicked(); });
@@ -62,7 +72,17 @@ void TPaymentTypesPanel::Redraw()
         m_list->addItem(ToQString(name));
     m_list->setCurrentRow(m_types.Selected());
     m_redrawing = false;
-    m_delete->setEnabled(m_types.Selected() != TPaymentTypes::kNoSelection);
+    ShowSelection();
+}
+
+void TPaymentTypesPanel::ShowSelection()
+{
+    const bool selected = m_types.Selected() != TPaymentTypes::kNoSelection;
+    m_delete->setEnabled(selected);
+    m_opensDrawer->setEnabled(selected);
+    const bool redrawing = std::exchange(m_redrawing, true);
+    m_opensDrawer->setChecked(selected && m_types.OpensDrawer(m_types.SelectedName()));
+    m_redrawing = redrawing;
 }
 
 void TPaymentTypesPanel::NewClicked()

@@ -1,5 +1,5 @@
 // The "Payment Types" secondary window: the list of payment types with "New Payment Type",
-// "Delete", "Change" and "Don't Change". The list and its rules are TPaymentTypes; the file is
+// "Delete", "Opens Drawer", "Change" and "Don't Change". The list and its rules are TPaymentTypes; the file is
 // written when the receipt settings are saved.
 #pragma once
 
@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QCheckBox;
 class QListWidget;
 class QPushButton;
 
@@ -34,11 +35,14 @@ public:
 
 private:
     void Redraw();
+    // The delete button and the drawer box follow the selection.
+    void ShowSelection();
     void Close();
 
     TPaymentTypes& m_types;
     QListWidget* m_list;
     QPushButton* m_delete;
+    QCheckBox* m_opensDrawer;
     QPushButton* m_dontChange;
     std::function<void()> m_onChange;
     bool m_redrawing = false;

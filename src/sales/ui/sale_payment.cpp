@@ -249,8 +249,13 @@ bool TSalePayment::SaveSale(const TPaymentFields& fields, const std::string& pay
     const std::uint32_t number = m_parts.tables->TransactionCounter();
     const bool saved = DispatchGo(*m_parts.tables, *m_parts.stock, m_parts.settings->Record(), std::move(input),
                                   screen.ReversedItems(), hooks);
-    if (saved)
+    if (saved) {
         m_lastSaved = number;
+        // After the receipt, and whether or not one was printed.
+        TDocumentPrinter* printer = m_parts.printer ? m_parts.printer() : nullptr;
+        if (printer && m_parts.paymentTypes->OpensDrawer(paymentType))
+            printer->OpenCashDrawer();
+    }
     else
         screen.Buttons().ArrangeButtons(TArrangeMode::KeepPositions);
     return saved;

@@ -111,6 +111,7 @@ void TSaleScreen::BuildSidePanel()
     advanced.categories = [this]() -> const TCategoryList& { return m_parts.sales->Categories(); };
     advanced.reversed = &m_reversed;
     advanced.managerPrompt = m_parts.managerPrompt;
+    advanced.openDrawer = m_parts.openDrawer;
     advanced.enableSalesMenu = [this](bool enabled) { SetSalesMenuEnabled(enabled); };
     advanced.redrawOrderList = [this] { RefreshList(TScrollToEnd::No); };
     advanced.place = [this] { return QRect(m_panel->mapToGlobal(QPoint(kSideLeft, 0)), QSize(kSideWidth, 380)); };

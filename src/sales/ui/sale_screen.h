@@ -56,6 +56,8 @@ struct TSaleScreenParts : TSalesRoadParts {
     std::function<void()> closeProgram;
     // The manager prompt before the advanced functions: true when granted.
     std::function<bool()> managerPrompt;
+    // The "Open Drawer" advanced function, once the manager has been asked.
+    std::function<void()> openDrawer;
 };
 
 // What other parts of the program add to the screen; each is optional.

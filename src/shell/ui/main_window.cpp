@@ -54,6 +54,9 @@
 #include <QApplication>
 #include <QPointer>
 #include <QDesktopServices>
+
+#include <algorithm>
+#include <chrono>
 #include <QScreen>
 #include <QCloseEvent>
 #include <QThread>
@@ -258,9 +261,15 @@ void Tmfrm::FinishExit()
 void Tmfrm::FinishPrinting()
 {
     // Tickets of the last orders may still be on their way to the printers.
+    const auto start = std::chrono::steady_clock::now();
     if (!WaitForPrintWorkers(kExitPrintWait))
         qWarning("zentova: %d print jobs were still being handed to the printing system at the end",
                  PrintWorkersRunning());
+    // The ESC/POS printers' queues get what is left of the same time.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(kExitPrintWait) -
+                      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    if (m_printers && !m_printers->EscPosSpooler().WaitIdle(std::max(left, std::chrono::milliseconds(0))))
+        qWarning("zentova: an ESC/POS printer did not take its last print jobs before the end");
 }
 
 void Tmfrm::OpenUpdateLink()

@@ -226,6 +226,9 @@ public:
     // Where documents and tickets are printed: the printers, unless a test put another there.
     TDocumentPrinter* DocumentPrinter() const { return m_documentPrinter; }
     void SetDocumentPrinter(TDocumentPrinter* printer) { m_documentPrinter = printer; }
+    // The "Open Drawer" advanced function, granted by the manager: logged, then the drawer's
+    // pulse to the receipt printer (the staff are told when that printer has no drawer port).
+    void OpenCashDrawer(const std::string& manager);
 
     const TRunMode& Mode() const { return m_mode; }
     const TModuleProfile& Profile() const { return m_profile; }
@@ -398,6 +401,8 @@ private:
     TPrintersScreen* m_printersScreen = nullptr;
     TSummaryScreen* m_summaryScreen = nullptr;
     TDocumentPrinter* m_documentPrinter = nullptr;
+    // The manager who granted the sale screen's advanced functions last.
+    std::string m_advancedManager;
     std::unique_ptr<TSalePayment> m_payment;
     std::unique_ptr<TTerminalHandheldScreens> m_handheldScreens;
     std::unique_ptr<TBrowserOrdering> m_browserOrdering;

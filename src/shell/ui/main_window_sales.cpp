@@ -201,7 +201,12 @@ void Tmfrm::RegisterSalesScreens()
     saleParts.printerOptions = [this](std::size_t index) { return m_printers->Options(index); };
     saleParts.closeProgram = [this] { MDIExitProc(); };
     saleParts.now = [this] { return NetworkNow(); };
-    saleParts.managerPrompt = [this] { return GetManPass(*m_users, this).has_value(); };
+    saleParts.managerPrompt = [this] {
+        const std::optional<std::string> manager = GetManPass(*m_users, this);
+        m_advancedManager = manager.value_or(std::string());
+        return manager.has_value();
+    };
+    saleParts.openDrawer = [this] { OpenCashDrawer(m_advancedManager); };
     m_saleScreen = Register<TSaleScreen>(std::move(saleParts));
     m_saleScreen->Hooks().reportOrder = [this](std::size_t table) { m_network->Sync().SendOrderThrough(table); };
     THistoryScreenParts historyParts;
