@@ -11,6 +11,8 @@
 #include "handheld/browser_ordering.h"
 #include "handheld/handheld_service.h"
 #include "handheld/ui/terminal_handheld_screens.h"
+#include "printing/kitchen_display.h"
+#include "printing/kitchen_display_modes.h"
 #include "printing/print_document_thread.h"
 #include "printing/printers.h"
 #include "printing/receipt_preview.h"

@@ -33,6 +33,10 @@ class TAdminBackground;
 class TBrowserOrdering;
 class THandheldExchange;
 class THandheldService;
+class TKitchenDisplay;
+class TKitchenDisplayModes;
+struct TKitchenTicket;
+class transrec;
 struct THandheldHooks;
 class TTerminalHandheldScreens;
 class TCategoryPrinters;
@@ -198,6 +202,10 @@ public:
     tsmen& Sales() const { return *m_sales; }
     TMenuVersions& MenuVersions() const { return *m_menuVersions; }
     TCategoryPrinters& CategoryPrinters() const { return *m_categoryPrinters; }
+    // The kitchen display of this terminal (server or standalone) and where each role's tickets
+    // go; read from the data folder at first use.
+    TKitchenDisplay& KitchenDisplay();
+    TKitchenDisplayModes& KitchenDisplayModes();
     TTables& Tables() const { return *m_tables; }
     TUsers& Users() const { return *m_users; }
     TStockTable& Stock() const { return *m_stock; }
@@ -287,6 +295,9 @@ private:
     // The bound on handhelds served at once (the Network Server screen's box).
     void SetHandheldLimit(int limit);
     THandheldService& HandheldService();
+    // Puts the displayed tickets of a leave of the sale screen on the display; false when they
+    // could not be kept (reported), so that they print.
+    bool ShowKitchenTickets(const std::vector<TKitchenTicket>& tickets, const transrec& order);
     void CreateNetwork();
     void RegisterNetwork();
     int NetworkPort() const;
@@ -408,6 +419,8 @@ private:
     // Sends through the network, so it goes before it.
     std::unique_ptr<THandheldExchange> m_handheldExchange;
     std::unique_ptr<THandheldService> m_handheldService;
+    std::unique_ptr<TKitchenDisplay> m_kitchenDisplay;
+    std::unique_ptr<TKitchenDisplayModes> m_kitchenDisplayModes;
 };
 
 } // namespace zentova
