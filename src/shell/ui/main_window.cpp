@@ -10,6 +10,7 @@
 #include "common/ui/shell_windows.h"
 #include "handheld/browser_ordering.h"
 #include "handheld/handheld_service.h"
+#include "handheld/kitchen_web.h"
 #include "handheld/ui/terminal_handheld_screens.h"
 #include "printing/kitchen_display.h"
 #include "printing/kitchen_display_modes.h"

@@ -35,6 +35,7 @@ class THandheldExchange;
 class THandheldService;
 class TKitchenDisplay;
 class TKitchenDisplayModes;
+class TKitchenWeb;
 struct TKitchenTicket;
 class transrec;
 struct THandheldHooks;
@@ -206,6 +207,10 @@ public:
     // go; read from the data folder at first use.
     TKitchenDisplay& KitchenDisplay();
     TKitchenDisplayModes& KitchenDisplayModes();
+    // The kitchen display's pages on the handheld web server (server terminal).
+    TKitchenWeb& KitchenWeb();
+    // Tells the displays waiting on the web server what changed.
+    void PublishKitchenDisplay();
     TTables& Tables() const { return *m_tables; }
     TUsers& Users() const { return *m_users; }
     TStockTable& Stock() const { return *m_stock; }
@@ -417,6 +422,8 @@ private:
     std::unique_ptr<TTerminalNetwork> m_network;
     TServScreen* m_serverScreen = nullptr;
     // Sends through the network, so it goes before it.
+    // Before the handheld service, whose web server answers through it, so it is freed after.
+    std::unique_ptr<TKitchenWeb> m_kitchenWeb;
     std::unique_ptr<THandheldExchange> m_handheldExchange;
     std::unique_ptr<THandheldService> m_handheldService;
     std::unique_ptr<TKitchenDisplay> m_kitchenDisplay;

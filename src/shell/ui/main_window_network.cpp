@@ -3,6 +3,7 @@
 #include "shell/ui/main_window.h"
 
 #include "handheld/handheld_service.h"
+#include "handheld/kitchen_web.h"
 #include "net/net_key.h"
 #include "net/net_set.h"
 #include "net/terminal_network.h"
@@ -113,6 +114,9 @@ void Tmfrm::RegisterNetwork()
     parts.startHandheld = [this](int& port) { return StartHandheldServer(port); };
     parts.stopHandheld = [this] { StopHandheldServer(); };
     parts.handheldLimit = [this](int limit) { SetHandheldLimit(limit); };
+    parts.kitchenBumpAddresses = [this](const std::string& text) {
+        KitchenWeb().SetBumpAddresses(ParseKitchenBumpAddresses(text));
+    };
     if (m_hooks.HandheldPort)
         parts.handheldPort = m_hooks.HandheldPort;
     parts.handheldAddresses = m_hooks.HandheldAddresses;
