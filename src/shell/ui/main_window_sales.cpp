@@ -248,6 +248,8 @@ void Tmfrm::RegisterSalesScreens()
 
     m_menuEditorScreen = Register<TMenuEditorScreen>(*m_flow, *m_sales, *m_menuVersions, *m_categoryPrinters, *m_stock, this);
     m_menuEditorScreen->Panel()->SetMakeASale([this] { m_mainScreen->MakeASale(); });
+    if (!m_mode.IsClient)
+        m_menuEditorScreen->Panel()->SetKitchenDisplayModes([this] { return &KitchenDisplayModes(); });
     StyleBackOffice(m_menuEditorScreen->Panel());
 
     m_host->SetSalesScreen([this](bool enabled) { m_saleScreen->SetSalesMenuEnabled(enabled); },
