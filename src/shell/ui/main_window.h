@@ -7,6 +7,7 @@
 #include "common/error_reporter.h"
 #include "common/screen.h"
 #include "common/ui/dialog_host.h"
+#include "printing/kitchen_display_modes.h"
 #include "printing/order_document.h"
 #include "shell/data_load_order.h"
 #include "shell/fade_speed.h"
@@ -300,9 +301,14 @@ private:
     // The bound on handhelds served at once (the Network Server screen's box).
     void SetHandheldLimit(int limit);
     THandheldService& HandheldService();
-    // Puts the displayed tickets of a leave of the sale screen on the display; false when they
-    // could not be kept (reported), so that they print.
+    // Where a role's tickets go; a client reads the server's setting afresh from the shared data
+    // folder each time.
+    TKitchenOutput KitchenOutput(const std::string& role);
+    // Puts the displayed tickets of a leave of the sale screen on the display (a client sends them
+    // to the server's); false when they could not be kept (reported), so that they print.
     bool ShowKitchenTickets(const std::vector<TKitchenTicket>& tickets, const transrec& order);
+    // Server: the cards a client sent (message 18).
+    void TakeKitchenCards(const std::string& cards);
     void CreateNetwork();
     void RegisterNetwork();
     int NetworkPort() const;

@@ -1,10 +1,12 @@
 // The kitchen display in the main window: its cards and where each role's tickets go, both kept
-// in the data folder of the terminal that owns the data (a client's tickets all print).
+// in the data folder of the terminal that owns the data; a client sends its cards to the server.
 #include "shell/ui/main_window.h"
 
 #include "common/error_reporter.h"
 #include "common/exception.h"
 #include "handheld/kitchen_web.h"
+#include "net/terminal_network.h"
+#include "net/terminal_sync.h"
 #include "printing/kitchen_display.h"
 #include "printing/kitchen_display_modes.h"
 #include "sales/sales_state.h"
@@ -12,6 +14,7 @@
 #include "store/kitchen_bump_addresses.h"
 
 #include <algorithm>
+#include <map>
 
 namespace zentova {
 
@@ -65,12 +68,27 @@ void Tmfrm::PublishKitchenDisplay()
     m_kitchenWeb->Publish(display, roles);
 }
 
+TKitchenOutput Tmfrm::KitchenOutput(const std::string& role)
+{
+    if (m_mode.IsClient)
+        return TKitchenDisplayModes(DynCompat(kKitchenDisplayModesFile)).Output(role);
+    return KitchenDisplayModes().Output(role);
+}
+
 bool Tmfrm::ShowKitchenTickets(const std::vector<TKitchenTicket>& tickets, const transrec& order)
 {
     try {
+        const std::vector<TRoleCard> cards = KitchenCards(tickets, order, m_sales->Categories());
+        if (m_mode.IsClient) {
+            std::map<std::string, TKitchenRoleCards> roles;
+            for (const auto& [role, card] : cards)
+                roles[role].open.push_back(card);
+            m_network->Sync().SendKitchenCards(KitchenDisplayText(roles, {}));
+            return true;
+        }
         TKitchenDisplay& display = KitchenDisplay();
-        for (auto& [role, card] : KitchenCards(tickets, order, m_sales->Categories()))
-            display.Add(role, std::move(card));
+        for (const auto& [role, card] : cards)
+            display.Add(role, card);
         PublishKitchenDisplay();
         return true;
     } catch (const Exception& error) {
@@ -79,6 +97,27 @@ bool Tmfrm::ShowKitchenTickets(const std::vector<TKitchenTicket>& tickets, const
                                            error.Message());
         return false;
     }
+}
+
+void Tmfrm::TakeKitchenCards(const std::string& cards)
+{
+    std::map<std::string, TKitchenRoleCards> roles;
+    TKitchenAgeThresholds unused;
+    std::size_t damagedAt = 0;
+    ParseKitchenDisplayText(cards, roles, unused, damagedAt);
+    if (damagedAt < cards.size())
+        ReportError("EKitchenCards", "Kitchen display cards from a terminal could not be read past byte " +
+                                         std::to_string(damagedAt) + "; the cards before it are shown.");
+    try {
+        TKitchenDisplay& display = KitchenDisplay();
+        for (const auto& [role, list] : roles) {
+            for (const auto& card : list.open)
+                display.Add(role, card);
+        }
+    } catch (const Exception& error) {
+        ReportError(error.ClassName(), "The kitchen display could not save the cards of a terminal. " + error.Message());
+    }
+    PublishKitchenDisplay();
 }
 
 } // namespace zentova

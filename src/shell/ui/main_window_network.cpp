@@ -75,6 +75,7 @@ void Tmfrm::CreateNetwork()
             m_tableScreen->Refresh();
     };
     parts.print = [this](const TNetworkPrintJob& job) { PrintNetworkJob(job); };
+    parts.kitchenCards = [this](const std::string& cards) { TakeKitchenCards(cards); };
     parts.saveStock = [this] { m_stock->SaveStock("SCN"); };
     parts.clientError = [](const std::string& text) { throw ENetError(kClientErrorPrefix + text); };
     parts.debugLog = [](const std::string& text) { std::cerr << "zentova: " << text << '\n'; };

@@ -199,12 +199,10 @@ void Tmfrm::RegisterSalesScreens()
     saleParts.renderer = [this]() -> const TReceiptRenderer& { return ReceiptRenderer(); };
     saleParts.printer = [this] { return m_documentPrinter; };
     saleParts.printerOptions = [this](std::size_t index) { return m_printers->Options(index); };
-    if (!m_mode.IsClient) {
-        saleParts.kitchenOutput = [this](const std::string& role) { return KitchenDisplayModes().Output(role); };
-        saleParts.kitchenDisplay = [this](const std::vector<TKitchenTicket>& tickets, const transrec& order) {
-            return ShowKitchenTickets(tickets, order);
-        };
-    }
+    saleParts.kitchenOutput = [this](const std::string& role) { return KitchenOutput(role); };
+    saleParts.kitchenDisplay = [this](const std::vector<TKitchenTicket>& tickets, const transrec& order) {
+        return ShowKitchenTickets(tickets, order);
+    };
     saleParts.closeProgram = [this] { MDIExitProc(); };
     saleParts.now = [this] { return NetworkNow(); };
     saleParts.managerPrompt = [this] { return GetManPass(*m_users, this).has_value(); };
