@@ -9,6 +9,7 @@
 
 #include "../store/scratch_folder.h"
 #include "loopback_get.h"
+#include "no_instances.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +22,6 @@ namespace {
 
 using testing::Get;
 using testing::TScratchFolder;
-
-class TNoExchange : public THandheldExchange {
-public:
-    void SendAccepted(TSocket) override {}
-    void SendPageRequest(TSocket, const std::string&) override {}
-    void RequestQueued() override {}
-    void SendTerminate(TSocket) override {}
-    std::optional<THandheldProcess> StartInstance() override { return std::nullopt; }
-    void KillProcess(THandheldProcess, int) override {}
-};
 
 // The body without the line end the server closes it with.
 std::string Ask(int port, const std::string& target, const std::string& from = "127.0.0.1")
@@ -86,7 +77,7 @@ protected:
     TScratchFolder folder;
     TKitchenDisplay display{folder.Path() + kKitchenDisplayFile};
     TKitchenWeb web{[this](const TKitchenWeb::TRequest& request) { return Act(request); }};
-    TNoExchange exchange;
+    testing::TNoInstances exchange;
     THandheldService service{exchange};
     int port = 0;
 };

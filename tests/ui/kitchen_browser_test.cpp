@@ -4,6 +4,8 @@
 #include "recording_printer.h"
 #include "sales_road.h"
 
+#include "../handheld/no_instances.h"
+
 #include "handheld/handheld_service.h"
 #include "handheld/kitchen_web.h"
 #include "printing/kitchen_display.h"
@@ -28,16 +30,6 @@ using testing::TTerminalFixture;
 using testing::TTerminalSetup;
 using testing::UsersFile;
 
-class TNoInstances : public THandheldExchange {
-public:
-    void SendAccepted(TSocket) override {}
-    void SendPageRequest(TSocket, const std::string&) override {}
-    void RequestQueued() override {}
-    void SendTerminate(TSocket) override {}
-    std::optional<THandheldProcess> StartInstance() override { return std::nullopt; }
-    void KillProcess(THandheldProcess, int) override {}
-};
-
 TEST(TKitchenBrowserTest, ACardConfirmedOnTheTillIsBumpedAndRecalledAcrossTwoDisplays)
 {
     if (QStandardPaths::findExecutable("chromium").isEmpty())
@@ -53,7 +45,7 @@ TEST(TKitchenBrowserTest, ACardConfirmedOnTheTillIsBumpedAndRecalledAcrossTwoDis
     main.SetDocumentPrinter(&printer);
     main.KitchenDisplayModes().SetOutput("Kitchen A", TKitchenOutput::Displayed);
 
-    TNoInstances exchange;
+    testing::TNoInstances exchange;
     THandheldService service(exchange);
     service.SetKitchenWeb(&main.KitchenWeb());
     int port = 0;
