@@ -1,6 +1,7 @@
 // Two kitchen displays in a real headless Chromium, served by the terminal's web server: a
 // ticket confirmed on the sale screen appears on both without a reload, a bump on one clears the
-// other, "Recall" on the other brings it back, and a reload still shows it.
+// other, "Recall" on the other brings it back, and a reload still shows it; a cancellation shows
+// marked, and after a restart (the display read again from its file) both cards are still there.
 #include "recording_printer.h"
 #include "sales_road.h"
 
@@ -17,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "store/data_store.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -30,7 +33,7 @@ using testing::TTerminalFixture;
 using testing::TTerminalSetup;
 using testing::UsersFile;
 
-TEST(TKitchenBrowserTest, ACardConfirmedOnTheTillIsBumpedAndRecalledAcrossTwoDisplays)
+TEST(TKitchenBrowserTest, ACardFromTheTillIsBumpedAndRecalledAcrossDisplaysAndKeptWithACancellationOverARestart)
 {
     if (QStandardPaths::findExecutable("chromium").isEmpty())
         GTEST_SKIP() << "chromium is not installed (scripts/test installs it)";
@@ -44,6 +47,11 @@ TEST(TKitchenBrowserTest, ACardConfirmedOnTheTillIsBumpedAndRecalledAcrossTwoDis
     TRecordingPrinter printer;
     main.SetDocumentPrinter(&printer);
     main.KitchenDisplayModes().SetOutput("Kitchen A", TKitchenOutput::Displayed);
+    TKitchenCard cancelled;
+    cancelled.table = "3";
+    cancelled.waiter = "Ann";
+    cancelled.items = {{"Pie", 2, {}}};
+    main.KitchenDisplay().Add("Kitchen A", cancelled);
 
     testing::TNoInstances exchange;
     THandheldService service(exchange);
@@ -71,11 +79,26 @@ TEST(TKitchenBrowserTest, ACardConfirmedOnTheTillIsBumpedAndRecalledAcrossTwoDis
     EXPECT_EQ(browser.exitCode(), 0) << output;
     EXPECT_NE(output.find("second waiting for Burger gone"), std::string::npos) << output;
     // Bumped and recalled: open again, and never on paper.
-    ASSERT_EQ(main.KitchenDisplay().Cards("Kitchen A").open.size(), 1u) << output;
-    EXPECT_EQ(main.KitchenDisplay().Cards("Kitchen A").open.front().items.front().name, "Burger");
+    ASSERT_EQ(main.KitchenDisplay().Cards("Kitchen A").open.size(), 2u) << output;
+    EXPECT_EQ(main.KitchenDisplay().Cards("Kitchen A").open.back().items.front().name, "Burger");
     EXPECT_TRUE(printer.Titles().empty());
     service.StopHTMLServer();
     main.SetDocumentPrinter(nullptr);
+
+    // A restart: the display read again from its file, on a web server of its own.
+    TKitchenDisplay restarted(DynCompat(kKitchenDisplayFile));
+    TKitchenWeb web([](const TKitchenWeb::TRequest&) { return false; });
+    web.Publish(restarted, restarted.Roles());
+    THandheldService again(exchange);
+    again.SetKitchenWeb(&web);
+    ASSERT_TRUE(again.StartHTMLServer(port));
+    QProcess check;
+    check.setProcessChannelMode(QProcess::MergedChannels);
+    check.start("python3", {QString(ZENTOVA_TEST_DATA_DIR) + "/kitchen_browser.py", QString::number(port), "Kitchen A",
+                            "Burger", "Pie"});
+    ASSERT_TRUE(terminal.WaitUntil([&] { return check.state() == QProcess::NotRunning; }, 120000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
+    again.StopHTMLServer();
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Two kitchen displays in a real headless Chromium against the terminal's web server.
 
-Usage: kitchen_browser.py PORT ROLE ITEM. Both displays open the role's page and wait (the
-terminal sends a ticket of ITEM meanwhile); the card must appear on both without a reload, a
+Usage: kitchen_browser.py PORT ROLE ITEM [CANCELLED]. Both displays open the role's page and wait
+(the terminal sends a ticket of ITEM meanwhile); the card must appear on both without a reload, a
 touch on the first bumps it off the second, "Recall" on the second brings it back on the first,
-and a reload of the first still shows it. Exits 0 when every step saw what it expected.
+and a reload of the first still shows it. With CANCELLED, one display only checks that ITEM is
+shown and that the card of CANCELLED is marked as a cancellation (after a restart). Exits 0 when
+every step saw what it expected.
 """
 import json
 import os
@@ -32,11 +34,23 @@ def wait_for(page, item, present):
     raise Failure("%s: %s is %s:\n%s" % (page.name, item, "missing" if present else "still shown", cards_text(page)))
 
 
+def check_marked(page, item, cancelled):
+    wait_for(page, item, True)
+    marked = page.evaluate(
+        "[].slice.call(document.querySelectorAll('.card.cancel')).some(function(e){"
+        "return e.innerText.indexOf(%s)>=0&&e.innerText.indexOf('CANCELLATION')>=0;})" % json.dumps(cancelled))
+    if not marked:
+        raise Failure("%s is not marked as a cancellation:\n%s" % (cancelled, cards_text(page)))
+
+
 def main():
     port, role, item = sys.argv[1], sys.argv[2], sys.argv[3]
     url = "http://127.0.0.1:%s/kitchen?role=%s" % (port, urllib.parse.quote(role))
     browser = Browser()
     try:
+        if len(sys.argv) > 4:
+            check_marked(browser.open(url, "restarted"), item, sys.argv[4])
+            return 0
         first = browser.open(url, "first")
         second = browser.open(url, "second")
         for page in (first, second):
