@@ -4,6 +4,7 @@
 #include "common/exception.h"
 #include "common/sync_terminate.h"
 #include "handheld/handheld_threads.h"
+#include "handheld/kitchen_web.h"
 #include "net/http_server.h"
 
 namespace zentova {
@@ -29,7 +30,13 @@ bool THandheldService::StartHTMLServer(int& port)
         // The provider hands the request to the lists on the main thread; its connection waits
         // for the page in the reply, without a thread.
         m_web = new THTTPServer(
-            port, [lists](const std::string& target, THTTPReply reply) { HandleHTTPGet(*lists, target, std::move(reply)); },
+            port,
+            [lists, kitchen = m_kitchen](const std::string& target, const std::string& peer, THTTPReply reply) {
+                if (kitchen && TKitchenWeb::IsKitchenTarget(target))
+                    kitchen->Answer(target, peer, std::move(reply));
+                else
+                    HandleHTTPGet(*lists, target, std::move(reply));
+            },
             m_programVersion);
     } catch (const Exception&) {
         return false;

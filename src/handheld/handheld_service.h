@@ -12,6 +12,7 @@ namespace zentova {
 
 class THTTPServer;
 class THTMLClientController;
+class TKitchenWeb;
 
 inline constexpr int kDefaultHandheldPort = 51001;
 
@@ -35,6 +36,10 @@ public:
     // The port listened on while running.
     int Port() const { return m_port; }
 
+    // The kitchen display's pages ("/kitchen..."), served beside the handheld pages from the
+    // next start on; none answers them with 404.
+    void SetKitchenWeb(TKitchenWeb* kitchen) { m_kitchen = kitchen; }
+
     // The lists, for the terminal network's reader (null while stopped).
     THandheldServer* Server() const { return m_server.get(); }
 
@@ -45,6 +50,7 @@ private:
     THTTPServer* m_web = nullptr;
     THTMLClientController* m_controller = nullptr;
     int m_port = 0;
+    TKitchenWeb* m_kitchen = nullptr;
     int m_instanceLimit = kDefaultHandheldLimit;
 };
 

@@ -203,6 +203,15 @@ THTTPServer::THTTPServer(int& port, TProviderCall providerCall, THTTPPageProvide
 }
 
 THTTPServer::THTTPServer(int& port, THTTPLaterProvider provider, const std::string& version)
+    : THTTPServer(
+          port,
+          THTTPPeerLaterProvider([provider = std::move(provider)](const std::string& target, const std::string&,
+                                                                   THTTPReply reply) { provider(target, std::move(reply)); }),
+          version)
+{
+}
+
+THTTPServer::THTTPServer(int& port, THTTPPeerLaterProvider provider, const std::string& version)
     : m_port(port)
     , m_serverName(ProgramServerName(version))
     , m_providerCall(TProviderCall::OnConnectionThread)
@@ -280,7 +289,8 @@ void THTTPServer::HandleAccept(const std::shared_ptr<THTTPConnection>& connectio
     const std::string target = request.Target();
     if (m_laterProvider) {
         // The connection waits for its page in the reply, not on this thread.
-        m_laterProvider(target, LaterReply(connection, target));
+        const std::string peer = SocketRemoteAddress(connection->Socket());
+        m_laterProvider(target, peer.substr(0, peer.find(':')), LaterReply(connection, target));
         return;
     }
     std::string page;

@@ -26,6 +26,9 @@ using THTTPReply = std::function<void(bool found, const std::string& page)>;
 // waits for its page without holding a thread. It is called on a connection thread and should
 // return soon.
 using THTTPLaterProvider = std::function<void(const std::string& target, THTTPReply reply)>;
+// The same, told the dotted address of the peer that asks (pages that only some may change).
+using THTTPPeerLaterProvider =
+    std::function<void(const std::string& target, const std::string& peerAddress, THTTPReply reply)>;
 
 // Where the provider runs: on the connection's thread (it then hands over to the main thread
 // itself where it must), or on the main thread through the hand-over queue.
@@ -74,6 +77,7 @@ public:
     // The same with a provider that answers later; `version` is the program's file version for
     // the "Server: " header (see ProgramServerName).
     THTTPServer(int& port, THTTPLaterProvider provider, const std::string& version = {});
+    THTTPServer(int& port, THTTPPeerLaterProvider provider, const std::string& version = {});
     ~THTTPServer() override;
 
     // Listens on the port unless already listening; raises when that fails.
@@ -112,7 +116,7 @@ private:
     const std::string m_serverName;
     const TProviderCall m_providerCall;
     const THTTPPageProvider m_provider;
-    const THTTPLaterProvider m_laterProvider;
+    const THTTPPeerLaterProvider m_laterProvider;
     const std::shared_ptr<TLaterAnswers> m_laterAnswers = std::make_shared<TLaterAnswers>();
     std::mutex m_providerLock; // provider calls on the main thread are made one at a time
 };

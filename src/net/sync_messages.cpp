@@ -142,6 +142,7 @@ bool IsRelayed(TNetCode code)
     case TNetCode::PageResponse:
     case TNetCode::NetworkPrint:
     case TNetCode::RequestTime:
+    case TNetCode::KitchenCards:
         return false;
     default:
         return true;

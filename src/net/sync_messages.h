@@ -38,9 +38,12 @@ enum class TNetCode : std::uint8_t {
     StockLine = 15,
     RequestTime = 16,
     NetworkTime = 17,
+    // client -> server: the kitchen display cards of a client's tickets (a text message holding
+    // the display file's card lines), kept by the server.
+    KitchenCards = 18,
 };
 
-inline constexpr int kNetCodeCount = 18;
+inline constexpr int kNetCodeCount = 19;
 
 // The code of a message; none for an empty one or a byte beyond the table.
 std::optional<TNetCode> MessageCode(std::string_view message);

@@ -205,6 +205,10 @@ bool TTerminalSync::Apply(const std::string& message, TSocket sender)
         if (IsServer())
             ApplyPrint(message);
         break;
+    case TNetCode::KitchenCards:
+        if (IsServer() && m_parts.kitchenCards)
+            m_parts.kitchenCards(*ReadTextMessage(message, TNetCode::KitchenCards));
+        break;
     case TNetCode::RequestTime:
         if (IsServer())
             SendTo(sender, WriteNetworkTime(Now()));
@@ -486,6 +490,11 @@ void TTerminalSync::SendOmaxThrough(std::int32_t difference)
 void TTerminalSync::SendPrintDocument(const TNetworkPrintJob& job)
 {
     SendToServer(WritePrintJob(job));
+}
+
+void TTerminalSync::SendKitchenCards(const std::string& cards)
+{
+    SendToServer(WriteTextMessage(TNetCode::KitchenCards, cards));
 }
 
 void TTerminalSync::SendResponseThrough(const std::string& response)

@@ -68,6 +68,8 @@ struct TSyncParts {
     std::function<void()> reloadTables;
     // Server: prints a client's job as a local print.
     std::function<void(const TNetworkPrintJob& job)> print;
+    // Server: puts a client's kitchen display cards (the text of message 18) on its display.
+    std::function<void(const std::string& cards)> kitchenCards;
     // Server: writes the stock file.
     std::function<void()> saveStock;
     // Client: a failure of the link; raises (the client restarts).
@@ -142,6 +144,8 @@ public:
     void SendTmaxThrough(std::int32_t difference);
     void SendOmaxThrough(std::int32_t difference);
     void SendPrintDocument(const TNetworkPrintJob& job);
+    // Client: the kitchen display cards of its tickets, for the server's display.
+    void SendKitchenCards(const std::string& cards);
     void SendHtmlReady();
     void SendResponseThrough(const std::string& response);
     // Server: a page request to one browser-ordering instance.

@@ -32,6 +32,14 @@ std::string TicketTitle(const TCategoryPrinterChoice& choice)
 
 std::string TKitchenTicket::DocumentTitle() const { return "Order " + OrdDatToStr(number); }
 
+std::string TKitchenTicket::Role() const
+{
+    const std::string suffix = " Order";
+    if (title.size() >= suffix.size() && title.compare(title.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return title.substr(0, title.size() - suffix.size());
+    return title;
+}
+
 std::vector<TKitchenTicket> KitchenTickets(const TOrderLines& oldLines, const TOrderLines& newLines,
                                            const TCategoryList& categories, const TCategoryPrinters& printers,
                                            std::uint32_t& orderNumber)
@@ -78,10 +86,21 @@ void PrintKitchen(const transrec& oldOrder, const transrec& newOrder, std::uint3
 {
     const std::vector<TKitchenTicket> tickets =
         KitchenTickets(oldOrder.order.lines, newOrder.order.lines, categories, printers, orderNumber);
+    const auto output = [&](const TKitchenTicket& ticket) {
+        // Without a display every ticket prints, so that none is lost.
+        return printing.output && printing.display ? printing.output(ticket.Role()) : TKitchenOutput::Printed;
+    };
+    bool displayFailed = false;
+    if (printing.display) {
+        std::vector<TKitchenTicket> displayed;
+        std::ranges::copy_if(tickets, std::back_inserter(displayed),
+                             [&](const TKitchenTicket& ticket) { return OutputDisplays(output(ticket)); });
+        displayFailed = !displayed.empty() && !printing.display(displayed);
+    }
     if (!printing.printer)
         return;
     for (const auto& ticket : tickets) {
-        if (ticket.optionIndex == TCategoryPrinterChoice::kNoOptions)
+        if (ticket.optionIndex == TCategoryPrinterChoice::kNoOptions || (!OutputPrints(output(ticket)) && !displayFailed))
             continue;
         transrec picture = newOrder;
         picture.order.lines = ticket.lines;

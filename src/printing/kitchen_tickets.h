@@ -5,6 +5,7 @@
 #pragma once
 
 #include "printing/document_printer.h"
+#include "printing/kitchen_display_modes.h"
 #include "sales/category_printers.h"
 #include "sales/sales_menu.h"
 #include "sales/transaction.h"
@@ -36,6 +37,8 @@ struct TKitchenTicket {
     bool IsCancellation() const { return number == kCancellationTicket; }
     // "Order " + the ticket number text ("12/3", or "CANCELLATION").
     std::string DocumentTitle() const;
+    // The printer's role: the title without its " Order".
+    std::string Role() const;
     bool operator==(const TKitchenTicket&) const = default;
 };
 
@@ -54,11 +57,16 @@ struct TKitchenPrinting {
     // The options of an entry of the printer option list.
     std::function<TPrinterOptionData(std::size_t optionIndex)> options;
     TDocumentPrinter* printer = nullptr;
+    // Where a role's tickets go; printed everywhere when not given.
+    std::function<TKitchenOutput(const std::string& role)> output;
+    // Shows the tickets of the roles that are displayed, once for all of them; false when they
+    // could not be kept, and they are then printed as well.
+    std::function<bool(const std::vector<TKitchenTicket>& tickets)> display;
 };
 
 // Prints the tickets for the change from `oldOrder` to `newOrder` (both made by CurrentTrans at
 // the same time) and counts them in `orderNumber`. Tickets of a category that prints nowhere
-// are counted but not rendered.
+// are counted but not rendered; those of a role that is displayed go to the display.
 void PrintKitchen(const transrec& oldOrder, const transrec& newOrder, std::uint32_t& orderNumber,
                   const TCategoryList& categories, const TCategoryPrinters& printers, const TKitchenPrinting& printing);
 

@@ -7,6 +7,7 @@
 #include "net/http_server.h"
 #include "net/socket_layer.h"
 
+#include "loopback_get.h"
 #include "page_reading.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,9 @@
 namespace zentova {
 namespace {
 
+using testing::Get;
 using testing::Refresh;
+using testing::Serve;
 using testing::Title;
 
 // Stands in for the terminal network and the process runner: a "started" instance becomes
@@ -43,44 +46,6 @@ public:
     std::optional<THandheldProcess> StartInstance() override { return 500 + started++; }
     void KillProcess(THandheldProcess process, int) override { killed.push_back(process); }
 };
-
-// The body of the answer to a GET of `target`, or "404" when the server answered 404.
-std::string Get(int port, const std::string& target)
-{
-    TSocketAddress address;
-    SocketResolve("127.0.0.1:" + std::to_string(port), address);
-    TSocket socket = SocketOpen(0);
-    if (!SocketConnect(socket, address))
-        return "no connection";
-    const std::string request = "GET " + target + " HTTP/1.0\r\n\r\n";
-    SocketWrite(socket, request.data(), static_cast<int>(request.size()));
-    std::string received;
-    char buffer[8192];
-    while (SocketWaitReadable(socket, 20000)) {
-        const int count = SocketRead(socket, buffer, sizeof buffer);
-        if (count <= 0)
-            break;
-        received.append(buffer, static_cast<std::size_t>(count));
-    }
-    SocketClose(socket);
-    if (received.rfind("HTTP/1.1 404", 0) == 0)
-        return "404";
-    const std::size_t body = received.find("\r\n\r\n");
-    return body == std::string::npos ? received : received.substr(body + 4);
-}
-
-// Runs a GET on another thread while the main thread serves hand-overs, as the program's event
-// loop would; `whileWaiting` runs on the main thread between the steps.
-std::string Serve(int port, const std::string& target, const std::function<void()>& whileWaiting = {})
-{
-    auto answer = std::async(std::launch::async, [port, target] { return Get(port, target); });
-    ModalWaitUntil([&] {
-        if (whileWaiting)
-            whileWaiting();
-        return answer.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
-    });
-    return answer.get();
-}
 
 class HandheldServiceTest : public ::testing::Test {
 protected:

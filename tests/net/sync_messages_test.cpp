@@ -135,14 +135,15 @@ TEST(SyncMessages, OnlyTheRequestsAndPrivateAnswersStayOnTheServer)
 {
     const std::vector<TNetCode> kept = {TNetCode::RequestWrite, TNetCode::ConfirmWrite, TNetCode::RequestAll,
                                         TNetCode::HtmlReady,    TNetCode::PageResponse, TNetCode::NetworkPrint,
-                                        TNetCode::RequestTime};
+                                        TNetCode::RequestTime,  TNetCode::KitchenCards};
     for (int value = 0; value < kNetCodeCount; ++value) {
         const auto code = static_cast<TNetCode>(value);
         const bool isKept = std::find(kept.begin(), kept.end(), code) != kept.end();
         EXPECT_EQ(IsRelayed(code), !isKept) << value;
     }
     EXPECT_EQ(MessageCode(std::string(1, '\x11')), TNetCode::NetworkTime);
-    EXPECT_FALSE(MessageCode(std::string(1, '\x12')));
+    EXPECT_EQ(MessageCode(std::string(1, '\x12')), TNetCode::KitchenCards);
+    EXPECT_FALSE(MessageCode(std::string(1, '\x13')));
     EXPECT_FALSE(MessageCode(""));
 }
 

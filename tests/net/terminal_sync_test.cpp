@@ -41,6 +41,7 @@ struct TTerminal {
         parts.currentScreen = [this] { return screen; };
         parts.reloadTables = [this] { ++tableReloads; };
         parts.print = [this](const TNetworkPrintJob& job) { printed.push_back(job); };
+        parts.kitchenCards = [this](const std::string& cards) { kitchenCards.push_back(cards); };
         parts.saveStock = [this] { ++stockSaves; };
         parts.debugLog = [this](const std::string& text) { log.push_back(text); };
         parts.isHtml = html;
@@ -67,6 +68,7 @@ struct TTerminal {
     int tableReloads = 0;
     int stockSaves = 0;
     std::vector<TNetworkPrintJob> printed;
+    std::vector<std::string> kitchenCards;
     std::vector<std::string> log;
     std::vector<TSocket> instances;
     bool browserWaits = true;
@@ -279,6 +281,7 @@ TEST_F(TerminalSync, RequestsAndPrivateAnswersAreNotRelayed)
     a.sync->SendHtmlReady();
     a.sync->SendResponseThrough("key page");
     a.sync->SendPrintDocument({"BM", "Receipt", "Receipt 1", std::string(2, '\0'), -1, -1, -1});
+    a.sync->SendKitchenCards("C\tKitchen\to\t1");
     a.sync->SendRequestAllThrough();
     // Then one relayed message, which must be the first and only one the observer sees.
     a.sync->SendTmaxThrough(5);
@@ -288,6 +291,7 @@ TEST_F(TerminalSync, RequestsAndPrivateAnswersAreNotRelayed)
     // The server acted on them: the print, the instance, its page, the time.
     ASSERT_EQ(server.printed.size(), 1u);
     EXPECT_EQ(server.printed[0].title, "Receipt 1");
+    EXPECT_EQ(server.kitchenCards, std::vector<std::string>{"C\tKitchen\to\t1"});
     EXPECT_EQ(server.instances.size(), 1u);
     EXPECT_EQ(server.responses, std::vector<std::string>{"key page"});
     EXPECT_TRUE(a.sync->Activated());

@@ -11,6 +11,7 @@
 #include "sales/menu_versions.h"
 #include "sales/sales_state.h"
 #include "sales/ui/menu_editor_screen.h"
+#include "store/data_store.h"
 #include "stock/materials.h"
 #include "stock/stock_table.h"
 #include "store/settings.h"
@@ -226,6 +227,35 @@ TEST_F(TMenuEditorScreenTest, AManagerBuildsAComboWithExtrasSavesItAndSellingDeb
     TStockTable saved{TStockHooks{}};
     saved.LoadStock("SCN");
     EXPECT_EQ(saved.Items(), terminal.Main().Stock().Items());
+}
+
+// The "Tickets:" box sets where the tickets of the chosen printer's role go, kept for the role.
+TEST_F(TMenuEditorScreenTest, TheTicketsBoxSetsWhetherTheChosenPrintersRoleIsPrintedOrDisplayed)
+{
+    terminal.Main().CategoryPrinters().Rebuild(
+        {{"Kitchen A", "Cooker"}, {"Bar A", "Counter"}, {"Order", "No Printing"}, {"Receipt", "Till"}});
+    OpenEditor();
+    auto* tickets = Control<QComboBox>("medkitchenbox");
+    EXPECT_FALSE(tickets->isEnabled()) << "the unused items print nowhere";
+    NewCategory("Mains");
+    auto* printer = Control<QComboBox>("medprinterbox");
+    const auto choosePrinter = [&](int index) {
+        printer->setCurrentIndex(index);
+        emit printer->activated(index);
+    };
+    choosePrinter(0);
+    ASSERT_TRUE(tickets->isEnabled());
+    EXPECT_EQ(tickets->currentText(), "Printed");
+    tickets->setCurrentIndex(1);
+    emit tickets->activated(1);
+    EXPECT_EQ(TKitchenDisplayModes(DynCompat(kKitchenDisplayModesFile)).Output("Kitchen A"), TKitchenOutput::Displayed);
+    choosePrinter(1);
+    EXPECT_EQ(tickets->currentText(), "Printed");
+    choosePrinter(0);
+    EXPECT_EQ(tickets->currentText(), "Displayed");
+    choosePrinter(printer->count() - 1);
+    EXPECT_FALSE(tickets->isEnabled()) << "No Printing has no role";
+    EXPECT_EQ(terminal.Main().KitchenDisplayModes().Output("Kitchen A"), TKitchenOutput::Displayed);
 }
 
 TEST_F(TMenuEditorScreenTest, DontSaveKeepsTheStoredMenuAndSaveAppendsTheNextVersion)

@@ -8,6 +8,8 @@
 #include "common/implicit_timer.h"
 #include "common/sync_terminate.h"
 #include "common/ui/alert_window.h"
+#include "printing/kitchen_display.h"
+#include "printing/kitchen_display_modes.h"
 #include "printing/receipt_layout.h"
 #include "printing/receipt_renderer.h"
 #include "sales/category_printers.h"
@@ -199,6 +201,31 @@ TEST_F(TSaleScreenTest, KitchenTicketsCountEveryUnitOnItsCategorysPrinter)
     terminal.Press("Cola");
     terminal.Press("salconfirmbtn");
     EXPECT_EQ(printer.Titles(), (std::vector<std::string>{"Order 1/6 on Counter"}));
+}
+
+// A role set to the display gets cards instead of paper; the others print as before.
+TEST_F(TSaleScreenTest, ADisplayedRoleGetsCardsInsteadOfPaper)
+{
+    terminal.Main().KitchenDisplayModes().SetOutput("Kitchen A", TKitchenOutput::Displayed);
+    terminal.Main().KitchenDisplayModes().SetOutput("Bar A", TKitchenOutput::Both);
+    ASSERT_TRUE(OpenTable(2));
+    terminal.Press("Burger");
+    terminal.Press("Cheese");
+    terminal.Press("Drinks");
+    terminal.Press("Cola");
+    terminal.Press("salconfirmbtn");
+    ASSERT_EQ(terminal.Screen(), TScreenCode::Login);
+    EXPECT_EQ(printer.Titles(), (std::vector<std::string>{"Order 1/2 on Grill", "Order 1/3 on Counter"}));
+    const TKitchenDisplay& display = terminal.Main().KitchenDisplay();
+    ASSERT_EQ(display.Cards("Kitchen A").open.size(), 1u);
+    const TKitchenCard& burger = display.Cards("Kitchen A").open.front();
+    EXPECT_EQ(burger.NumberText(), "1/1");
+    EXPECT_EQ(burger.table, "2");
+    EXPECT_EQ(burger.waiter, "Ann");
+    EXPECT_EQ(burger.items, (std::vector<TKitchenCardItem>{{"Burger", 1, {}}}));
+    ASSERT_EQ(display.Cards("Bar A").open.size(), 1u);
+    EXPECT_EQ(display.Cards("Bar A").open.front().NumberText(), "1/3");
+    EXPECT_TRUE(display.Cards("Kitchen B").open.empty());
 }
 
 TEST_F(TSaleScreenTest, ConfirmedLinesAreRefusedAndTheDiscountLineRemoved)

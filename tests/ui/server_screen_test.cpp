@@ -11,11 +11,13 @@
 #include "net/sync_messages.h"
 #include "net/terminal_network.h"
 #include "net/ui/server_screen.h"
+#include "printing/kitchen_display.h"
 #include "sales/tables.h"
 #include "shell/ui/main_window.h"
 #include "shell/version_info.h"
 #include "store/data_store.h"
 #include "store/handheld_limit.h"
+#include "store/kitchen_bump_addresses.h"
 #include "store/settings.h"
 #include "store/users.h"
 
@@ -370,6 +372,45 @@ TEST(ServerScreen, TheHandheldsBoxBoundsTheBrowsersServedAtOnce)
 
     server.Press("mpnsarea");
     EXPECT_EQ(server.Find<QSpinBox>("servminimaxbox")->value(), 1);
+    server.Press("servdisbtn");
+}
+
+// The kitchen display's pages come from the handheld web server; the "Kitchen bump:" box keeps
+// who may bump, and the others only read.
+TEST(ServerScreen, TheKitchenPagesAreServedAndOnlyTheAddressesOfTheBoxBump)
+{
+    TTerminalFixture server(SampleShopSetup());
+    server.Press("mpnsarea");
+    ASSERT_EQ(server.Screen(), TScreenCode::Serv);
+    auto* box = server.Find<QLineEdit>("servkitchenbumpbox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "");
+    box->setText("127.0.0.2");
+    emit box->editingFinished();
+    EXPECT_EQ(LoadKitchenBumpAddresses(DynCompat(kKitchenBumpAddressesFile)), "127.0.0.2");
+
+    TKitchenCard card;
+    card.table = "4";
+    card.waiter = "Ann";
+    card.number = 0x0201;
+    card.items = {{"Soup <hot>", 1, {}}};
+    const std::uint64_t id = server.Main().KitchenDisplay().Add("Kitchen", card);
+    server.Main().PublishKitchenDisplay();
+    const int port = server.Main().HandheldServerPort();
+    EXPECT_NE(Get(port, "/kitchen", server).find(">Kitchen</a>"), std::string::npos);
+    EXPECT_NE(Get(port, "/kitchen?role=Kitchen", server).find("Soup &lt;hot&gt;"), std::string::npos);
+    const std::string refused = Get(port, "/kitchen/bump?role=Kitchen&id=" + std::to_string(id), server);
+    EXPECT_NE(refused.find("Bumping is not allowed from this address."), std::string::npos) << refused;
+    EXPECT_EQ(server.Main().KitchenDisplay().Cards("Kitchen").open.size(), 1u);
+    server.Press("servdisbtn");
+
+    server.Press("mpnsarea");
+    EXPECT_EQ(server.Find<QLineEdit>("servkitchenbumpbox")->text(), "127.0.0.2");
+    server.Find<QLineEdit>("servkitchenbumpbox")->setText("");
+    emit server.Find<QLineEdit>("servkitchenbumpbox")->editingFinished();
+    const std::string done = Get(server.Main().HandheldServerPort(), "/kitchen/bump?role=Kitchen&id=" + std::to_string(id), server);
+    EXPECT_NE(done.find("\r\n\r\nDone"), std::string::npos) << done;
+    EXPECT_TRUE(server.Main().KitchenDisplay().Cards("Kitchen").open.empty());
     server.Press("servdisbtn");
 }
 

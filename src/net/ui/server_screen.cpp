@@ -8,6 +8,7 @@
 #include "net/terminal_network.h"
 #include "store/data_store.h"
 #include "store/handheld_limit.h"
+#include "store/kitchen_bump_addresses.h"
 #include "store/settings.h"
 #include "store/ui/edit_panel.h"
 
@@ -194,10 +195,18 @@ void TServScreen::BuildPdaPage(QWidget* page)
     m_pdaAddresses = new QListWidget(page);
     m_pdaAddresses->setObjectName("servaddrbox");
     m_pdaAddresses->setAccessibleName("PDA Addresses");
-    m_pdaAddresses->setGeometry(12, 102, 372, 66);
+    m_pdaAddresses->setGeometry(12, 102, 372, 40);
     m_pdaTest = AddLink(page, "servtestarea", "Open in Browser", {392, 102, 120, 22});
     QObject::connect(m_pdaTest, &TClickArea::clicked, m_panel, [this] { OpenAddress(); });
     m_pdaTest->setEnabled(false);
+    // The kitchen display's pages come from the same web server; these addresses may bump.
+    AddLabel(page, "servkitchencap", "Kitchen bump:", {12, 150, 110, 22});
+    m_kitchenBump = new QLineEdit(page);
+    m_kitchenBump->setObjectName("servkitchenbumpbox");
+    m_kitchenBump->setAccessibleName("Kitchen Bump Addresses");
+    m_kitchenBump->setPlaceholderText("any address");
+    m_kitchenBump->setGeometry(126, 150, 258, 22);
+    QObject::connect(m_kitchenBump, &QLineEdit::editingFinished, m_panel, [this] { KitchenBumpAddressesChanged(); });
 }
 
 void TServScreen::BuildPerformancePage(QWidget* page)
@@ -237,6 +246,9 @@ void TServScreen::Enter(TScreenCode)
     }
     if (m_parts.handheldLimit)
         m_parts.handheldLimit(m_pdaLimit->value());
+    m_kitchenBump->setText(QString::fromLatin1(LoadKitchenBumpAddresses(DynCompat(kKitchenBumpAddressesFile))));
+    if (m_parts.kitchenBumpAddresses)
+        m_parts.kitchenBumpAddresses(m_kitchenBump->text().toLatin1().toStdString());
     ShellWindows().Interchange(m_panel, kServerScreenTitle);
     m_status->setText("Connecting...");
     QCoreApplication::processEvents();
@@ -391,6 +403,16 @@ void TServScreen::StopHandheld()
     m_handheldRunning = false;
     if (m_parts.stopHandheld)
         m_parts.stopHandheld();
+}
+
+void TServScreen::KitchenBumpAddressesChanged()
+{
+    const std::string text = m_kitchenBump->text().toLatin1().toStdString();
+    if (text == LoadKitchenBumpAddresses(DynCompat(kKitchenBumpAddressesFile)))
+        return;
+    SaveKitchenBumpAddresses(DynCompat(kKitchenBumpAddressesFile), text);
+    if (m_parts.kitchenBumpAddresses)
+        m_parts.kitchenBumpAddresses(text);
 }
 
 void TServScreen::HandheldLimitChanged(int limit)

@@ -55,6 +55,9 @@ struct TServScreenParts {
     // The bound on handhelds served at once (the tab's "Handhelds:" box), given when the screen
     // opens and whenever it changes.
     std::function<void(int limit)> handheldLimit;
+    // Who may bump the kitchen display's cards (the tab's "Kitchen bump:" box as typed), given
+    // when the screen opens and whenever the box is left changed.
+    std::function<void(const std::string& addresses)> kitchenBumpAddresses;
     // The port the port box shows when the screen opens; the settings' port when not set.
     std::function<int()> handheldPort;
     // Opens an address in the desktop's browser.
@@ -110,6 +113,7 @@ private:
     void ShowAddresses(const std::vector<std::string>& urls);
     void StopAddressThread();
     void HandheldLimitChanged(int limit);
+    void KitchenBumpAddressesChanged();
 
     TServScreenParts m_parts;
     QWidget* m_panel;
@@ -126,6 +130,7 @@ private:
     QLabel* m_pdaStatus;
     QLineEdit* m_pdaPort;
     QSpinBox* m_pdaLimit;
+    QLineEdit* m_kitchenBump;
     TClickArea* m_pdaArea;
     TClickArea* m_pdaAddress;
     QListWidget* m_pdaAddresses;

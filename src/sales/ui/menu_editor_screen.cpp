@@ -167,7 +167,7 @@ void TMenuEditorPanel::BuildCategoryGroup()
 {
     auto* group = new QGroupBox("Category Properties", this);
     group->setObjectName("medcatgrp");
-    group->setGeometry(520, 10, 260, 120);
+    group->setGeometry(520, 10, 260, 150);
     AddLabel(group, "medcatnamelab", "Name:", {10, 24, 64, 22});
     m_categoryName = AddBox(group, "medcatnamebox", "Name", {80, 24, 170, 22});
     TTypedChangeBox::Attach(m_categoryName, [this] { ApplyCategoryFields(); });
@@ -180,14 +180,26 @@ void TMenuEditorPanel::BuildCategoryGroup()
     m_printer->setObjectName("medprinterbox");
     m_printer->setAccessibleName("Printer");
     m_printer->setGeometry(80, 84, 170, 22);
-    connect(m_printer, &QComboBox::activated, this, [this](int) { ApplyCategoryFields(); });
+    connect(m_printer, &QComboBox::activated, this, [this](int) {
+        ApplyCategoryFields();
+        ShowKitchenOutput();
+    });
+    // Where the tickets of the chosen printer's role go; a setting of the role, not the category.
+    AddLabel(group, "medkitchenlab", "Tickets:", {10, 114, 64, 22});
+    m_kitchenOutput = new QComboBox(group);
+    m_kitchenOutput->setObjectName("medkitchenbox");
+    m_kitchenOutput->setAccessibleName("Kitchen Tickets");
+    m_kitchenOutput->setGeometry(80, 114, 170, 22);
+    for (TKitchenOutput output : {TKitchenOutput::Printed, TKitchenOutput::Displayed, TKitchenOutput::Both})
+        m_kitchenOutput->addItem(KitchenOutputText(output));
+    connect(m_kitchenOutput, &QComboBox::activated, this, [this](int index) { KitchenOutputChosen(index); });
 }
 
 void TMenuEditorPanel::BuildItemGroup()
 {
     auto* group = new QGroupBox("Item Properties", this);
     group->setObjectName("meditemgrp");
-    group->setGeometry(520, 140, 260, 370);
+    group->setGeometry(520, 170, 260, 340);
     AddLabel(group, "meditemnamelab", "Name:", {10, 24, 64, 22});
     m_itemName = AddBox(group, "meditemnamebox", "Name", {80, 24, 170, 22});
     AddLabel(group, "medpricelab", "Price:", {10, 54, 64, 22});
@@ -197,14 +209,14 @@ void TMenuEditorPanel::BuildItemGroup()
     AddLabel(group, "medmatlab", "Materials Used:", {10, 84, 240, 20});
     // Every change of the materials is taken over into the item at once, so that choosing
     // another item never loses it.
-    m_materials = std::make_unique<TMaterialsBox>(group, QRect(10, 106, 240, 200), m_stock, [this] {
+    m_materials = std::make_unique<TMaterialsBox>(group, QRect(10, 106, 240, 170), m_stock, [this] {
         ApplyItemFields();
     });
-    AddLabel(group, "medextraslab", "Extras Category:", {10, 312, 240, 20});
+    AddLabel(group, "medextraslab", "Extras Category:", {10, 282, 240, 20});
     m_extrasChoice = new QComboBox(group);
     m_extrasChoice->setObjectName("medextraschoicebox");
     m_extrasChoice->setAccessibleName("Extras Category");
-    m_extrasChoice->setGeometry(10, 336, 240, 22);
+    m_extrasChoice->setGeometry(10, 306, 240, 22);
     connect(m_extrasChoice, &QComboBox::activated, this, [this](int index) { ExtrasChoiceChosen(index); });
 }
 
@@ -260,6 +272,38 @@ void TMenuEditorPanel::RedrawItems()
     m_items->setCurrentRow(selected ? static_cast<int>(*selected) : -1);
 }
 
+// The role of the printer choice shown: its text up to the "(" of the printer's name.
+std::string TMenuEditorPanel::ShownRole() const
+{
+    const int index = m_printer->currentIndex();
+    if (!m_printer->isEnabled() || index < 0 || static_cast<std::size_t>(index) >= m_printers.Choices().size())
+        return {};
+    const TCategoryPrinterChoice& choice = m_printers.Choices()[static_cast<std::size_t>(index)];
+    if (choice.PrintsNowhere())
+        return {};
+    std::string role = choice.text.substr(0, choice.text.find('('));
+    while (!role.empty() && role.back() == ' ')
+        role.pop_back();
+    return role;
+}
+
+void TMenuEditorPanel::ShowKitchenOutput()
+{
+    const std::string role = ShownRole();
+    TKitchenDisplayModes* modes = m_kitchenModes ? m_kitchenModes() : nullptr;
+    m_kitchenOutput->setEnabled(modes && !role.empty());
+    m_kitchenOutput->setCurrentIndex(modes && !role.empty() ? static_cast<int>(modes->Output(role)) : 0);
+}
+
+void TMenuEditorPanel::KitchenOutputChosen(int index)
+{
+    const std::string role = ShownRole();
+    TKitchenDisplayModes* modes = m_kitchenModes ? m_kitchenModes() : nullptr;
+    if (modes && !role.empty() && index >= 0) {
+        modes->SetOutput(role, static_cast<TKitchenOutput>(index));
+    }
+}
+
 void TMenuEditorPanel::ShowCategory()
 {
     m_redrawing = true;
@@ -283,6 +327,7 @@ void TMenuEditorPanel::ShowCategory()
     m_categoryName->setReadOnly(!any || unused);
     m_extrasList->setEnabled(any && !unused);
     m_printer->setEnabled(any && !unused);
+    ShowKitchenOutput();
     m_deleteCategory->setEnabled(any && Editor().CanDeleteCategory(category));
     m_redrawing = false;
     RedrawItems();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/screen.h"
+#include "printing/kitchen_display_modes.h"
 #include "stock/menu_edit_session.h"
 #include "store/ui/edit_panel.h"
 
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
@@ -69,6 +71,9 @@ public:
     void Redraw();
     // "Make A Sale" runs this.
     void SetMakeASale(std::function<void()> makeASale) { m_makeASale = std::move(makeASale); }
+    // Where each printer role's kitchen tickets go (the "Tickets:" box), asked for when shown;
+    // none leaves the box off.
+    void SetKitchenDisplayModes(std::function<TKitchenDisplayModes*()> modes) { m_kitchenModes = std::move(modes); }
 
     void NewCategoryClicked();
     void DeleteCategoryClicked();
@@ -91,6 +96,9 @@ private:
     void ApplyItemFields();
     void ExtrasListToggled(bool on);
     void ExtrasChoiceChosen(int index);
+    std::string ShownRole() const;
+    void ShowKitchenOutput();
+    void KitchenOutputChosen(int index);
     void Refused(const std::optional<TMenuRefusal>& refusal);
     void AfterEdit();
     TMenuEditor& Editor() { return m_session.Editor(); }
@@ -104,6 +112,8 @@ private:
     QLineEdit* m_categoryName;
     QCheckBox* m_extrasList;
     QComboBox* m_printer;
+    QComboBox* m_kitchenOutput;
+    std::function<TKitchenDisplayModes*()> m_kitchenModes;
     QLineEdit* m_itemName;
     QLineEdit* m_price;
     std::unique_ptr<TMaterialsBox> m_materials;

@@ -219,6 +219,9 @@ void TSaleScreen::PrintKitchenTickets()
     TKitchenPrinting printing;
     printing.printer = m_parts.printer ? m_parts.printer() : nullptr;
     printing.options = m_parts.printerOptions;
+    printing.output = m_parts.kitchenOutput;
+    if (m_parts.kitchenDisplay)
+        printing.display = [&](const std::vector<TKitchenTicket>& tickets) { return m_parts.kitchenDisplay(tickets, *now); };
     const TReceiptRenderer& renderer = m_parts.renderer();
     const TCategoryList& categories = m_parts.sales->Categories();
     const TVatSettings vat = VatSettingsOf(m_parts.settings->Record());

@@ -50,6 +50,11 @@ struct TSaleScreenParts : TSalesRoadParts {
     // Where kitchen tickets go: the printer (none prints nothing) and the printer options.
     std::function<TDocumentPrinter*()> printer;
     std::function<TPrinterOptionData(std::size_t optionIndex)> printerOptions;
+    // Where a printer role's tickets go, and the kitchen display that shows the displayed ones
+    // (this terminal's own, so none on a client: every ticket there prints); false when the
+    // tickets could not be kept there, so that they print.
+    std::function<TKitchenOutput(const std::string& role)> kitchenOutput;
+    std::function<bool(const std::vector<TKitchenTicket>& tickets, const transrec& order)> kitchenDisplay;
     // The network time.
     std::function<TDateTime()> now;
     // The orderly exit of the program (a key of the order screen asks for it).

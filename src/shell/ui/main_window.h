@@ -7,6 +7,7 @@
 #include "common/error_reporter.h"
 #include "common/screen.h"
 #include "common/ui/dialog_host.h"
+#include "printing/kitchen_display_modes.h"
 #include "printing/order_document.h"
 #include "shell/data_load_order.h"
 #include "shell/fade_speed.h"
@@ -33,6 +34,11 @@ class TAdminBackground;
 class TBrowserOrdering;
 class THandheldExchange;
 class THandheldService;
+class TKitchenDisplay;
+class TKitchenDisplayModes;
+class TKitchenWeb;
+struct TKitchenTicket;
+class transrec;
 struct THandheldHooks;
 class TTerminalHandheldScreens;
 class TCategoryPrinters;
@@ -198,6 +204,14 @@ public:
     tsmen& Sales() const { return *m_sales; }
     TMenuVersions& MenuVersions() const { return *m_menuVersions; }
     TCategoryPrinters& CategoryPrinters() const { return *m_categoryPrinters; }
+    // The kitchen display of this terminal (server or standalone) and where each role's tickets
+    // go; read from the data folder at first use.
+    TKitchenDisplay& KitchenDisplay();
+    TKitchenDisplayModes& KitchenDisplayModes();
+    // The kitchen display's pages on the handheld web server (server terminal).
+    TKitchenWeb& KitchenWeb();
+    // Tells the displays waiting on the web server what changed.
+    void PublishKitchenDisplay();
     TTables& Tables() const { return *m_tables; }
     TUsers& Users() const { return *m_users; }
     TStockTable& Stock() const { return *m_stock; }
@@ -290,6 +304,14 @@ private:
     // The bound on handhelds served at once (the Network Server screen's box).
     void SetHandheldLimit(int limit);
     THandheldService& HandheldService();
+    // Where a role's tickets go; a client reads the server's setting afresh from the shared data
+    // folder each time.
+    TKitchenOutput KitchenOutput(const std::string& role);
+    // Puts the displayed tickets of a leave of the sale screen on the display (a client sends them
+    // to the server's); false when they could not be kept (reported), so that they print.
+    bool ShowKitchenTickets(const std::vector<TKitchenTicket>& tickets, const transrec& order);
+    // Server: the cards a client sent (message 18).
+    void TakeKitchenCards(const std::string& cards);
     void CreateNetwork();
     void RegisterNetwork();
     int NetworkPort() const;
@@ -411,8 +433,12 @@ private:
     std::unique_ptr<TTerminalNetwork> m_network;
     TServScreen* m_serverScreen = nullptr;
     // Sends through the network, so it goes before it.
+    // Before the handheld service, whose web server answers through it, so it is freed after.
+    std::unique_ptr<TKitchenWeb> m_kitchenWeb;
     std::unique_ptr<THandheldExchange> m_handheldExchange;
     std::unique_ptr<THandheldService> m_handheldService;
+    std::unique_ptr<TKitchenDisplay> m_kitchenDisplay;
+    std::unique_ptr<TKitchenDisplayModes> m_kitchenDisplayModes;
 };
 
 } // namespace zentova

@@ -120,6 +120,7 @@ THandheldService& Tmfrm::HandheldService()
     if (!m_handheldService) {
         m_handheldExchange = std::make_unique<TNetworkHandheldExchange>(m_network->Sync());
         m_handheldService = std::make_unique<THandheldService>(*m_handheldExchange, ProgramVersionInfo().FileVersion);
+        m_handheldService->SetKitchenWeb(&KitchenWeb());
     }
     return *m_handheldService;
 }

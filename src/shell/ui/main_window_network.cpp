@@ -3,6 +3,7 @@
 #include "shell/ui/main_window.h"
 
 #include "handheld/handheld_service.h"
+#include "handheld/kitchen_web.h"
 #include "net/net_key.h"
 #include "net/net_set.h"
 #include "net/terminal_network.h"
@@ -74,6 +75,7 @@ void Tmfrm::CreateNetwork()
             m_tableScreen->Refresh();
     };
     parts.print = [this](const TNetworkPrintJob& job) { PrintNetworkJob(job); };
+    parts.kitchenCards = [this](const std::string& cards) { TakeKitchenCards(cards); };
     parts.saveStock = [this] { m_stock->SaveStock("SCN"); };
     parts.clientError = [](const std::string& text) { throw ENetError(kClientErrorPrefix + text); };
     parts.debugLog = [](const std::string& text) { std::cerr << "zentova: " << text << '\n'; };
@@ -113,6 +115,9 @@ void Tmfrm::RegisterNetwork()
     parts.startHandheld = [this](int& port) { return StartHandheldServer(port); };
     parts.stopHandheld = [this] { StopHandheldServer(); };
     parts.handheldLimit = [this](int limit) { SetHandheldLimit(limit); };
+    parts.kitchenBumpAddresses = [this](const std::string& text) {
+        KitchenWeb().SetBumpAddresses(ParseKitchenBumpAddresses(text));
+    };
     if (m_hooks.HandheldPort)
         parts.handheldPort = m_hooks.HandheldPort;
     parts.handheldAddresses = m_hooks.HandheldAddresses;

@@ -199,6 +199,10 @@ void Tmfrm::RegisterSalesScreens()
     saleParts.renderer = [this]() -> const TReceiptRenderer& { return ReceiptRenderer(); };
     saleParts.printer = [this] { return m_documentPrinter; };
     saleParts.printerOptions = [this](std::size_t index) { return m_printers->Options(index); };
+    saleParts.kitchenOutput = [this](const std::string& role) { return KitchenOutput(role); };
+    saleParts.kitchenDisplay = [this](const std::vector<TKitchenTicket>& tickets, const transrec& order) {
+        return ShowKitchenTickets(tickets, order);
+    };
     saleParts.closeProgram = [this] { MDIExitProc(); };
     saleParts.now = [this] { return NetworkNow(); };
     saleParts.managerPrompt = [this] {
@@ -247,6 +251,8 @@ void Tmfrm::RegisterSalesScreens()
 
     m_menuEditorScreen = Register<TMenuEditorScreen>(*m_flow, *m_sales, *m_menuVersions, *m_categoryPrinters, *m_stock, this);
     m_menuEditorScreen->Panel()->SetMakeASale([this] { m_mainScreen->MakeASale(); });
+    if (!m_mode.IsClient)
+        m_menuEditorScreen->Panel()->SetKitchenDisplayModes([this] { return &KitchenDisplayModes(); });
     StyleBackOffice(m_menuEditorScreen->Panel());
 
     m_host->SetSalesScreen([this](bool enabled) { m_saleScreen->SetSalesMenuEnabled(enabled); },
