@@ -11,7 +11,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
+#include <mutex>
 #include <random>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,7 +50,37 @@ bool IsHexDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
+std::mutex g_leftAloneLock;
+std::set<std::string> g_leftAlone;
+
+// One spelling for each path ("a//b/./c" and "a/b/c" are the same file).
+std::string PathKey(const std::string& path) { return std::filesystem::path(path).lexically_normal().string(); }
+
 } // namespace
+
+void LeaveDataFileAlone(const std::string& path)
+{
+    std::lock_guard lock(g_leftAloneLock);
+    g_leftAlone.insert(PathKey(path));
+}
+
+bool IsDataFileLeftAlone(const std::string& path)
+{
+    std::lock_guard lock(g_leftAloneLock);
+    return !g_leftAlone.empty() && g_leftAlone.count(PathKey(path)) > 0;
+}
+
+void ClearDataFilesLeftAlone()
+{
+    std::lock_guard lock(g_leftAloneLock);
+    g_leftAlone.clear();
+}
+
+bool DataFileExists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error) && !IsDataFileLeftAlone(path);
+}
 
 bool IsLeftoverSaveName(const std::string& name)
 {
@@ -141,6 +173,15 @@ void TFileChannel::Open(const std::string& path, TMode mode, bool mustExist)
     m_readStart = 0;
     m_writeBuffer.clear();
     m_writeStart = 0;
+
+    if (IsDataFileLeftAlone(path)) {
+        if (mode == TMode::Read && !mustExist)
+            return;
+        Fail(mode == TMode::Read ? "The file did not read when this terminal started, so it is not used"
+                                 : "The file did not read when this terminal started, so this terminal does not save "
+                                   "over it; the server terminal puts it aside or mends it when it next starts",
+             0);
+    }
 
     struct stat existing {};
     const bool exists = ::stat(path.c_str(), &existing) == 0;

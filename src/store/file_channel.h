@@ -90,4 +90,14 @@ bool IsLeftoverSaveName(const std::string& name);
 // file. Returns the paths removed.
 std::vector<std::string> RemoveLeftoverSaves(const std::string& folder);
 
+// Data files this terminal found it could not use and must not touch: a client terminal's data
+// folder belongs to the server terminal, so a file there that did not read is neither moved nor
+// saved over by the client. Such a file reads as missing (its defaults) and every write to it
+// is refused with an EInOutError naming it. The list holds until it is cleared (a new start).
+void LeaveDataFileAlone(const std::string& path);
+bool IsDataFileLeftAlone(const std::string& path);
+void ClearDataFilesLeftAlone();
+// Whether a data file is there to be read: it exists and is not left alone.
+bool DataFileExists(const std::string& path);
+
 } // namespace zentova
