@@ -13,7 +13,7 @@
 #include <sys/file.h>
 #include <mutex>
 #include <random>
-#include <set>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,8 +50,33 @@ bool IsHexDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
+// What stood at a path when it was left alone: the entry itself (a link is not followed), or
+// nothing. Once something else stands there (the server terminal put it aside, mended or
+// rewrote it), the path is used again.
+struct TEntryIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {};
+
+    bool operator==(const TEntryIdentity& other) const
+    {
+        return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+TEntryIdentity IdentityOf(const std::string& path)
+{
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0)
+        return {};
+    return {true, entry.st_dev, entry.st_ino, entry.st_size, entry.st_mtim};
+}
+
 std::mutex g_leftAloneLock;
-std::set<std::string> g_leftAlone;
+std::map<std::string, TEntryIdentity> g_leftAlone;
 
 // One spelling for each path ("a//b/./c" and "a/b/c" are the same file).
 std::string PathKey(const std::string& path) { return std::filesystem::path(path).lexically_normal().string(); }
@@ -61,13 +86,21 @@ std::string PathKey(const std::string& path) { return std::filesystem::path(path
 void LeaveDataFileAlone(const std::string& path)
 {
     std::lock_guard lock(g_leftAloneLock);
-    g_leftAlone.insert(PathKey(path));
+    g_leftAlone[PathKey(path)] = IdentityOf(path);
 }
 
 bool IsDataFileLeftAlone(const std::string& path)
 {
     std::lock_guard lock(g_leftAloneLock);
-    return !g_leftAlone.empty() && g_leftAlone.count(PathKey(path)) > 0;
+    if (g_leftAlone.empty())
+        return false;
+    const auto found = g_leftAlone.find(PathKey(path));
+    if (found == g_leftAlone.end())
+        return false;
+    if (IdentityOf(path) == found->second)
+        return true;
+    g_leftAlone.erase(found);
+    return false;
 }
 
 void ClearDataFilesLeftAlone()
@@ -177,9 +210,9 @@ void TFileChannel::Open(const std::string& path, TMode mode, bool mustExist)
     if (IsDataFileLeftAlone(path)) {
         if (mode == TMode::Read && !mustExist)
             return;
-        Fail(mode == TMode::Read ? "The file did not read when this terminal started, so it is not used"
-                                 : "The file did not read when this terminal started, so this terminal does not save "
-                                   "over it; the server terminal puts it aside or mends it when it next starts",
+        Fail(mode == TMode::Read ? "The file did not read, so this terminal does not use it"
+                                 : "The file did not read, so this terminal does not save over it; the server "
+                                   "terminal puts it aside or mends it",
              0);
     }
 

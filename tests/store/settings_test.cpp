@@ -444,8 +444,8 @@ TEST_F(SettingsTest, ASecondDamagedFileDoesNotReplaceTheFirst)
 }
 
 // A client uses the data folder the server terminal keeps: it tells, goes on with what read,
-// moves and copies nothing, and refuses to save over the file.
-TEST_F(SettingsTest, AClientTellsGoesOnWithWhatReadAndNeverSavesOverTheFile)
+// moves and copies nothing, and refuses to save over the file until the server has written it.
+TEST_F(SettingsTest, AClientTellsGoesOnWithWhatReadAndNeverSavesOverTheDamagedFile)
 {
     const std::string bytes = DamagedOptionFiles()[2].second;
     WriteCfg(bytes);
@@ -455,10 +455,13 @@ TEST_F(SettingsTest, AClientTellsGoesOnWithWhatReadAndNeverSavesOverTheFile)
     TSettings settings = Terminal(TTerminalRole::Client);
     EXPECT_NO_THROW(settings.LoadCfg());
     EXPECT_THROW(settings.SaveCfg(), EInOutError);
+    EXPECT_EQ(CfgBytes(), bytes);
+    // Once the server terminal has written the file again, the client uses it again.
+    WriteCfg(SampleCfg().bytes);
+    EXPECT_NO_THROW(settings.SaveCfg());
     SetKeepsDataFolder(true);
     ClearDataFilesLeftAlone();
     SetDamageReporter({});
-    EXPECT_EQ(CfgBytes(), bytes);
     EXPECT_FALSE(fs::exists(CfgPath() + ".damaged"));
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("This terminal does not save over it"), std::string::npos) << told[0];
