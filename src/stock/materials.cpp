@@ -117,8 +117,7 @@ std::optional<std::uint64_t> TMatSalTable::LoadMatSals(const std::string& code)
 {
     m_records.clear();
     const std::string path = DynCompat(code);
-    std::error_code missing;
-    if (!std::filesystem::exists(path, missing))
+    if (!DataFileExists(path))
         return std::nullopt;
     const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
     if (bytes.size() < 4)

@@ -294,7 +294,7 @@ void TPurchaseOrders::PlaceOrder(const TNewOrderForm& form)
 
 void TPurchaseOrders::Delete(std::size_t index) { m_pending.Remove(index); }
 
-void TPurchaseOrders::ReceiveOrder(std::size_t index, transrec asPlaced)
+bool TPurchaseOrders::ReceiveOrder(std::size_t index, transrec asPlaced)
 {
     // A copy: the window that holds the caller's may close while a message below is shown.
     transrec received = m_pending[index];
@@ -303,22 +303,91 @@ void TPurchaseOrders::ReceiveOrder(std::size_t index, transrec asPlaced)
     // Told before anything is written; the table changes only in memory until the stock is saved.
     ListDeletedItems(received);
 
-    BeginReceiptJournal(received.number);
-    Step("journal");
-    FileOrder(received, kGoodsReceivedFile);
-    Step(kGoodsReceivedFile);
-    FileOrder(asPlaced, kOrderHistoryFile);
-    Step(kOrderHistoryFile);
-    ReceiveLines(received);
-    m_parts.stock->SaveStock(kStockFile);
-    Step(kStockFile);
-    // From here the order is received.
-    m_pending.Remove(index);
-    WritePending();
-    Step(kPendingOrderFile);
-    EndReceiptJournal();
-    Step("done");
-    KeepReceiptOnRestore(received.number);
+    const stockarray stockBefore = m_parts.stock->Items();
+    const TTransArray pendingBefore = m_pending;
+    const std::uint32_t purchasesBefore = m_parts.purchases->Counter();
+    try {
+        BeginReceiptJournal(received.number);
+    } catch (const Exception& failure) {
+        Tell(PurchaseOrderName(received.number) + " could not be received: " + failure.Message() +
+             ". Nothing was changed.");
+        return false;
+    }
+    try {
+        Step("journal");
+        FileOrder(received, kGoodsReceivedFile);
+        Step(kGoodsReceivedFile);
+        FileOrder(asPlaced, kOrderHistoryFile);
+        Step(kOrderHistoryFile);
+        ReceiveLines(received);
+        m_parts.stock->SaveStock(kStockFile);
+        Step(kStockFile);
+        // From here the order is received.
+        m_pending.Remove(index);
+        WritePending();
+        Step(kPendingOrderFile);
+        EndReceiptJournal();
+        Step("done");
+    } catch (const Exception& failure) {
+        if (!SettleFailedWrite(received, failure.Message(), stockBefore, pendingBefore, purchasesBefore))
+            return false;
+    }
+    try {
+        KeepReceiptOnRestore(received.number);
+    } catch (const Exception& failure) {
+        Tell(PurchaseOrderName(received.number) + " was received, but the copy of the pending orders that \"Don't "
+             "Save\" puts back could not be written (" + failure.Message() + "). Leave the screen with \"Save\".");
+    }
+    return true;
+}
+
+bool TPurchaseOrders::SettleFailedWrite(const transrec& received, const std::string& failure,
+                                        const stockarray& stockBefore, const TTransArray& pendingBefore,
+                                        std::uint32_t purchasesBefore)
+{
+    const std::string order = PurchaseOrderName(received.number);
+    TReceiptSettled settled = TReceiptSettled::Undone;
+    try {
+        settled = SettleFailedReceipt(received.number);
+    } catch (const Exception& again) {
+        // The files stay as the failure left them, under the journal: the next start settles them.
+        RestoreBeforeReceipt(stockBefore, pendingBefore, purchasesBefore);
+        Tell(order + " could not be received: " + failure + ". What it had written could not be put back either (" +
+             again.Message() + "). Close the program and start it again before anything else is done: the receipt "
+             "is then completed or undone, and you are told which.");
+        return false;
+    }
+    if (settled == TReceiptSettled::Completed) {
+        if (m_pending.size() == pendingBefore.size())
+            for (std::size_t i = 0; i < m_pending.size(); ++i)
+                if (m_pending[i].number == received.number) {
+                    m_pending.Remove(i);
+                    break;
+                }
+        Tell(order + " was received: the goods are in stock, and the order is in the goods-received notes and the "
+             "order history and no longer pending. (A last step failed: " + failure + ".)");
+        return true;
+    }
+    RestoreBeforeReceipt(stockBefore, pendingBefore, purchasesBefore);
+    Tell(order + " could not be received: " + failure + ". Nothing of it was kept: the stock, the goods-received "
+         "notes, the order history and the stock purchases are as they were, and the order is still pending. "
+         "Receive it again once the problem is solved.");
+    return false;
+}
+
+void TPurchaseOrders::RestoreBeforeReceipt(const stockarray& stock, const TTransArray& pending,
+                                           std::uint32_t purchases)
+{
+    m_parts.stock->MutableItems() = stock;
+    m_parts.stock->RefreshStock();
+    m_pending = pending;
+    m_parts.purchases->SetCounter(purchases);
+}
+
+void TPurchaseOrders::Tell(const std::string& text) const
+{
+    if (m_parts.alert)
+        m_parts.alert(text, kReceiptFailedTitle);
 }
 
 void TPurchaseOrders::Step(const std::string& written) const

@@ -156,6 +156,9 @@ void SetReceivedPrice(transrec& order, std::size_t line, double price);
 
 enum class TCommit { No, Yes };
 
+// The title of what the manager is told when a receipt's write fails.
+inline constexpr const char* kReceiptFailedTitle = "Receiving Goods";
+
 
 // What the purchase orders work on; the main window fills it.
 struct TPurchaseOrderParts {
@@ -212,13 +215,25 @@ public:
     // order was placed. Lines without order units receive nothing. One step that is made whole or
     // not at all, whenever the program stops (receipt_journal.h): the goods-received note, the
     // history, the stock purchases and the stock are written under the journal, then the pending
-    // orders without the order.
-    void ReceiveOrder(std::size_t index, transrec asPlaced);
+    // orders without the order. A write that fails (a full disk, a file that cannot be written)
+    // completes or undoes the receipt at once by the journal, puts the table and the pending
+    // orders in memory to match, and tells the manager through the alert; false when the order
+    // was not received.
+    bool ReceiveOrder(std::size_t index, transrec asPlaced);
 
 private:
     void ReceiveLines(const transrec& order);
     void ListDeletedItems(const transrec& order);
     void Step(const std::string& written) const;
+    // After a failed write of the receipt of `received`: settles it and tells the manager; true
+    // when it stands received.
+    bool SettleFailedWrite(const transrec& received, const std::string& failure, const stockarray& stockBefore,
+                           const TTransArray& pendingBefore, std::uint32_t purchasesBefore);
+    // Puts the table, the pending orders and the stock purchases' counter back as they were
+    // before a receipt.
+    void RestoreBeforeReceipt(const stockarray& stock, const TTransArray& pending, std::uint32_t purchases);
+    // Tells the manager how a receipt went.
+    void Tell(const std::string& text) const;
     // A receipt made during the visit stays when the visit's changes are dropped.
     void KeepReceiptOnRestore(std::uint32_t order);
 

@@ -105,12 +105,33 @@ void PutBackStock(const TJournal& journal)
     file.Close();
 }
 
-std::string OrderName(std::uint32_t order) { return "purchase order " + std::to_string(std::uint64_t{order} + 1); }
+// Completes or undoes the receipt the journal tells; true when the order was received whole.
+bool Settle(const TJournal& journal)
+{
+    const TTransArray pending = ReadWholeOrderFile(kPendingOrderFile);
+    bool stillPending = false;
+    pending.ForEachInFileOrder([&](const transrec& order) { stillPending = stillPending || order.number == journal.order; });
+    if (stillPending) {
+        for (std::size_t i = 0; i < kFiledCodes.size(); ++i)
+            PutBackFiled(kFiledCodes[i], journal.filed[i]);
+        PutBackStock(journal);
+    }
+    EndReceiptJournal();
+    return !stillPending;
+}
 
 } // namespace
 
+std::string PurchaseOrderName(std::uint32_t order)
+{
+    return "purchase order " + std::to_string(std::uint64_t{order} + 1);
+}
+
 void BeginReceiptJournal(std::uint32_t order)
 {
+    if (FileExists(DynCompat(kReceiptJournalFile)))
+        throw EInOutError("A receipt that failed earlier is still to be completed or undone (journal \"" +
+                          DynCompat(kReceiptJournalFile) + "\"); start the program again first");
     TJournal journal;
     journal.order = order;
     for (std::size_t i = 0; i < kFiledCodes.size(); ++i) {
@@ -148,22 +169,25 @@ std::optional<std::string> SettleInterruptedReceipt()
                "\", cannot be read; a copy is kept as \"" + copy +
                "\". Check the stock and the pending purchase orders against the goods-received notes.";
     }
-    const TTransArray pending = ReadWholeOrderFile(kPendingOrderFile);
-    bool stillPending = false;
-    pending.ForEachInFileOrder([&](const transrec& order) { stillPending = stillPending || order.number == journal->order; });
-    if (!stillPending) {
-        EndReceiptJournal();
-        return "The program stopped while it was receiving " + OrderName(journal->order) +
+    if (Settle(*journal))
+        return "The program stopped while it was receiving " + PurchaseOrderName(journal->order) +
                ". The receipt was already complete: the goods are in stock, and the order is in the goods-received "
                "notes and the order history and no longer pending.";
-    }
-    for (std::size_t i = 0; i < kFiledCodes.size(); ++i)
-        PutBackFiled(kFiledCodes[i], journal->filed[i]);
-    PutBackStock(*journal);
-    EndReceiptJournal();
-    return "The program stopped while it was receiving " + OrderName(journal->order) +
+    return "The program stopped while it was receiving " + PurchaseOrderName(journal->order) +
            ". The receipt has been undone: the stock, the goods-received notes, the order history and the stock "
            "purchases are as they were before it, and the order is still pending. Receive it again.";
+}
+
+TReceiptSettled SettleFailedReceipt(std::uint32_t order)
+{
+    const std::string path = DynCompat(kReceiptJournalFile);
+    // The journal goes only once the order has left the pending orders.
+    if (!FileExists(path))
+        return TReceiptSettled::Completed;
+    const std::optional<TJournal> journal = ReadJournal(path);
+    if (!journal || journal->order != order)
+        throw EInOutError("The receipt journal \"" + path + "\" cannot be read back");
+    return Settle(*journal) ? TReceiptSettled::Completed : TReceiptSettled::Undone;
 }
 
 } // namespace zentova

@@ -102,8 +102,7 @@ bool PlainSupplier(const storerec& supplier)
 void LoadSupermen(tsupermen& supermen, const std::string& code, const std::function<void()>& onRecord)
 {
     const std::string path = DynCompat(code);
-    std::error_code missing;
-    if (!std::filesystem::exists(path, missing)) {
+    if (!DataFileExists(path)) {
         supermen = {};
         return;
     }

@@ -4,6 +4,7 @@
 #include "common/exception.h"
 #include "store/file_channel.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::atomic<bool> g_keepsDataFolder{true};
 std::mutex g_reporterLock;
 TDamageReporter g_reporter;
 std::vector<std::string> g_waiting;
@@ -80,6 +82,9 @@ std::string MoveDamagedFile(const std::string& path)
     return kept;
 }
 
+void SetKeepsDataFolder(bool keeps) { g_keepsDataFolder = keeps; }
+bool KeepsDataFolder() { return g_keepsDataFolder; }
+
 std::vector<std::string> SetAsideIrregularDataFiles(const std::string& folder)
 {
     std::vector<std::string> told;
@@ -111,11 +116,19 @@ std::vector<std::string> SetAsideIrregularDataFiles(const std::string& folder)
         } else {
             text += problem + ", so the program cannot use it. ";
         }
-        try {
-            text += "It was put aside as \"" + MoveDamagedFile(path) + "\" and the program starts without it.";
-        } catch (const EInOutError& notMoved) {
-            text += std::string("It could not be put aside (") + notMoved.what() +
-                    "); every save of it will fail until it is replaced by the file.";
+        if (!KeepsDataFolder()) {
+            LeaveDataFileAlone(path);
+            text += "This terminal starts without it and leaves it where it is; the server terminal puts it aside "
+                    "when it next starts.";
+        } else {
+            try {
+                text += "It was put aside as \"" + MoveDamagedFile(path) + "\" and the program starts without it.";
+            } catch (const EInOutError& notMoved) {
+                // Left where it is, it is neither read nor saved over.
+                LeaveDataFileAlone(path);
+                text += std::string("It could not be put aside (") + notMoved.what() +
+                        "); the program starts without it and does not save over it until it is replaced by a file.";
+            }
         }
         TellDamage(text);
         told.push_back(std::move(text));
@@ -132,6 +145,13 @@ std::string DamagedFileText(const std::string& path, std::uint64_t offset, const
 
 std::string ReportDamagedFile(const std::string& path, std::uint64_t offset, const std::string& consequence)
 {
+    if (!KeepsDataFolder()) {
+        LeaveDataFileAlone(path);
+        TellDamage("The data file \"" + path + "\" is damaged at byte " + std::to_string(offset) + ". " + consequence +
+                   " This terminal does not save over it; the server terminal keeps a copy of it and goes on with "
+                   "what reads when it next starts.");
+        return {};
+    }
     const std::string copy = KeepDamagedCopy(path);
     TellDamage(DamagedFileText(path, offset, copy, consequence));
     return copy;

@@ -21,11 +21,20 @@ std::string KeepDamagedCopy(const std::string& path, const std::string& tag = "d
 // afresh without) and returns where it went.
 std::string MoveDamagedFile(const std::string& path);
 
+// Whether this program keeps the data folder (a server or standalone terminal, the default) or
+// only uses one that another terminal keeps (a client or browser-ordering instance). A terminal
+// that does not keep the folder moves no data file aside, keeps no copies there and never saves
+// over a file that did not read: it tells the staff and goes on without what did not read, and
+// the keeping terminal sets the file aside or mends it when it next starts.
+void SetKeepsDataFolder(bool keeps);
+bool KeepsDataFolder();
+
 // Every "*.dynamic" entry of the data folder that is not a regular file (a directory, a device,
 // a link to one of them or to nothing), or that this login may not read, is moved aside to its
 // first free "damaged" name (its bytes kept as they are) and told to the staff: the program
 // starts without it instead of ending at its first read or failing every save. The entry itself
-// is renamed, never what a link points at. Returns the texts told.
+// is renamed, never what a link points at. A terminal that does not keep the folder leaves the
+// entry where it is and left alone (see LeaveDataFileAlone). Returns the texts told.
 std::vector<std::string> SetAsideIrregularDataFiles(const std::string& folder);
 
 // The staff's message about a damaged file.
@@ -33,7 +42,9 @@ std::string DamagedFileText(const std::string& path, std::uint64_t offset, const
                             const std::string& consequence);
 
 // Keeps the copy and tells the staff through the installed reporter; returns the copy's path.
-// A copy that cannot be made is raised before anything is told or written.
+// A copy that cannot be made is raised before anything is told or written. A terminal that does
+// not keep the data folder makes no copy (and returns none): it tells the staff and leaves the
+// file alone, so that it never saves over it.
 std::string ReportDamagedFile(const std::string& path, std::uint64_t offset, const std::string& consequence);
 
 // Tells the staff a text about a data file (the shell installs the soft-error alert). Texts told

@@ -11,7 +11,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
+#include <mutex>
 #include <random>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,7 +50,70 @@ bool IsHexDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
+// What stood at a path when it was left alone: the entry itself (a link is not followed), or
+// nothing. Once something else stands there (the server terminal put it aside, mended or
+// rewrote it), the path is used again.
+struct TEntryIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {};
+
+    bool operator==(const TEntryIdentity& other) const
+    {
+        return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+TEntryIdentity IdentityOf(const std::string& path)
+{
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0)
+        return {};
+    return {true, entry.st_dev, entry.st_ino, entry.st_size, entry.st_mtim};
+}
+
+std::mutex g_leftAloneLock;
+std::map<std::string, TEntryIdentity> g_leftAlone;
+
+// One spelling for each path ("a//b/./c" and "a/b/c" are the same file).
+std::string PathKey(const std::string& path) { return std::filesystem::path(path).lexically_normal().string(); }
+
 } // namespace
+
+void LeaveDataFileAlone(const std::string& path)
+{
+    std::lock_guard lock(g_leftAloneLock);
+    g_leftAlone[PathKey(path)] = IdentityOf(path);
+}
+
+bool IsDataFileLeftAlone(const std::string& path)
+{
+    std::lock_guard lock(g_leftAloneLock);
+    if (g_leftAlone.empty())
+        return false;
+    const auto found = g_leftAlone.find(PathKey(path));
+    if (found == g_leftAlone.end())
+        return false;
+    if (IdentityOf(path) == found->second)
+        return true;
+    g_leftAlone.erase(found);
+    return false;
+}
+
+void ClearDataFilesLeftAlone()
+{
+    std::lock_guard lock(g_leftAloneLock);
+    g_leftAlone.clear();
+}
+
+bool DataFileExists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error) && !IsDataFileLeftAlone(path);
+}
 
 bool IsLeftoverSaveName(const std::string& name)
 {
@@ -141,6 +206,15 @@ void TFileChannel::Open(const std::string& path, TMode mode, bool mustExist)
     m_readStart = 0;
     m_writeBuffer.clear();
     m_writeStart = 0;
+
+    if (IsDataFileLeftAlone(path)) {
+        if (mode == TMode::Read && !mustExist)
+            return;
+        Fail(mode == TMode::Read ? "The file did not read, so this terminal does not use it"
+                                 : "The file did not read, so this terminal does not save over it; the server "
+                                   "terminal puts it aside or mends it",
+             0);
+    }
 
     struct stat existing {};
     const bool exists = ::stat(path.c_str(), &existing) == 0;

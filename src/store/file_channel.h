@@ -90,4 +90,16 @@ bool IsLeftoverSaveName(const std::string& name);
 // file. Returns the paths removed.
 std::vector<std::string> RemoveLeftoverSaves(const std::string& folder);
 
+// Data files this terminal found it could not use and must not touch: a client terminal's data
+// folder belongs to the server terminal, so a file there that did not read is neither moved nor
+// saved over by the client. Such a file reads as missing (its defaults) and every write to it
+// is refused with an EInOutError naming it, for as long as the same entry stands at its path
+// (until it is cleared, at a new start): once the server terminal has put it aside, mended or
+// rewritten it, the path is used again.
+void LeaveDataFileAlone(const std::string& path);
+bool IsDataFileLeftAlone(const std::string& path);
+void ClearDataFilesLeftAlone();
+// Whether a data file is there to be read: it exists and is not left alone.
+bool DataFileExists(const std::string& path);
+
 } // namespace zentova

@@ -44,8 +44,6 @@ void TSettings::LoadCfg()
             ReadSettingsFileInto(file, loaded);
         } catch (const EInOutError&) {
             // A printer option block that cannot be read is an EInOutError as well.
-            if (m_role == TTerminalRole::Client)
-                throw;
             damaged = true;
         }
         file.Close();
@@ -57,7 +55,8 @@ void TSettings::LoadCfg()
             again.OpenRead(path);
             const TCheckedSettingsRead read = ReadSettingsFileChecked(again, loaded);
             again.Close();
-            if (read.inPrinterOptions) {
+            // A client leaves the file to the server terminal and goes on with what read.
+            if (read.inPrinterOptions && KeepsDataFolder()) {
                 MoveDamagedFile(path);
                 throw ESettingsRepaired(kSettingsRepairedMessage);
             }

@@ -54,10 +54,11 @@ public:
     void Change(const std::function<void(TSettingsRecord&)>& edit);
 
     // Fills the settings from CFG, or from the defaults when there is none, then applies the
-    // rules of this terminal's role and rebuilds the order list. A damaged printer option block
-    // puts the file aside and raises ESettingsRepaired, except on a client, which gets the read
-    // error itself (and restarts); every other read error is raised as it is. The settings stay
-    // as they were when loading fails. Values out of their range (ClampSettingRanges) are
+    // rules of this terminal's role and rebuilds the order list. A damaged file is told and the
+    // values that read as written are used, the others keep their defaults; a damaged printer
+    // option block on the terminal that keeps the data folder puts the file aside and raises
+    // ESettingsRepaired instead (a client leaves the file to that terminal and goes on). The
+    // settings stay as they were when loading fails. Values out of their range (ClampSettingRanges) are
     // brought into it and reported through the notice.
     void LoadCfg();
     // Rewrites CFG with every field, in the newest form.

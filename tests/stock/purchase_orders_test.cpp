@@ -8,6 +8,7 @@
 #include "stock/suppliers.h"
 #include "stock_fixture.h"
 
+#include "common/exception.h"
 #include "common/number_locale.h"
 #include "store/settings.h"
 
@@ -15,6 +16,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include <sys/wait.h>
@@ -78,6 +80,63 @@ protected:
         TTransReadOptions options;
         options.lookBackDays = 0xFFFFFFFFu;
         return ReadTransArray(code, options);
+    }
+
+    // Two pending orders, the first of cola and lemons; returns what puts the files and the
+    // table back as they are then.
+    std::function<void()> TwoOrdersToReceive()
+    {
+        {
+            TPurchaseOrders orders(Parts());
+            orders.Begin();
+            TNewOrderForm form = ColaOrder();
+            form.lines.push_back({1, "4", "2"});
+            orders.PlaceOrder(form);
+            orders.PlaceOrder(ColaOrder("1"));
+            orders.End(false);
+        }
+        const std::string folder = DynamicDir();
+        std::map<std::string, std::string> start;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            start[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+        return [this, folder, start, stock = m_stock.Items()] {
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                if (!start.contains(entry.path().filename().string()))
+                    std::filesystem::remove(entry.path());
+            for (const auto& [name, bytes] : start)
+                WriteFileBytes(folder + name, bytes);
+            m_stock.MutableItems() = stock;
+        };
+    }
+    // Calls `written` after each write of a receipt: its steps, and each stock purchase before
+    // the stock save that follows it.
+    void OnEveryWrite(TPurchaseOrderParts& parts, const std::function<void()>& written)
+    {
+        parts.receiptStep = [written](const std::string&) { written(); };
+        m_purchases.SetAppend([written](const transrec& record, const std::string& code, std::uint32_t counter) {
+            AddTransDirect(record, code, counter);
+            written();
+        });
+    }
+    // The first of TwoOrdersToReceive received, once, in every file and in the table.
+    void ExpectFirstReceived()
+    {
+        ASSERT_EQ(ReadAll("PDF").size(), 1u);
+        EXPECT_EQ(ReadAll("PDF")[0].number, 2u);
+        EXPECT_EQ(ReadAll("RCV").size(), 1u);
+        EXPECT_EQ(ReadAll("PHF").size(), 1u);
+        EXPECT_EQ(ReadAll("SPT").size(), 2u);
+        EXPECT_DOUBLE_EQ(TotalQuantity(m_stock.Item(0)), 72);
+        EXPECT_DOUBLE_EQ(TotalQuantity(m_stock.Item(1)), 4);
+    }
+    // No file holds anything of a receipt, and the table is `stock`.
+    void ExpectNothingReceived(const stockarray& stock)
+    {
+        EXPECT_EQ(ReadAll("PDF").size(), 2u);
+        EXPECT_TRUE(ReadAll("RCV").empty());
+        EXPECT_TRUE(ReadAll("PHF").empty());
+        EXPECT_TRUE(ReadAll("SPT").empty());
+        EXPECT_EQ(m_stock.Items(), stock);
     }
 
     TStockFolder m_folder;
@@ -333,28 +392,8 @@ TEST_F(PurchaseOrdersTest, DontSaveKeepsAReceiptAndTheStockTakenInMemoryAndPutsT
 // manager is told which; an order not received can then be received once.
 TEST_F(PurchaseOrdersTest, AReceiptKilledAfterAnyWriteIsWholeOrUndoneAtTheNextStart)
 {
-    {
-        TPurchaseOrders orders(Parts());
-        orders.Begin();
-        TNewOrderForm form = ColaOrder();
-        form.lines.push_back({1, "4", "2"});
-        orders.PlaceOrder(form);
-        orders.PlaceOrder(ColaOrder("1"));
-        orders.End(false);
-    }
-    const std::string folder = DynamicDir();
-    std::map<std::string, std::string> start;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        start[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+    const std::function<void()> putBack = TwoOrdersToReceive();
     const stockarray stockAtStart = m_stock.Items();
-    const auto putBack = [&] {
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            if (!start.contains(entry.path().filename().string()))
-                std::filesystem::remove(entry.path());
-        for (const auto& [name, bytes] : start)
-            WriteFileBytes(folder + name, bytes);
-        m_stock.MutableItems() = stockAtStart;
-    };
 
     bool finished = false;
     for (int killAt = 1; !finished; ++killAt) {
@@ -364,16 +403,10 @@ TEST_F(PurchaseOrdersTest, AReceiptKilledAfterAnyWriteIsWholeOrUndoneAtTheNextSt
         ASSERT_GE(child, 0);
         if (child == 0) {
             int writes = 0;
-            const auto written = [&] {
+            TPurchaseOrderParts parts = Parts();
+            OnEveryWrite(parts, [&] {
                 if (++writes == killAt)
                     ::raise(SIGKILL);
-            };
-            TPurchaseOrderParts parts = Parts();
-            parts.receiptStep = [&](const std::string&) { written(); };
-            // Between a stock purchase and the stock save that follows it as well.
-            m_purchases.SetAppend([&](const transrec& record, const std::string& code, std::uint32_t counter) {
-                AddTransDirect(record, code, counter);
-                written();
             });
             TPurchaseOrders orders(parts);
             orders.Begin();
@@ -398,21 +431,8 @@ TEST_F(PurchaseOrdersTest, AReceiptKilledAfterAnyWriteIsWholeOrUndoneAtTheNextSt
             EXPECT_NE(told->find("purchase order 2"), std::string::npos) << *told;
             EXPECT_NE(told->find(received ? "already complete" : "has been undone"), std::string::npos) << *told;
         }
-        const auto expectReceived = [&] {
-            ASSERT_EQ(ReadAll("PDF").size(), 1u);
-            EXPECT_EQ(ReadAll("PDF")[0].number, 2u);
-            EXPECT_EQ(ReadAll("RCV").size(), 1u);
-            EXPECT_EQ(ReadAll("PHF").size(), 1u);
-            EXPECT_EQ(ReadAll("SPT").size(), 2u);
-            EXPECT_DOUBLE_EQ(TotalQuantity(m_stock.Item(0)), 72);
-            EXPECT_DOUBLE_EQ(TotalQuantity(m_stock.Item(1)), 4);
-        };
         if (!received) {
-            EXPECT_EQ(ReadAll("PDF").size(), 2u);
-            EXPECT_TRUE(ReadAll("RCV").empty());
-            EXPECT_TRUE(ReadAll("PHF").empty());
-            EXPECT_TRUE(ReadAll("SPT").empty());
-            EXPECT_EQ(m_stock.Items(), stockAtStart);
+            ExpectNothingReceived(stockAtStart);
             // Received again, exactly once.
             m_purchases.SetCounter(ReadAll("SPT").Counter());
             TPurchaseOrders orders(Parts());
@@ -420,8 +440,116 @@ TEST_F(PurchaseOrdersTest, AReceiptKilledAfterAnyWriteIsWholeOrUndoneAtTheNextSt
             orders.ReceiveOrder(0, orders.Pending()[0]);
             orders.End(false);
         }
-        expectReceived();
+        ExpectFirstReceived();
     }
+}
+
+// A write of a receipt that fails while the program runs (a full disk after any of its writes,
+// the stock purchases' appends included) is completed or undone at once by the journal: the
+// manager is told which in plain words, the table and the list in memory match the files, and an
+// order not received can be received again, once.
+TEST_F(PurchaseOrdersTest, AReceiptWhoseWriteFailsIsCompletedOrUndoneAtOnceAndTold)
+{
+    const std::function<void()> putBack = TwoOrdersToReceive();
+    const stockarray stockAtStart = m_stock.Items();
+    const std::string full = "Cannot write the file: No space left on device";
+
+    bool finished = false;
+    for (int failAt = 1; !finished; ++failAt) {
+        SCOPED_TRACE(failAt);
+        putBack();
+        m_purchases.SetCounter(0);
+        m_alerts.clear();
+
+        int writes = 0;
+        TPurchaseOrderParts parts = Parts();
+        OnEveryWrite(parts, [&] {
+            if (++writes == failAt)
+                throw EInOutError(full);
+        });
+        TPurchaseOrders orders(parts);
+        orders.Begin();
+        const bool received = orders.ReceiveOrder(0, orders.Pending()[0]);
+        m_purchases.SetAppend(AddTransDirect);
+        finished = writes < failAt;
+
+        EXPECT_FALSE(std::filesystem::exists(DynCompat(kReceiptJournalFile)));
+        stockarray saved;
+        ReadStockFile("SCN", saved);
+        EXPECT_EQ(saved, received ? m_stock.Items() : stockAtStart);
+        if (received) {
+            ExpectFirstReceived();
+            EXPECT_EQ(m_purchases.Counter(), 2u);
+            EXPECT_EQ(orders.Pending().size(), 1u);
+        } else {
+            ExpectNothingReceived(stockAtStart);
+            EXPECT_EQ(m_purchases.Counter(), 0u);
+            ASSERT_EQ(orders.Pending().size(), 2u);
+        }
+        if (finished) {
+            EXPECT_TRUE(received);
+            EXPECT_TRUE(m_alerts.empty());
+            continue;
+        }
+        ASSERT_EQ(m_alerts.size(), 1u);
+        EXPECT_EQ(m_alerts[0].find(std::string(kReceiptFailedTitle) + ": purchase order 2 "), 0u) << m_alerts[0];
+        EXPECT_NE(m_alerts[0].find(full), std::string::npos) << m_alerts[0];
+        EXPECT_NE(m_alerts[0].find(received ? "was received" : "Nothing of it was kept"), std::string::npos)
+            << m_alerts[0];
+        if (!received) {
+            // Received again, exactly once.
+            EXPECT_TRUE(orders.ReceiveOrder(0, orders.Pending()[0]));
+            EXPECT_EQ(ReadAll("RCV").size(), 1u);
+            EXPECT_EQ(ReadAll("SPT").size(), 2u);
+            EXPECT_DOUBLE_EQ(TotalQuantity(m_stock.Item(0)), 72);
+        }
+        orders.End(false);
+    }
+}
+
+// A receipt whose failed write cannot be undone either stays under its journal: the manager is
+// told to start again, no other receipt begins over the journal, and the next start undoes it.
+TEST_F(PurchaseOrdersTest, AReceiptThatCanNeitherBeWrittenNorUndoneIsLeftToTheNextStart)
+{
+    TwoOrdersToReceive();
+    const stockarray stockAtStart = m_stock.Items();
+    const std::string pending = DynCompat(kPendingOrderFile);
+    TPurchaseOrderParts parts = Parts();
+    // The stock is saved; then the pending orders' file is taken away and a folder stands there.
+    parts.receiptStep = [&](const std::string& written) {
+        if (written != "SCN")
+            return;
+        std::filesystem::rename(pending, pending + ".away");
+        std::filesystem::create_directory(pending);
+        throw EInOutError("Cannot write the file: Input/output error");
+    };
+    TPurchaseOrders orders(parts);
+    orders.Begin();
+    EXPECT_FALSE(orders.ReceiveOrder(0, orders.Pending()[0]));
+    ASSERT_EQ(m_alerts.size(), 1u);
+    EXPECT_NE(m_alerts[0].find("could not be put back either"), std::string::npos) << m_alerts[0];
+    EXPECT_NE(m_alerts[0].find("start it again"), std::string::npos) << m_alerts[0];
+    EXPECT_TRUE(std::filesystem::exists(DynCompat(kReceiptJournalFile)));
+    EXPECT_EQ(orders.Pending().size(), 2u);
+    EXPECT_EQ(m_stock.Items(), stockAtStart);
+
+    EXPECT_FALSE(orders.ReceiveOrder(1, orders.Pending()[1]));
+    ASSERT_EQ(m_alerts.size(), 2u);
+    EXPECT_NE(m_alerts[1].find("Nothing was changed"), std::string::npos) << m_alerts[1];
+    EXPECT_EQ(ReadAll("RCV").size(), 1u);
+
+    // The next start, with the file back.
+    std::filesystem::remove(pending);
+    std::filesystem::rename(pending + ".away", pending);
+    const std::optional<std::string> told = SettleInterruptedReceipt();
+    ASSERT_TRUE(told.has_value());
+    EXPECT_NE(told->find("has been undone"), std::string::npos) << *told;
+    EXPECT_TRUE(ReadAll("RCV").empty());
+    EXPECT_TRUE(ReadAll("SPT").empty());
+    EXPECT_EQ(ReadAll("PDF").size(), 2u);
+    stockarray saved;
+    ReadStockFile("SCN", saved);
+    EXPECT_EQ(saved, stockAtStart);
 }
 
 TEST_F(PurchaseOrdersTest, OrderNumbersContinueAfterEveryPendingOrderWasDeletedOrUndone)

@@ -11,6 +11,7 @@
 #include "common/number_locale.h"
 #include "scratch_folder.h"
 #include "store/data_store.h"
+#include "store/file_channel.h"
 
 #include <gtest/gtest.h>
 
@@ -442,14 +443,29 @@ TEST_F(SettingsTest, ASecondDamagedFileDoesNotReplaceTheFirst)
     EXPECT_EQ(ReadFileBytes(CfgPath() + ".damaged2"), second);
 }
 
-TEST_F(SettingsTest, AClientGetsTheReadErrorAndKeepsTheFile)
+// A client uses the data folder the server terminal keeps: it tells, goes on with what read,
+// moves and copies nothing, and refuses to save over the file until the server has written it.
+TEST_F(SettingsTest, AClientTellsGoesOnWithWhatReadAndNeverSavesOverTheDamagedFile)
 {
     const std::string bytes = DamagedOptionFiles()[2].second;
     WriteCfg(bytes);
+    std::vector<std::string> told;
+    SetDamageReporter([&](const std::string& text) { told.push_back(text); });
+    SetKeepsDataFolder(false);
     TSettings settings = Terminal(TTerminalRole::Client);
-    EXPECT_THROW(settings.LoadCfg(), EPrinterOptionError);
+    EXPECT_NO_THROW(settings.LoadCfg());
+    EXPECT_THROW(settings.SaveCfg(), EInOutError);
     EXPECT_EQ(CfgBytes(), bytes);
+    // Once the server terminal has written the file again, the client uses it again.
+    WriteCfg(SampleCfg().bytes);
+    EXPECT_NO_THROW(settings.SaveCfg());
+    SetKeepsDataFolder(true);
+    ClearDataFilesLeftAlone();
+    SetDamageReporter({});
     EXPECT_FALSE(fs::exists(CfgPath() + ".damaged"));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("This terminal does not save over it"), std::string::npos) << told[0];
+    EXPECT_EQ(settings.Record().receiptHeader, SampleRecord().receiptHeader);
 }
 
 TEST_F(SettingsTest, OtherDamageKeepsACopyTellsAndLoadsWhatWasRead)

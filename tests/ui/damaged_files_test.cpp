@@ -6,6 +6,7 @@
 #include "payment_steps.h"
 #include "recording_printer.h"
 #include "sample_shop_road.h"
+#include "settings_file.h"
 
 #include "sales/menu_versions.h"
 #include "sales/payment_types.h"
@@ -491,6 +492,89 @@ TEST_F(DamagedFilesTest, DataFilesThatAreNotFilesAreSetAsideAndNamedAtStart)
     EXPECT_TRUE(std::filesystem::is_symlink(DynCompat("PER") + ".damaged"));
     EXPECT_TRUE(std::filesystem::is_directory("/tmp"));
     EXPECT_TRUE(SellALager(terminal));
+}
+
+// A client terminal and a browser-ordering instance use the data folder the server terminal
+// keeps: a file there that does not read (damaged, or not a file at all) is named to the staff
+// on the first screen and the client goes on with what reads, but it moves nothing aside, keeps
+// no copy there and never saves over the file, not even after a sale.
+TEST_F(DamagedFilesTest, ClientsStartWithWhatReadsAndLeaveTheServersFilesAlone)
+{
+    namespace fs = std::filesystem;
+    const std::string settings = testing::SettingsFile();
+    struct TClientCase {
+        const char* name;
+        const char* code;
+        // The damaged file's bytes; none: `prepare` puts something else in its place.
+        std::function<std::string()> damaged;
+        std::function<void(const fs::path& file)> prepare = {};
+        bool browserOrdering = false;
+    };
+    const TClientCase cases[] = {
+        {"a supplier file that is a folder", "SDF", {}, [](const fs::path& file) { fs::create_directories(file); }},
+        {"a fade speed file that links to a device", "PER", {},
+         [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }},
+        {"a receipt header length of 255", "CFG",
+         [] {
+             std::string bytes = Shop().at("CFG");
+             bytes[0] = static_cast<char>(0xFF);
+             return bytes;
+         }},
+        {"settings cut inside the printer options", "CFG",
+         [&] { return settings.substr(0, settings.size() - (1 + 1 + 68 + 4) - 6 * 6 + 9); }},
+        {"16 stock bytes flipped at item 20", "SCN",
+         [] {
+             std::string bytes = Shop().at("SCN");
+             const std::size_t at = StockItemEnds(bytes).at(18);
+             for (std::size_t i = at; i < at + 16; ++i)
+                 bytes[i] = static_cast<char>(~bytes[i]);
+             return bytes;
+         }},
+        {"the last user cut short", "USR", [] { return Shop().at("USR").substr(0, Shop().at("USR").size() - 1); }},
+        {"a browser-ordering instance with a supplier file that is a folder", "SDF", {},
+         [](const fs::path& file) { fs::create_directories(file); }, true},
+    };
+    for (const TClientCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTerminalSetup setup;
+        setup.WithArguments(c.browserOrdering ? std::vector<std::string>{"client", "html"}
+                                              : std::vector<std::string>{"client"});
+        for (const auto& [code, bytes] : Shop())
+            if (code != c.code)
+                setup.WithData(code, bytes);
+        const std::string damaged = c.damaged ? c.damaged() : std::string();
+        if (c.damaged)
+            setup.WithData(c.code, damaged);
+        else
+            setup.WithPreparedFolder([&](const QString& programDir) {
+                fs::create_directories(programDir.toStdString() + "/dynamic");
+                c.prepare(programDir.toStdString() + "/dynamic/" + c.code + ".dynamic");
+            });
+        TTerminalFixture terminal(setup);
+        ASSERT_FALSE(terminal.Ended());
+        ASSERT_FALSE(terminal.Restarted());
+        const std::string path = DynCompat(c.code);
+        const auto untouched = [&] {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(path + ".damaged"))) << "the client moved or copied it";
+            if (c.damaged)
+                EXPECT_EQ(terminal.ReadData(c.code), damaged) << "the client saved over it";
+            else
+                EXPECT_TRUE(fs::is_directory(path) || fs::is_symlink(path)) << "the client replaced it";
+        };
+        untouched();
+        if (c.browserOrdering)
+            continue;
+        EXPECT_TRUE(terminal.WaitUntil([&] {
+            const auto& dialogs = terminal.Dialogs();
+            return std::any_of(dialogs.begin(), dialogs.end(), [&](const auto& dialog) {
+                return dialog.Title == "Warning" && dialog.Text.find("\"" + path + "\"") != std::string::npos &&
+                       (dialog.Text.find("This terminal does not save over it") != std::string::npos ||
+                        dialog.Text.find("This terminal starts without it") != std::string::npos);
+            });
+        })) << "no warning about " << path;
+        EXPECT_TRUE(SellALager(terminal));
+        untouched();
+    }
 }
 
 TEST_F(DamagedFilesTest, TemporaryFilesOfKilledSavesAreRemovedAtStartUp)

@@ -48,6 +48,7 @@
 #include <thread>
 #include <vector>
 
+#include <grp.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,17 +65,30 @@ int FreePort()
     return probe.Port();
 }
 
+// Turns the process (a child before it runs its program) into an ordinary login; where that is
+// not allowed the child ends at once with kNoLoginExit.
+constexpr int kNoLoginExit = 77;
+void BecomeLogin(uid_t login)
+{
+    if (::setgroups(0, nullptr) != 0 || ::setgid(login) != 0 || ::setuid(login) != 0)
+        ::_exit(kNoLoginExit);
+}
+
 class TDrivenTerminal {
 public:
     // A descriptor limit above 0 is the process's hard and soft limit (a computer that allows
-    // fewer open files than this one).
-    TDrivenTerminal(const QString& shared, int port, QStringList arguments, rlim_t descriptorLimit = 0)
+    // fewer open files than this one); a login above 0 is the user and group the process runs as.
+    TDrivenTerminal(const QString& shared, int port, QStringList arguments, rlim_t descriptorLimit = 0, uid_t login = 0)
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        if (descriptorLimit > 0)
-            m_process.setChildProcessModifier([descriptorLimit] {
-                const rlimit limit{descriptorLimit, descriptorLimit};
-                ::setrlimit(RLIMIT_NOFILE, &limit);
+        if (descriptorLimit > 0 || login > 0)
+            m_process.setChildProcessModifier([descriptorLimit, login] {
+                if (descriptorLimit > 0) {
+                    const rlimit limit{descriptorLimit, descriptorLimit};
+                    ::setrlimit(RLIMIT_NOFILE, &limit);
+                }
+                if (login > 0)
+                    BecomeLogin(login);
             });
         m_process.start(ZENTOVA_NETWORK_TERMINAL, QStringList{arguments[0], shared, QString::number(port)} + arguments.mid(1));
         EXPECT_TRUE(m_process.waitForStarted(kWaitMs));
@@ -637,6 +651,92 @@ TEST_F(NetworkProcessTest, ASaleThatFindsTheSalesFileUnwritableIsPaidOnceItIsMen
                 ::chmod(sales.c_str(), 0644);
         },
         "the data files cannot be written to");
+}
+
+// A terminal started by a login that may not read one of the data files (left by another login
+// with its own permissions): the driven till sells through its real screens and the terminal
+// program itself starts and names the file on its first screen; neither saves over the file,
+// whose bytes stay whole under its damaged name.
+TEST_F(NetworkProcessTest, ATerminalOfALoginThatMayNotReadADataFileNamesItAndSellsWithoutSavingOverIt)
+{
+    constexpr uid_t kLogin = 4242;
+    namespace fs = std::filesystem;
+    // The login may use the folders and every file but the ones made unreadable below.
+    for (const QString& folder : {root.path(), shared})
+        fs::permissions(folder.toStdString(), fs::perms::all);
+    for (const auto& entry : fs::directory_iterator(shared.toStdString()))
+        fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                          fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+    const auto hide = [&](const char* code) {
+        const std::string path = DynCompat(code);
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+        return ReadWholeFile(path);
+    };
+    const auto keptWhole = [&](const char* code, const std::vector<std::uint8_t>& bytes) {
+        const std::string path = DynCompat(code);
+        EXPECT_EQ(ReadWholeFile(path + ".damaged"), bytes) << code << " was not kept whole";
+        EXPECT_TRUE(!fs::exists(path) || ReadWholeFile(path) != bytes) << code;
+    };
+
+    // The till sells, the managers it could not read set aside.
+    const std::vector<std::uint8_t> managers = hide("MSR");
+    {
+        TDrivenTerminal till(shared, port, {"till", "0", "1"}, 0, kLogin);
+        if (!till.WaitFor("ready")) {
+            till.Finish();
+            if (till.ExitCode() == kNoLoginExit)
+                GTEST_SKIP() << "cannot become an ordinary login here";
+            FAIL() << till.Lines().join('\n').toStdString();
+        }
+        till.Cue();
+        EXPECT_EQ(till.Finish(), 0) << till.Lines().join('\n').toStdString();
+        ASSERT_EQ(till.Sold().size(), 1u) << till.Lines().join('\n').toStdString();
+        EXPECT_EQ(StoredNumbers(), till.Sold());
+    }
+    keptWhole("MSR", managers);
+
+    // The terminal program itself, its payment types unreadable to it.
+    const std::vector<std::uint8_t> paymentTypes = hide("PAY");
+    QFile::link(QString(ZENTOVA_DIST_DIR) + "/subroutines", root.path() + "/subroutines");
+    const QString program = root.path() + "/Zentova";
+    ASSERT_TRUE(::link(QFile::encodeName(QString(ZENTOVA_DIST_DIR) + "/Zentova").constData(),
+                       QFile::encodeName(program).constData()) == 0 ||
+                QFile::copy(QString(ZENTOVA_DIST_DIR) + "/Zentova", program));
+    const QString runtime = root.path() + "/run";
+    QDir().mkpath(runtime);
+    ASSERT_EQ(::chown(QFile::encodeName(runtime).constData(), kLogin, kLogin), 0);
+    fs::permissions(runtime.toStdString(), fs::perms::owner_all);
+    QFile screens(root.path() + "/screens.json");
+    ASSERT_TRUE(screens.open(QIODevice::WriteOnly));
+    screens.write(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 1280, "height": 1024,
+                     "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    screens.close();
+    QProcess terminal;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", runtime);
+    environment.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName());
+    terminal.setProcessEnvironment(environment);
+    terminal.setProcessChannelMode(QProcess::MergedChannels);
+    terminal.setChildProcessModifier([] { BecomeLogin(kLogin); });
+    terminal.start(program, {});
+    ASSERT_TRUE(terminal.waitForStarted(kWaitMs));
+    const auto stop = qScopeGuard([&] {
+        terminal.kill();
+        terminal.waitForFinished(kWaitMs);
+    });
+    QString output;
+    const QString named = "zentova: warning shown: The data file \"" + QString::fromStdString(DynCompat("PAY")) +
+                          "\" cannot be read by this login (Permission denied)";
+    QDeadlineTimer deadline(kWaitMs);
+    while ((!output.contains("first screen") || !output.contains(named)) && !deadline.hasExpired() &&
+           terminal.state() == QProcess::Running) {
+        terminal.waitForReadyRead(50);
+        output += QString::fromUtf8(terminal.readAll());
+    }
+    EXPECT_TRUE(output.contains("first screen")) << output.toStdString();
+    EXPECT_LT(output.indexOf("first screen"), output.indexOf(named)) << output.toStdString();
+    EXPECT_FALSE(terminal.waitForFinished(500)) << "the terminal ended: " << output.toStdString();
+    keptWhole("PAY", paymentTypes);
 }
 
 TEST_F(NetworkProcessTest, ASaleThatFindsTheDiskFullIsPaidOnceThereIsRoom)

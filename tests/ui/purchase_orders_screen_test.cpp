@@ -24,6 +24,7 @@
 #include "stock/ui/order_window.h"
 #include "stock/ui/purchase_orders_screen.h"
 #include "stock/ui/supplier_windows.h"
+#include "store/data_store.h"
 #include "store/settings.h"
 
 #include <QApplication>
@@ -36,6 +37,14 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <QScopeGuard>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include <sys/mount.h>
 
 namespace zentova {
 namespace {
@@ -365,6 +374,67 @@ TEST(PurchaseOrdersScreenTest, ReceivingShowsChangesInRedBooksThemAndDontSaveKee
     EXPECT_EQ(ReadAll(kGoodsReceivedFile).size(), 1u);
     EXPECT_EQ(ReadAll(kOrderHistoryFile).size(), 1u);
     EXPECT_EQ(ReadAll(kStockPurchaseFile).size(), 1u);
+}
+
+// A receipt whose order history cannot be read (a folder stands in its place) changes nothing;
+// one whose order history cannot be written (a read-only file) is undone at once. Either is told
+// in plain words, the terminal goes on, and once the file is mended the order is received, once.
+TEST(PurchaseOrdersScreenTest, AReceiptThatCannotBeWrittenIsUndoneToldAndCanBeReceivedLater)
+{
+    TTerminalFixture terminal(TTerminalSetup().WithErrorHandling());
+    PutShop(terminal);
+    PutPendingOrders(terminal, {"3", "1"});
+    OpenOrders(terminal);
+    const std::string history = DynCompat(kOrderHistoryFile);
+    const auto receiveFails = [&](const char* outcome) {
+        const std::size_t seen = terminal.Dialogs().size();
+        terminal.Press("omnrecbtn");
+        terminal.Press("npocommitbtn");
+        const std::vector<std::string> told = Alerts(terminal, seen);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].find(std::string(kReceiptFailedTitle) + ": purchase order 2 could not be received: "), 0u)
+            << told[0];
+        EXPECT_NE(told[0].find(history), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find(outcome), std::string::npos) << told[0];
+        EXPECT_FALSE(terminal.Ended());
+        EXPECT_EQ(terminal.Screen(), TScreenCode::Omn);
+        EXPECT_EQ(Rows(terminal), (std::vector<std::string>{"Drinks Ltd 2", "Drinks Ltd 3"}));
+        EXPECT_TRUE(ReadAll(kGoodsReceivedFile).empty());
+        EXPECT_TRUE(ReadAll(kStockPurchaseFile).empty());
+        EXPECT_TRUE(terminal.Main().Stock().Item(0).Batches.empty());
+        TStockTable saved;
+        saved.LoadStock("SCN");
+        EXPECT_EQ(saved.Items(), terminal.Main().Stock().Items());
+        EXPECT_FALSE(terminal.DataExists(kReceiptJournalFile));
+    };
+
+    ASSERT_TRUE(std::filesystem::create_directory(history));
+    receiveFails("Nothing was changed.");
+    std::filesystem::remove(history);
+
+    // Root writes through permissions: the file is made read-only by a mount of its own.
+    WriteTransArray(TTransArray{}, kOrderHistoryFile, 0);
+    const bool mounted = ::mount(history.c_str(), history.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    if (mounted) {
+        const auto unmount = qScopeGuard([&] { ::umount2(history.c_str(), MNT_DETACH); });
+        ASSERT_EQ(::mount(nullptr, history.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0)
+            << std::strerror(errno);
+        receiveFails("Nothing of it was kept");
+    }
+
+    const std::size_t seen = terminal.Dialogs().size();
+    terminal.Press("omnrecbtn");
+    terminal.Press("npocommitbtn");
+    EXPECT_TRUE(Alerts(terminal, seen).empty());
+    EXPECT_EQ(Rows(terminal), (std::vector<std::string>{"Drinks Ltd 3"}));
+    EXPECT_EQ(ReadAll(kGoodsReceivedFile).size(), 1u);
+    EXPECT_EQ(ReadAll(kOrderHistoryFile).size(), 1u);
+    ASSERT_EQ(terminal.Main().Stock().Item(0).Batches.size(), 1u);
+    EXPECT_DOUBLE_EQ(terminal.Main().Stock().Item(0).Batches[0].Quantity, 72);
+    terminal.Press("omnsavearea");
+    EXPECT_FALSE(terminal.Ended());
+    if (!mounted)
+        GTEST_SKIP() << "no read-only mount here: the undone receipt is left to the purchase order tests";
 }
 
 TEST(PurchaseOrdersScreenTest, DontSaveKeepsTheStockThatAConfirmedUnpaidOrderTookAndPutsADeletedOrderBack)

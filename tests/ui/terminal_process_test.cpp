@@ -64,10 +64,13 @@ public:
             QFile::copy(kDist + "/Zentova", Path("Zentova"));
     }
 
-    void WriteData(const QString& name, const QByteArray& bytes)
+    void WriteData(const QString& name, const QByteArray& bytes) { Write("dynamic", name, bytes); }
+    void WriteStatic(const QString& name, const QByteArray& bytes) { Write("static", name, bytes); }
+
+    void Write(const QString& folder, const QString& name, const QByteArray& bytes)
     {
-        QDir().mkpath(Path("dynamic"));
-        QFile file(Path("dynamic/" + name));
+        QDir().mkpath(Path(folder));
+        QFile file(Path(folder + "/" + name));
         file.open(QIODevice::WriteOnly);
         file.write(bytes);
     }
@@ -208,8 +211,9 @@ TEST(TerminalProcessTest, ClientRestartsWithTheSameArgumentsAfterAStartUpError)
 {
     TProgramFolder folder;
     folder.WriteData("BLD.dynamic", kSalesOnly);
-    // A settings file cut inside its first field: a client gets the read error.
-    folder.WriteData("CFG.dynamic", "abc");
+    // A picture container that cannot be read fails any start (damaged data files do not: a
+    // client goes on with what reads).
+    folder.WriteStatic("LoadingRes.refc", "abc");
     const QStringList arguments{"client", "", "table \"7\""};
     auto client = folder.Start(arguments);
     QString output;
@@ -222,14 +226,12 @@ TEST(TerminalProcessTest, ClientRestartsWithTheSameArgumentsAfterAStartUpError)
     EXPECT_EQ(lines.mid(1), QStringList({"client", "table \"7\""}));
     ASSERT_TRUE(client->waitForFinished(kWaitMs));
     output += QString::fromUtf8(client->readAll());
-    EXPECT_TRUE(output.contains("EInOutError")) << output.toStdString();
+    EXPECT_TRUE(output.contains("EREFCError")) << output.toStdString();
 }
 
-TEST(TerminalProcessTest, AClientWithADamagedSettingsFileStopsRestartingAfterThreeFailedStartsInARow)
+TEST(TerminalProcessTest, AClientThatCannotStartStopsRestartingAfterThreeFailedStartsInARow)
 {
-    // Cut inside its printer options: a client cannot repair it and fails at every start.
-    const std::string whole = testing::SettingsFile();
-    const QByteArray damaged = QByteArray::fromStdString(whole.substr(0, whole.size() - (1 + 1 + 68 + 4) - 6 * 6 + 9));
+    // A picture container that cannot be read: the client fails at every start.
     const QString variable = kStartAttemptsVariable;
     struct TCase {
         const char* name;
@@ -241,7 +243,7 @@ TEST(TerminalProcessTest, AClientWithADamagedSettingsFileStopsRestartingAfterThr
         SCOPED_TRACE(c.name);
         TProgramFolder folder;
         folder.WriteData("BLD.dynamic", kSalesOnly);
-        folder.WriteData("CFG.dynamic", damaged);
+        folder.WriteStatic("LoadingRes.refc", "abc");
         std::map<QString, QString> variables;
         if (!c.failedBefore.isEmpty())
             variables[variable] = c.failedBefore;
@@ -266,7 +268,7 @@ TEST(TerminalProcessTest, AClientWithADamagedSettingsFileStopsRestartingAfterThr
         // The last attempt shows its report, with the reason it stops, and starts nothing.
         const QString gaveUp = QString::fromStdString(GaveUpRestartingText(kMaxFailedStarts));
         EXPECT_TRUE(WaitForOutput(*client, gaveUp, output)) << output.toStdString();
-        EXPECT_TRUE(output.contains("EPrinterOptionError: Read beyond end of file")) << output.toStdString();
+        EXPECT_TRUE(output.contains("EREFCError: Container")) << output.toStdString();
         EXPECT_FALSE(client->waitForFinished(500)) << "the report is shown until the staff close it";
         EXPECT_FALSE(QFile::exists(marker));
         Stop(*client);
@@ -295,12 +297,8 @@ TEST(TerminalProcessTest, VerificationRunReportsSuccessOrFailure)
     for (const TCase& c : {TCase{QByteArray(), 1}, TCase{QByteArray("abc"), 0}}) {
         TProgramFolder folder;
         folder.WriteData("BLD.dynamic", kSalesOnly);
-        if (!c.LoadingPictures.isEmpty()) {
-            QDir().mkpath(folder.Path("static"));
-            QFile file(folder.Path("static/LoadingRes.refc"));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(c.LoadingPictures);
-        }
+        if (!c.LoadingPictures.isEmpty())
+            folder.WriteStatic("LoadingRes.refc", c.LoadingPictures);
         QLocalServer caller;
         ASSERT_TRUE(caller.listen(folder.Path("run/caller")));
         auto run = folder.Start({"verify", folder.Path("run/caller")});

@@ -50,6 +50,7 @@
 #include "shell/ui/shell_host.h"
 #include "store/damaged_file.h"
 #include "store/data_store.h"
+#include "store/file_channel.h"
 #include "store/settings.h"
 #include "store/user_activity_log.h"
 #include "store/users.h"
@@ -93,6 +94,8 @@ Tmfrm::~Tmfrm()
         SetSoftErrorAlert({});
         SetDamageReporter({});
     }
+    SetKeepsDataFolder(true);
+    ClearDataFilesLeftAlone();
     SetGuardRelease({});
     if (m_previousReporter) {
         SetErrorReporter(*m_previousReporter);
@@ -202,7 +205,11 @@ void Tmfrm::ShowFirstScreen()
     qInfo("zentova: first screen %s shown", ScreenName(m_flow->CurrentScreen()));
     // Damaged data files found while loading wait until now, so that their warnings come over
     // the first screen rather than before (or under) it; later ones are told as they are found.
-    SetDamageReporter([](const std::string& text) { ReportSoftError(text); });
+    // A browser-ordering instance has nobody to close an alert: its texts go to its log.
+    if (m_mode.IsHTML)
+        SetDamageReporter([this](const std::string& text) { Notice(text); });
+    else
+        SetDamageReporter([](const std::string& text) { ReportSoftError(text); });
     MarkTerminalStarted();
 }
 

@@ -39,7 +39,11 @@ void Tmfrm::CreateScreenFlow()
         TShellHostParts{m_flow.get(), this, &m_fadeSpeed, &m_resolutionLock, m_mode.IsClient, m_mode.IsHTML});
     SetDialogHost(m_host.get());
     SetShellWindows(m_host.get());
-    SetSoftErrorAlert([](const std::string& text) { alertuser(text, "Warning"); });
+    // Each warning is logged as well, for whoever looks after the terminal (and its process tests).
+    SetSoftErrorAlert([](const std::string& text) {
+        qInfo("zentova: warning shown: %s", text.c_str());
+        alertuser(text, "Warning");
+    });
     qApp->installEventFilter(this);
     // A change of the display puts the frame back in the middle.
     if (QScreen* screen = QGuiApplication::primaryScreen())

@@ -135,12 +135,14 @@ void Tmfrm::PrepareFolders()
 {
     std::error_code ignored;
     std::filesystem::remove(DynCompat("report.xls"), ignored);
-    // Saves killed half-way leave their temporary files; clients leave them to the server, and
-    // the data files that are not files at all.
-    if (!m_mode.IsClient) {
+    // The server or standalone terminal keeps the data folder: it removes the temporary files of
+    // saves killed half-way and sets aside the data files it cannot use. A client only names
+    // those to its staff and goes on without them, leaving the folder to the server.
+    SetKeepsDataFolder(!m_mode.IsClient);
+    ClearDataFilesLeftAlone();
+    if (!m_mode.IsClient)
         RemoveLeftoverSaves(DynamicDir());
-        SetAsideIrregularDataFiles(DynamicDir());
-    }
+    SetAsideIrregularDataFiles(DynamicDir());
     m_reportTemplatePath = TDataStore::Current().GenerateUnusedTempDir() + "report.xls";
 }
 

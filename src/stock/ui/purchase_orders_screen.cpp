@@ -189,8 +189,9 @@ void TPurchaseOrdersPanel::OrderPlaced()
 
 void TPurchaseOrdersPanel::OrderReceived(std::size_t index, const transrec& asPlaced)
 {
-    m_orders.ReceiveOrder(index, asPlaced);
-    SetChanged(true);
+    // A receipt whose write failed was settled and told; the list shows where it stands.
+    if (m_orders.ReceiveOrder(index, asPlaced))
+        SetChanged(true);
     RefreshOmn(index);
 }
 
