@@ -1,6 +1,7 @@
 // Moving confirmed lines between tables and joining tables, with their discard points.
 #include "sales/table_moves.h"
 
+#include "common/text_utils.h"
 #include "sales/discount.h"
 #include "sales/sale_order.h"
 
@@ -38,6 +39,23 @@ std::vector<TOrderUnit> ConfirmedUnits(const TOrderLines& lines, const TCategory
         index += count;
     }
     return units;
+}
+
+std::vector<std::string> UnitCaptions(const TOrderLines& lines, const std::vector<TOrderUnit>& units,
+                                      const TCategoryList& categories)
+{
+    std::vector<std::string> captions;
+    for (const TOrderUnit& unit : units) {
+        std::string caption;
+        for (std::size_t index = unit.first; index < unit.first + unit.count; ++index) {
+            const tordlistitem& line = lines[index];
+            const bool known = line.category < categories.size() && line.item < categories[line.category].items.size();
+            caption += (caption.empty() ? "" : " + ") +
+                       (known ? WipeSC(categories[line.category].items[line.item].caption) : std::string("?"));
+        }
+        captions.push_back(caption);
+    }
+    return captions;
 }
 
 TOrderLines TakeUnits(TOrderLines& lines, const std::vector<TOrderUnit>& units, const std::vector<std::size_t>& chosen)

@@ -28,6 +28,10 @@ struct TOrderUnit {
 // The confirmed units of `lines`: those before the new-lines marker (all lines when there is none).
 std::vector<TOrderUnit> ConfirmedUnits(const TOrderLines& lines, const TCategoryList& categories);
 
+// How each unit shows in a list to choose from: the item's caption and its extras after " + ".
+std::vector<std::string> UnitCaptions(const TOrderLines& lines, const std::vector<TOrderUnit>& units,
+                                      const TCategoryList& categories);
+
 // Takes the units `chosen` (indices into `units`, which were found in `lines`) out of `lines` and
 // returns their lines in order. Indices beyond `units` and repeated ones are ignored.
 TOrderLines TakeUnits(TOrderLines& lines, const std::vector<TOrderUnit>& units, const std::vector<std::size_t>& chosen);
