@@ -577,17 +577,7 @@ namespace {
 using testing::Keypad;
 using enum TKeypadPicture;
 
-// Clicks the button of this name on `panel` once the panel shows.
-testing::TStep ClickOn(QWidget* panel, const char* name)
-{
-    return [panel, name] {
-        auto* button = panel->findChild<QPushButton*>(name);
-        if (!panel->isVisible() || !button || !button->isVisible() || !button->isEnabled())
-            return false;
-        button->click();
-        return true;
-    };
-}
+using testing::ClickShown;
 
 // Chooses rows of the items panel's list once it shows `count` entries.
 testing::TStep ChooseRows(QWidget* panel, int count, std::vector<int> rows)
@@ -623,7 +613,7 @@ TEST_F(TSalePaymentTest, ItemsMoveAndTheBillIsPaidInParts)
     };
 
     // Merged and discarded: both tables as they were.
-    ASSERT_TRUE(run({ClickOn(advanced, "advmergetablesbtn"), Keypad(Gratuity, {"3", "Y"}), ClickOn(advanced, "advfinishbtn")}));
+    ASSERT_TRUE(run({ClickShown(advanced, "advmergetablesbtn"), Keypad(Gratuity, {"3", "Y"}), ClickShown(advanced, "advfinishbtn")}));
     EXPECT_EQ(Order().lines, (TOrderLines{burger, steak, soup, steak, fish, {kNewLinesMarker, 0, 0, {}}}));
     EXPECT_TRUE(Tables().Order(2).IsFree());
     terminal.Press("saldiscardbtn");
@@ -631,20 +621,20 @@ TEST_F(TSalePaymentTest, ItemsMoveAndTheBillIsPaidInParts)
     EXPECT_EQ(Tables().Order(0).lines, (TOrderLines{burger, steak, soup, steak}));
 
     ASSERT_TRUE(Sell({}));
-    ASSERT_TRUE(run({ClickOn(advanced, "advmoveitemsbtn"), ChooseRows(items, 4, {2}), ClickOn(items, "itemsmovebtn"),
-                     Keypad(Gratuity, {"2", "Y"}), ClickOn(items, "itemsfinishbtn"), ClickOn(advanced, "advfinishbtn")}));
+    ASSERT_TRUE(run({ClickShown(advanced, "advmoveitemsbtn"), ChooseRows(items, 4, {2}), ClickShown(items, "itemsmovebtn"),
+                     Keypad(Gratuity, {"2", "Y"}), ClickShown(items, "itemsfinishbtn"), ClickShown(advanced, "advfinishbtn")}));
     EXPECT_EQ(Tables().Order(1).lines, (TOrderLines{soup}));
     EXPECT_EQ(Tables().Order(1).owner, 0);
     EXPECT_NE(Tables().Order(1).orderNumber, 0u);
 
     // The steak alone: 25.00 on one ordinary sale, the rest open on the screen.
-    ASSERT_TRUE(run({ClickOn(advanced, "advsplitbillbtn"), ChooseRows(items, 3, {1}), ClickOn(items, "itemspaybtn"),
+    ASSERT_TRUE(run({ClickShown(advanced, "advsplitbillbtn"), ChooseRows(items, 3, {1}), ClickShown(items, "itemspaybtn"),
                      Keypad(AmountTendered, {"3", "0", "Y"}), Keypad(ConfirmCashup, {"Y"})}));
     EXPECT_EQ(terminal.Screen(), TScreenCode::Sales);
     EXPECT_EQ(Order().lines, (TOrderLines{burger, steak, {kNewLinesMarker, 0, 0, {}}}));
 
     // 34.50 left in two shares of 17.25; the second closes the table.
-    ASSERT_TRUE(run({ClickOn(advanced, "advsplitevenlybtn"), Keypad(Gratuity, {"2", "Y"}),
+    ASSERT_TRUE(run({ClickShown(advanced, "advsplitevenlybtn"), Keypad(Gratuity, {"2", "Y"}),
                      Keypad(AmountTendered, {"2", "0", "Y"}), Keypad(ConfirmCashup, {"Y"}),
                      Keypad(AmountTendered, {"2", "0", "Y"}), Keypad(ConfirmCashup, {"Y"})}));
     EXPECT_EQ(terminal.Screen(), TScreenCode::Login);

@@ -256,6 +256,23 @@ void TAdvancedFunctions::ReverseSelected()
         m_parts.redrawOrderList();
 }
 
+QWidget* TAdvancedFunctions::CurrentPanel() const
+{
+    if (!m_running || m_state != m_shown)
+        return nullptr;
+    switch (m_state) {
+    case TState::Choose:
+        return m_advancedPanel;
+    case TState::ReverseItem:
+        return m_reversePanel;
+    case TState::MoveItems:
+    case TState::SplitBill:
+        return m_itemsPanel;
+    default:
+        return nullptr;
+    }
+}
+
 void TAdvancedFunctions::Start()
 {
     if (m_running)
@@ -289,12 +306,14 @@ void TAdvancedFunctions::Run()
                 m_state = shown == TState::MoveToTable ? TState::MoveItems : TState::Choose;
             continue;
         }
+        m_shown = shown;
         QWidget* panel = shown == TState::Choose ? m_advancedPanel : shown == TState::ReverseItem ? m_reversePanel : m_itemsPanel;
         if (shown == TState::ReverseItem)
             FillReverseList();
         else if (shown != TState::Choose)
             FillItemsList(shown);
         ShellWindows().ShowOverOrderScreen(panel, m_parts.place(), [this, shown] { return m_state != shown; });
+        m_shown = TState::Finished;
         // Without a frame window to show the panel in, nothing could change the state.
         if (m_state == shown)
             m_state = TState::Finished;

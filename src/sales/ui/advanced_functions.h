@@ -71,6 +71,9 @@ public:
     QWidget* AdvancedPanel() const { return m_advancedPanel; }
     QWidget* ReversePanel() const { return m_reversePanel; }
     QWidget* ItemsPanel() const { return m_itemsPanel; }
+    // The panel the functions are on; none while they ask for a number or are changing panels
+    // (a choice has been pressed and its panel is not up yet).
+    QWidget* CurrentPanel() const;
 
 private:
     // The prompts of a choice (table number, shares) are asked from the loop, not from the click,
@@ -103,6 +106,8 @@ private:
     // What runs once the panels are closed (a payment).
     std::function<void()> m_afterFinish;
     TState m_state = TState::Finished;
+    // The state whose panel is up.
+    TState m_shown = TState::Finished;
     bool m_running = false;
 };
 
