@@ -186,9 +186,10 @@ TEST(BillSplitTest, PartsAddUpToTheBillAndEveryLineIsPaidOnce)
         EXPECT_EQ(ShownCents(splitTotal), total);
         // Each row agrees too, unless the bill is rounded: then the parts' amount lines carry the
         // rounding, which moves between "Discounts" and the payment type.
-        if (whole.rounding == 0)
+        if (whole.rounding == 0) {
             for (const auto& [name, value] : once.cashUp)
                 EXPECT_NEAR(split.cashUp.count(name) ? split.cashUp.at(name) : 0.0, value, 0.0051) << name;
+        }
     }
 }
 
