@@ -47,6 +47,7 @@ bool TBrowserOrdering::Sales(const THTMLRequest& request, THTMLPageParts& page)
     auto back = [this] { return m_screens.CurrentScreen() != TScreenCode::Sales; };
     const std::string removeName = request.FindParamName("removeitem");
     const std::string reverseName = request.FindParamName("reverseitem");
+    const std::string chooseName = request.FindParamName("chooseitem");
     if (request.Has("discardchanges")) {
         m_screens.PressDiscardChanges();
         return back();
@@ -98,6 +99,20 @@ bool TBrowserOrdering::Sales(const THTMLRequest& request, THTMLPageParts& page)
         m_screens.PressReverseFinish();
     } else if (auto entry = NumberAfter(reverseName, "reverseitem")) {
         m_screens.PressReverseEntry(*entry);
+    } else if (request.Has("moveitems")) {
+        m_screens.PressAdvancedChoice(TAdvancedChoice::MoveItems);
+    } else if (request.Has("mergetables")) {
+        m_screens.PressAdvancedChoice(TAdvancedChoice::MergeTables);
+    } else if (request.Has("splitbill")) {
+        m_screens.PressAdvancedChoice(TAdvancedChoice::SplitBill);
+    } else if (request.Has("splitevenly")) {
+        m_screens.PressAdvancedChoice(TAdvancedChoice::SplitEvenly);
+    } else if (auto unit = NumberAfter(chooseName, "chooseitem")) {
+        m_screens.ToggleItemsEntry(*unit);
+    } else if (request.Has("itemsaction")) {
+        m_screens.PressItemsAction();
+    } else if (request.Has("itemsfinish")) {
+        m_screens.PressItemsFinish();
     } else if (request.Has("typeclick")) {
         const std::string caption = request.Value("typeclick");
         const auto types = m_screens.PaymentTypes();
@@ -210,7 +225,24 @@ void TBrowserOrdering::FunctionPage(THTMLPageParts& page)
     if (m_screens.FunctionPanel() == TFunctionPanel::Advanced) {
         page.title = "Advanced Functions";
         RLine(body, SubmitButton("reverseconfirmeditem", "Reverse Confirmed Item") + "<br>");
+        RLine(body, SubmitButton("moveitems", "Move Items") + SubmitButton("mergetables", "Merge Tables") + "<br>");
+        RLine(body, SubmitButton("splitbill", "Split Bill") + SubmitButton("splitevenly", "Split Evenly") + "<br>");
         RLine(body, SubmitButton("advancedfinish", "Finish"));
+    } else if (m_screens.FunctionPanel() == TFunctionPanel::Items) {
+        page.title = m_screens.ItemsTitle();
+        RLine(body, SubmitButton("itemsfinish", "Finish") + "<br>");
+        RLine(body, "Choose the items:<br>");
+        RLine(body, "<table border=\"1\"><tr><th>Name</th><th>&nbsp;</th></tr>");
+        const auto entries = m_screens.ItemsList();
+        for (std::size_t index = 0; index < entries.size(); ++index) {
+            const auto& [caption, chosen] = entries[index];
+            RLine(body, "<tr>" + Cell((chosen ? "* " : "") + caption) + "<td>" +
+                            SubmitButton("chooseitem" + std::to_string(index), chosen ? "Leave" : "Take",
+                                         TButtonSize::Keypad) +
+                            "</td></tr>");
+        }
+        RLine(body, "</table>");
+        RLine(body, SubmitButton("itemsaction", page.title == "Move Items" ? "Move To Table" : "Pay Chosen Items"));
     } else {
         page.title = "Reverse Confirmed Item";
         RLine(body, SubmitButton("reversefinish", "Finish") + "<br>");
@@ -230,7 +262,8 @@ void TBrowserOrdering::FunctionPage(THTMLPageParts& page)
 void TBrowserOrdering::KeypadPage(THTMLPageParts& page, const TTouchKeypadState& keypad)
 {
     const TKeypadPicture picture = keypad.Options().picture;
-    page.title = KeypadPictureName(picture);
+    const std::string ownTitle = m_screens.KeypadTitle();
+    page.title = ownTitle.empty() ? KeypadPictureName(picture) : ownTitle;
     page.Refresh(kLongRefresh, NewNetGUID());
     std::string& body = page.body;
     RLine(body, FormStart());

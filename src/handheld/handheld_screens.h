@@ -20,7 +20,11 @@ struct THandheldCategory {
     bool extras = false;
 };
 
-enum class TFunctionPanel { None, Advanced, Reverse };
+// The function panel's pages: the choices, "Reverse Confirmed Item", and the items to move or pay.
+enum class TFunctionPanel { None, Advanced, Reverse, Items };
+
+// The choices of the function panel beside "Reverse Confirmed Item".
+enum class TAdvancedChoice { MoveItems, MergeTables, SplitBill, SplitEvenly };
 
 class THandheldScreens {
 public:
@@ -76,9 +80,21 @@ public:
     virtual void PressReverseFinish() = 0;
     virtual std::vector<std::string> ReverseList() const = 0;
     virtual void PressReverseEntry(std::size_t entry) = 0;
+    virtual void PressAdvancedChoice(TAdvancedChoice choice) = 0;
+    // The items panel: its title ("Move Items" or "Split Bill"), its entries with whether each is
+    // chosen, a touch on an entry (chooses or leaves it), its action ("Move To Table" or "Pay
+    // Chosen Items", by the title) and its "Finish".
+    virtual std::string ItemsTitle() const = 0;
+    virtual std::vector<std::pair<std::string, bool>> ItemsList() const = 0;
+    virtual void ToggleItemsEntry(std::size_t entry) = 0;
+    virtual void PressItemsAction() = 0;
+    virtual void PressItemsFinish() = 0;
 
     // The number keypad that is open, if any; a press is false when it does not offer the key.
     virtual const TTouchKeypadState* OpenKeypad() const = 0;
+    // The title of an open keypad that asks for a number of its own (a table, the shares); empty
+    // for the keypads whose page is named by their picture.
+    virtual std::string KeypadTitle() const = 0;
     virtual bool PressKeypadKey(TKeypadKey key) = 0;
     // The cash-up summary the confirmation keypad shows: Total, Gratuity, Tot + Grat, Tendered,
     // Change and Type with their values.

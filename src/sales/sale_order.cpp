@@ -41,6 +41,11 @@ void AddItemLine(ordlisttype& order, std::uint8_t category, std::uint8_t item)
     order.selectedLine = static_cast<std::uint16_t>(OrderListRowLines(order.lines).size() - 1);
 }
 
+bool HasItemLines(const TOrderLines& lines)
+{
+    return std::any_of(lines.begin(), lines.end(), [](const tordlistitem& line) { return line.IsItem(); });
+}
+
 bool IsExtrasLine(const tordlistitem& line, const TCategoryList& categories)
 {
     return line.IsItem() && line.category < categories.size() && categories[line.category].IsExtras();

@@ -27,6 +27,9 @@ void DiscardSale(const tsmen& sales, ordlisttype& order);
 // Appends a line of (category, item) and selects its row.
 void AddItemLine(ordlisttype& order, std::uint8_t category, std::uint8_t item);
 
+// Whether any line sells an item (a discount or a marker does not).
+bool HasItemLines(const TOrderLines& lines);
+
 // A line that sells an item of an extras category.
 bool IsExtrasLine(const tordlistitem& line, const TCategoryList& categories);
 

@@ -121,6 +121,10 @@ std::unique_ptr<transrec> TTables::CurrentTrans(const TSettingsRecord& settings,
     record->tendered = input.tendered;
     record->paymentType = input.paymentType;
     record->receiptHeader = settings.receiptHeader;
+    if (input.rounding) {
+        record->rounding = static_cast<std::uint8_t>(*input.rounding);
+        record->alwaysRoundDown = false;
+    }
     return record;
 }
 

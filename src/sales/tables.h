@@ -37,6 +37,8 @@ struct TOrderTransInput {
     double gratuity = kNotEntered;
     double tendered = kNotEntered;
     bool paymentInProgress = false;
+    // A part of a bill is paid at its exact amount: the bill's rounding is not applied again.
+    std::optional<TRounding> rounding;
 };
 
 // What the receipt preview's shape of CurrentTrans takes.

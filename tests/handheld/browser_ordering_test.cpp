@@ -313,6 +313,56 @@ TEST_F(BrowserOrderingTest, PagesWhileTheSalesWindowIsHeld)
     EXPECT_EQ(Title(Get()), "Request Failed");
 }
 
+// The function panel's choices to move, merge and split, the page that chooses the items, and the
+// number keypad named by its own title.
+TEST_F(BrowserOrderingTest, MoveMergeAndSplitPages)
+{
+    OnSales();
+    screens.mainWindowEnabled = false;
+    screens.panel = TFunctionPanel::Advanced;
+    std::string page = Get();
+    EXPECT_EQ(Title(page), "Advanced Functions");
+    struct TCase {
+        const char* name;
+        const char* caption;
+        const char* press;
+    } const choices[] = {{"moveitems", "Move Items", "move items"},
+                         {"mergetables", "Merge Tables", "merge tables"},
+                         {"splitbill", "Split Bill", "split bill"},
+                         {"splitevenly", "Split Evenly", "split evenly"}};
+    for (const TCase& choice : choices) {
+        EXPECT_TRUE(HasButton(page, choice.name, choice.caption)) << choice.name;
+        Get(std::string(choice.name) + "=" + choice.caption);
+        EXPECT_EQ(screens.presses.back(), choice.press);
+    }
+
+    screens.panel = TFunctionPanel::Items;
+    screens.itemsTitle = "Split Bill";
+    screens.itemsList = {{"Pizza + Cheese", false}, {"Cola", true}};
+    page = Get();
+    EXPECT_EQ(Title(page), "Split Bill");
+    EXPECT_TRUE(HasButton(page, "chooseitem0", "Take"));
+    EXPECT_TRUE(HasButton(page, "chooseitem1", "Leave"));
+    EXPECT_TRUE(HasButton(page, "itemsaction", "Pay Chosen Items"));
+    EXPECT_NE(page.find("Pizza + Cheese"), std::string::npos);
+    EXPECT_NE(page.find("* Cola"), std::string::npos);
+    Get("chooseitem1=Leave");
+    EXPECT_EQ(screens.presses.back(), "choose 1");
+    Get("itemsaction=Pay+Chosen+Items");
+    EXPECT_EQ(screens.presses.back(), "items action");
+    Get("itemsfinish=Finish");
+    EXPECT_EQ(screens.presses.back(), "items finish");
+    screens.itemsTitle = "Move Items";
+    EXPECT_TRUE(HasButton(Get(), "itemsaction", "Move To Table"));
+
+    screens.panel = TFunctionPanel::None;
+    screens.keypad.emplace(TTouchKeypadOptions{}, "$");
+    screens.keypadTitle = "Table Number";
+    EXPECT_EQ(Title(Get()), "Table Number");
+    screens.keypadTitle.clear();
+    EXPECT_EQ(Title(Get()), "Gratuity");
+}
+
 TEST_F(BrowserOrderingTest, ErrorPageEscapesTheRequest)
 {
     screens.screen = TScreenCode::Config;

@@ -33,6 +33,9 @@ public:
     TGetReceiptHandler receipt;
     TFunctionPanel panel = TFunctionPanel::None;
     std::vector<std::string> reverseList;
+    std::string itemsTitle = "Move Items";
+    std::vector<std::pair<std::string, bool>> itemsList;
+    std::string keypadTitle;
     std::optional<TTouchKeypadState> keypad;
     std::optional<std::vector<std::string>> paymentTypes;
     char separator = '.';
@@ -101,6 +104,17 @@ public:
     void PressReverseFinish() override { presses.push_back("reverse finish"); }
     std::vector<std::string> ReverseList() const override { return reverseList; }
     void PressReverseEntry(std::size_t entry) override { presses.push_back("reverse " + std::to_string(entry)); }
+    void PressAdvancedChoice(TAdvancedChoice choice) override
+    {
+        const char* names[] = {"move items", "merge tables", "split bill", "split evenly"};
+        presses.push_back(names[static_cast<int>(choice)]);
+    }
+    std::string ItemsTitle() const override { return itemsTitle; }
+    std::vector<std::pair<std::string, bool>> ItemsList() const override { return itemsList; }
+    void ToggleItemsEntry(std::size_t entry) override { presses.push_back("choose " + std::to_string(entry)); }
+    void PressItemsAction() override { presses.push_back("items action"); }
+    void PressItemsFinish() override { presses.push_back("items finish"); }
+    std::string KeypadTitle() const override { return keypadTitle; }
     const TTouchKeypadState* OpenKeypad() const override { return keypad ? &*keypad : nullptr; }
     bool PressKeypadKey(TKeypadKey key) override
     {

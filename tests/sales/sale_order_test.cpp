@@ -1,7 +1,9 @@
 // The sale screen's order operations without widgets: the rows of the order list, "Remove Item"
-// with extras, discounts and confirmed lines, and the order list's scrolling and touches.
+// with extras, discounts and confirmed lines, the order list's scrolling and touches, and "Move
+// Items" and "Merge Tables" (target rules, the kitchen snapshot, "Discard Changes").
 #include "sales/order_list_scroll.h"
 #include "sales/sale_order.h"
+#include "sales/table_moves.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,168 @@ TEST(SaleOrderTest, OrderListScrollsInStepsAndMapsTouchesToRows)
     EXPECT_EQ(TouchedRow(112, 0, 15, 3), std::optional<std::uint16_t>(2));
     EXPECT_EQ(TouchedRow(113, 0, 15, 3), std::nullopt);
     EXPECT_EQ(TouchedRow(68 - 60, -60, 15, 3), std::optional<std::uint16_t>(0));
+}
+
+// "Move Items" and "Merge Tables".
+
+tordlistitem Item(std::uint8_t category, std::uint8_t item, double taken = 0)
+{
+    // The stock detail tells equal items apart, as the stock each one took does.
+    return {category, item, 0, taken != 0 ? DetItemArray{{taken}} : DetItemArray{}};
+}
+
+const tordlistitem kMarkerLine{kNewLinesMarker, 0, 0, {}};
+const tordlistitem kTenOff{kDiscountCategory, kAmountDiscount, -10, {}};
+
+constexpr std::int16_t kWaiter = 3;
+constexpr std::int16_t kOtherWaiter = 4;
+
+// Four tables; the waiter has table 0 open on the sale screen with `confirmed` lines.
+class TableMovesTest : public ::testing::Test {
+protected:
+    void Open(TOrderLines confirmed)
+    {
+        m_tables.InitOrds(4);
+        m_tables.EditOrder(0).lines = std::move(confirmed);
+        ASSERT_TRUE(m_tables.OpenTable(0, kWaiter));
+        BeginSale(m_sales, m_tables.EditCurrentOrder());
+    }
+    TTableMove Move(std::size_t target, std::vector<std::size_t> chosen)
+    {
+        return MoveUnits(m_tables, m_sales, m_changes, target, chosen, kWaiter, m_menu);
+    }
+
+    TCategoryList m_menu = Menu();
+    tsmen m_sales;
+    TTables m_tables{m_sales};
+    TTableChanges m_changes;
+};
+
+TEST(TableUnitsTest, AnItemTakesTheExtrasThatFollowItAndOnlyConfirmedLinesCount)
+{
+    const TOrderLines lines = {Item(1, 0), Item(0, 0), Item(1, 0), Item(1, 1), kTenOff, Item(0, 1), kMarkerLine, Item(0, 1)};
+    const std::vector<TOrderUnit> units = ConfirmedUnits(lines, Menu());
+    // The first extra has lost its item and stands alone; the discount is no unit.
+    const std::vector<TOrderUnit> expected = {{0, 1}, {1, 3}, {5, 1}};
+    EXPECT_EQ(units, expected);
+
+    TOrderLines left = lines;
+    const TOrderLines taken = TakeUnits(left, units, {1, 7, 1});
+    EXPECT_EQ(taken, (TOrderLines{Item(0, 0), Item(1, 0), Item(1, 1)}));
+    EXPECT_EQ(left, (TOrderLines{Item(1, 0), kTenOff, Item(0, 1), kMarkerLine, Item(0, 1)}));
+}
+
+TEST_F(TableMovesTest, MovedLinesLeaveTheKitchenSnapshotAndDiscardPutsEveryTableBack)
+{
+    // Two beers of one round: one of them moves (a quantity of two split).
+    Open({Item(0, 0, 1), Item(1, 0, 2), Item(0, 1, 3), Item(0, 1, 4)});
+    m_tables.EditCurrentOrder().lines.push_back(Item(0, 0));
+    const ordlisttype before = m_sales.orderSnapshot;
+
+    ASSERT_EQ(Move(2, {0, 1}), TTableMove::Done);
+    EXPECT_EQ(m_tables.Order(2).lines, (TOrderLines{Item(0, 0, 1), Item(1, 0, 2), Item(0, 1, 3)}));
+    EXPECT_EQ(m_tables.Order(2).owner, kWaiter);
+    // The new line stays behind the marker, unconfirmed.
+    EXPECT_EQ(m_tables.CurrentOrder().lines, (TOrderLines{Item(0, 1, 4), kMarkerLine, Item(0, 0)}));
+    // Against the snapshot the order only gained its new line: no ticket for the moved lines.
+    EXPECT_EQ(m_sales.orderSnapshot.lines, (TOrderLines{Item(0, 1, 4)}));
+    EXPECT_EQ(m_changes.Tables(), (std::vector<std::size_t>{2}));
+
+    EXPECT_EQ(m_changes.Discard(m_tables, m_sales), (std::vector<std::size_t>{2}));
+    DiscardSale(m_sales, m_tables.EditCurrentOrder());
+    EXPECT_EQ(m_tables.CurrentOrder().lines, before.lines);
+    EXPECT_EQ(m_sales.orderSnapshot, before);
+    EXPECT_TRUE(m_tables.Order(2).IsFree());
+    EXPECT_TRUE(m_tables.Order(2).lines.empty());
+}
+
+TEST_F(TableMovesTest, TargetsFollowTheRulesOfOpeningATable)
+{
+    struct TCase {
+        const char* name;
+        std::size_t target;
+        std::vector<std::size_t> chosen;
+        TTableMove outcome;
+        const char* text;
+    } const cases[] = {
+        {"another waiter's table", 1, {0}, TTableMove::TableBusy, "Table 2 is open by another waiter."},
+        {"a table waiting for its payment", 2, {0}, TTableMove::PayPending, "Table 3 is waiting for its payment."},
+        {"the open table itself", 0, {0}, TTableMove::SameTable, "Choose another table."},
+        {"beyond the tables", 9, {0}, TTableMove::SameTable, "Choose another table."},
+        {"nothing chosen", 3, {}, TTableMove::NothingChosen, "Choose the items first."},
+        {"only a new line chosen", 3, {1}, TTableMove::NothingChosen, "Choose the items first."},
+        {"the waiter's own table", 3, {0}, TTableMove::Done, ""},
+    };
+    for (const TCase& test : cases) {
+        Open({Item(0, 1, 1), kMarkerLine});
+        m_tables.EditCurrentOrder().lines.push_back(Item(0, 0));
+        m_tables.EditOrder(1) = {kOtherWaiter, {Item(0, 0, 5)}, 0, false, 0x100};
+        m_tables.EditOrder(2) = {kWaiter, {Item(0, 0, 6)}, 0, true, 0x200};
+        m_tables.EditOrder(3) = {kWaiter, {Item(0, 0, 7)}, 0, false, 0x300};
+        const std::vector<ordlisttype> before = m_sales.TableOrders();
+        m_changes.Clear();
+        EXPECT_EQ(Move(test.target, test.chosen), test.outcome) << test.name;
+        EXPECT_EQ(TableMoveText(test.outcome, test.target), test.text) << test.name;
+        if (test.outcome != TTableMove::Done) {
+            EXPECT_EQ(m_sales.TableOrders(), before) << test.name;
+        }
+    }
+    EXPECT_EQ(m_tables.Order(3).lines, (TOrderLines{Item(0, 0, 7), Item(0, 1, 1)}));
+}
+
+TEST_F(TableMovesTest, MovingEveryItemTakesTheDiscountAlongUnlessTheTargetHasOne)
+{
+    Open({Item(0, 0, 1), kTenOff});
+    m_tables.EditOrder(1) = {kWaiter, {Item(0, 1, 2), kTenOff}, 0, false, 0x100};
+    EXPECT_EQ(Move(1, {0}), TTableMove::TwoDiscounts);
+    EXPECT_EQ(m_tables.CurrentOrder().lines, (TOrderLines{Item(0, 0, 1), kTenOff, kMarkerLine}));
+
+    ASSERT_EQ(Move(2, {0}), TTableMove::Done);
+    EXPECT_EQ(m_tables.Order(2).lines, (TOrderLines{Item(0, 0, 1), kTenOff}));
+    EXPECT_EQ(m_tables.CurrentOrder().lines, (TOrderLines{kMarkerLine}));
+    // Leaving frees the table as for any order without lines.
+    RemoveBlank(m_tables.EditCurrentOrder().lines);
+    m_tables.NumberOrFreeTable(0);
+    EXPECT_TRUE(m_tables.CurrentOrder().IsFree());
+}
+
+TEST_F(TableMovesTest, MergeJoinsTheWaitersTableAsConfirmedLines)
+{
+    Open({Item(0, 0, 1)});
+    m_tables.EditCurrentOrder().lines.push_back(Item(0, 1));
+    m_tables.EditOrder(1) = {kOtherWaiter, {Item(0, 0, 5)}, 0, false, 0x100};
+    m_tables.EditOrder(2) = {kWaiter, {Item(0, 1, 2), Item(1, 0, 3), kTenOff}, 0, false, 0x200};
+    m_tables.EditOrder(3) = {kWaiter, {Item(0, 1, 4)}, 0, true, 0x300};
+    const std::vector<ordlisttype> before = m_sales.TableOrders();
+
+    struct TCase {
+        std::size_t from;
+        TTableMove outcome;
+    } const refused[] = {{0, TTableMove::SameTable},
+                         {1, TTableMove::TableBusy},
+                         {3, TTableMove::PayPending},
+                         {4, TTableMove::SameTable}};
+    for (const TCase& test : refused) {
+        EXPECT_EQ(MergeTable(m_tables, m_sales, m_changes, test.from, kWaiter), test.outcome) << test.from;
+        EXPECT_EQ(m_sales.TableOrders(), before) << test.from;
+    }
+    m_tables.EditOrder(3).Clear();
+    EXPECT_EQ(MergeTable(m_tables, m_sales, m_changes, 3, kWaiter), TTableMove::NothingToMerge);
+
+    ASSERT_EQ(MergeTable(m_tables, m_sales, m_changes, 2, kWaiter), TTableMove::Done);
+    EXPECT_EQ(m_tables.CurrentOrder().lines,
+              (TOrderLines{Item(0, 0, 1), Item(0, 1, 2), Item(1, 0, 3), kTenOff, kMarkerLine, Item(0, 1)}));
+    EXPECT_EQ(m_sales.orderSnapshot.lines, (TOrderLines{Item(0, 0, 1), Item(0, 1, 2), Item(1, 0, 3), kTenOff}));
+    EXPECT_TRUE(m_tables.Order(2).IsFree());
+    EXPECT_EQ(m_tables.Order(2).orderNumber, 0u);
+
+    m_tables.EditOrder(1).owner = kWaiter;
+    EXPECT_EQ(MergeTable(m_tables, m_sales, m_changes, 1, kWaiter), TTableMove::Done);
+    m_changes.Discard(m_tables, m_sales);
+    DiscardSale(m_sales, m_tables.EditCurrentOrder());
+    EXPECT_EQ(m_tables.Order(2), before[2]);
+    EXPECT_EQ(m_tables.Order(1).lines, before[1].lines);
+    EXPECT_EQ(m_tables.CurrentOrder().lines, (TOrderLines{Item(0, 0, 1)}));
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "handheld/handheld_service.h"
 #include "common/ui/touch_keypad.h"
 #include "sales/tables.h"
+#include "sales/ui/advanced_functions.h"
+#include "sales/ui/sale_screen.h"
 #include "sales/ui/payment_panel.h"
 #include "sales/ui/payment_prompts.h"
 #include "sales/ui/sale_payment.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -59,19 +62,22 @@ private:
     TTerminalFixture& m_terminal;
 };
 
-TEST(THandheldBrowserTest, AWaiterOrdersAndCashesUpFromChromium)
-{
-    if (QStandardPaths::findExecutable("chromium").isEmpty())
-        GTEST_SKIP() << "chromium is not installed (scripts/test installs it)";
-    TTerminalFixture terminal(TTerminalSetup().WithArguments({"client", "html"}).WithData("USR", UsersFile({{"Ann", 111}})));
-    terminal.Main().Settings().ApplyNumberOfTables(6);
-    AddBurgerMenu(terminal.Main().Sales());
+// Runs the browser script in `mode` against a handheld server whose one browser-ordering
+// instance is `terminal`; the script's exit code and output.
+struct TBrowserRun {
+    int exitCode = -1;
+    std::string output;
+    int starts = 0;
+};
 
+TBrowserRun RunChromium(TTerminalFixture& terminal, const QString& mode)
+{
+    TBrowserRun run;
     TInProcessInstance instance(terminal);
     THandheldService service(instance);
     instance.service = &service;
     int port = 0;
-    ASSERT_TRUE(service.StartHTMLServer(port));
+    EXPECT_TRUE(service.StartHTMLServer(port));
     terminal.Main().SetPageSender([&](const std::string& keyAndPage) {
         service.Server()->AddHTMLResponse(std::string(1, '\x0c') + keyAndPage, kInstanceSocket);
     });
@@ -91,24 +97,69 @@ TEST(THandheldBrowserTest, AWaiterOrdersAndCashesUpFromChromium)
         if (TTouchKeypadPanel* keypad = ActiveTouchKeypad())
             keypad->Press(TKeypadKey::No);
         terminal.Main().Payment().Panel().TypePrompt()->hide();
+        const TAdvancedFunctions& functions = terminal.Main().SaleScreen().AdvancedFunctions();
+        for (QWidget* panel : {functions.ItemsPanel(), functions.ReversePanel(), functions.AdvancedPanel()})
+            for (const char* name : {"itemsfinishbtn", "revfinishbtn", "advfinishbtn"})
+                if (auto* button = panel->findChild<QPushButton*>(name); button && functions.Running())
+                    button->click();
     });
     unwind.start(50);
-    browser.start("python3", {QString(ZENTOVA_TEST_DATA_DIR) + "/handheld_browser.py", QString::number(port)});
-    ASSERT_TRUE(terminal.WaitUntil([&] { return browser.state() == QProcess::NotRunning; }, 180000));
-    const std::string output = browser.readAll().toStdString();
-    EXPECT_EQ(browser.exitCode(), 0) << output;
+    QStringList arguments{QString(ZENTOVA_TEST_DATA_DIR) + "/handheld_browser.py", QString::number(port)};
+    if (!mode.isEmpty())
+        arguments << mode;
+    browser.start("python3", arguments);
+    EXPECT_TRUE(terminal.WaitUntil([&] { return browser.state() == QProcess::NotRunning; }, 180000));
+    run.output = browser.readAll().toStdString();
+    run.exitCode = browser.exitCode();
+    run.starts = instance.starts;
+    dispatch.stop();
+    service.StopHTMLServer();
+    return run;
+}
+
+// A browser-ordering terminal with the small test menu and Ann as its waiter.
+class THandheldBrowserTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable("chromium").isEmpty())
+            GTEST_SKIP() << "chromium is not installed (scripts/test installs it)";
+        terminal.Main().Settings().ApplyNumberOfTables(6);
+        AddBurgerMenu(terminal.Main().Sales());
+    }
+    TTerminalFixture terminal{TTerminalSetup().WithArguments({"client", "html"}).WithData("USR", UsersFile({{"Ann", 111}}))};
+};
+
+TEST_F(THandheldBrowserTest, AWaiterOrdersAndCashesUpFromChromium)
+{
+    const TBrowserRun run = RunChromium(terminal, {});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
 
     // The sale landed in the sales file under the waiter's name, as from the terminal.
     const TTransArray sales = ReadTransArray("DAT");
-    ASSERT_EQ(sales.size(), 1u) << output;
+    ASSERT_EQ(sales.size(), 1u) << run.output;
     EXPECT_EQ(sales[0].user, "Ann");
     EXPECT_EQ(sales[0].table, 1);
     EXPECT_DOUBLE_EQ(sales[0].gratuity, 1.0);
     EXPECT_DOUBLE_EQ(sales[0].tendered, 20.0);
     EXPECT_TRUE(terminal.Main().Tables().Order(1).lines.empty());
-    EXPECT_EQ(instance.starts, 1);
-    dispatch.stop();
-    service.StopHTMLServer();
+    EXPECT_EQ(run.starts, 1);
+}
+
+// "Split Bill" from a phone: the pie is paid as a sale of its own and the burger stays open.
+TEST_F(THandheldBrowserTest, AWaiterPaysPartOfATableFromChromium)
+{
+    const TBrowserRun run = RunChromium(terminal, "split");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+
+    const TTransArray sales = ReadTransArray("DAT");
+    ASSERT_EQ(sales.size(), 1u) << run.output;
+    EXPECT_EQ(sales[0].user, "Ann");
+    EXPECT_EQ(sales[0].table, 1);
+    EXPECT_EQ(sales[0].order.lines, (TOrderLines{{0, 1, 0, {}}}));
+    const ordlisttype& table = terminal.Main().Tables().Order(1);
+    EXPECT_EQ(table.lines, (TOrderLines{{0, 0, 0, {}}}));
+    EXPECT_EQ(table.owner, 0);
 }
 
 } // namespace

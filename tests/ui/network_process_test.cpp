@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -139,7 +140,8 @@ public:
     // Stops the process where it stands (as a hung terminal would), or lets it go on.
     void Signal(int signal) { ::kill(static_cast<pid_t>(m_process.processId()), signal); }
     // A line on the terminal's standard input: a paused or cued client goes on.
-    void Cue() { m_process.write("go\n"); }
+    void Cue() { Send("go"); }
+    void Send(const QString& line) { m_process.write((line + "\n").toUtf8()); }
     // Takes the lines written so far, waiting at most `waitMs` for the first; true while the
     // process runs.
     bool Poll(int waitMs)
@@ -551,6 +553,45 @@ TEST_F(NetworkProcessTest, AnAbandonedPaymentEndsAndGivesTheTokenBack)
     ExpectNumberedOnceInOrder(b->Sold());
     EXPECT_EQ(RawNumbers().first.size(), 1u);
     testing::RemoveQueuedPdfs({"Receipt " + std::to_string(b->Sold()[0] + 1)}, since);
+    server->Stop();
+    EXPECT_EQ(server->Finish(), 0);
+    EXPECT_NEAR(StoredStock("Lager"), lagerBefore - 2, 1e-9);
+}
+
+// A waiter moves a confirmed lager to another table: the other terminals see both tables change,
+// and a table another waiter has open on a third terminal is refused.
+TEST_F(NetworkProcessTest, AMoveIsSeenEverywhereAndATableOpenElsewhereIsRefused)
+{
+    const double lagerBefore = StoredStock("Lager");
+    auto server = StartServer();
+    TDrivenTerminal watcher(shared, port, QStringList{"watcher"});
+    ASSERT_TRUE(watcher.WaitFor("watching")) << watcher.Lines().join('\n').toStdString();
+    TDrivenTerminal opener(shared, port, QStringList{"opener", "1", "3"});
+    ASSERT_TRUE(opener.WaitFor("open")) << opener.Lines().join('\n').toStdString();
+    TDrivenTerminal mover(shared, port, QStringList{"mover", "0", "1"});
+    ASSERT_TRUE(mover.WaitFor("confirmed")) << mover.Lines().join('\n').toStdString();
+    ASSERT_TRUE(watcher.WaitFor("table 1 2 0")) << watcher.Lines().join('\n').toStdString();
+
+    mover.Send("3");
+    ASSERT_TRUE(mover.WaitFor("refused")) << mover.Lines().join('\n').toStdString();
+    EXPECT_EQ(mover.Lines().last(), "refused Table 3 is open by another waiter.");
+    mover.Send("2");
+    ASSERT_TRUE(mover.WaitFor("moved")) << mover.Lines().join('\n').toStdString();
+    ASSERT_TRUE(watcher.WaitFor("table 2 1 0")) << watcher.Lines().join('\n').toStdString();
+    watcher.Poll(500);
+    // The lager left table 1, and table 3 stayed the other waiter's as it was opened.
+    EXPECT_TRUE(watcher.Lines().contains("table 1 1 0")) << watcher.Lines().join('\n').toStdString();
+    EXPECT_EQ(watcher.Lines().filter(QRegularExpression("^table 3 ")), QStringList{"table 3 0 1"})
+        << watcher.Lines().join('\n').toStdString();
+
+    opener.Cue();
+    EXPECT_EQ(opener.Finish(), 0);
+    mover.Stop();
+    EXPECT_EQ(mover.Finish(), 0);
+    watcher.Stop();
+    EXPECT_EQ(watcher.Finish(), 0);
+    // Nothing was sold; the two confirmed lagers took their stock once, the move none.
+    EXPECT_EQ(RawNumbers().first.size(), 0u);
     server->Stop();
     EXPECT_EQ(server->Finish(), 0);
     EXPECT_NEAR(StoredStock("Lager"), lagerBefore - 2, 1e-9);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTimer>
 
 #include <functional>
@@ -57,6 +58,18 @@ inline TStep ChoosePaymentType(const TSalePayment& payment, std::string name)
             }
         ADD_FAILURE() << "no payment type " << name;
         prompt->Labels().back()->Click();
+        return true;
+    };
+}
+
+// Clicks the button of this name on `panel` once the panel shows it enabled.
+inline TStep ClickShown(QWidget* panel, const char* name)
+{
+    return [panel, name] {
+        auto* button = panel->findChild<QPushButton*>(name);
+        if (!panel->isVisible() || !button || !button->isVisible() || !button->isEnabled())
+            return false;
+        button->click();
         return true;
     };
 }

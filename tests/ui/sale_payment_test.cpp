@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QPushButton>
 
 #include <cfenv>
@@ -644,6 +645,97 @@ TEST_F(TSalePaymentTimerTest, TheTimerEndsAPaymentThatHoldsTheTokenAndKeepsTheCo
     EXPECT_FALSE(Order().payPending);
     EXPECT_EQ(Tables().TransactionCounter(), 41u);
     EXPECT_DOUBLE_EQ(Buns(), 4);
+}
+
+} // namespace
+} // namespace zentova
+
+namespace zentova {
+namespace {
+
+using testing::Keypad;
+using enum TKeypadPicture;
+
+using testing::ClickShown;
+
+// Chooses rows of the items panel's list once it shows `count` entries.
+testing::TStep ChooseRows(QWidget* panel, int count, std::vector<int> rows)
+{
+    return [panel, count, rows] {
+        auto* list = panel->findChild<QListWidget*>("itemsbox");
+        if (!panel->isVisible() || list->count() != count)
+            return false;
+        for (const int row : rows)
+            list->item(row)->setSelected(true);
+        return true;
+    };
+}
+
+// One table served through the advanced functions: another table merged and discarded again, a
+// soup moved to table 2, a steak paid alone and the rest in two even shares. The lines keep the
+// stock they took (no bun is taken again) and no kitchen ticket is printed for any of it.
+TEST_F(TSalePaymentTest, ItemsMoveAndTheBillIsPaidInParts)
+{
+    const tordlistitem burger{0, 0, 0, {{1.0}}};
+    const tordlistitem steak{0, 1, 0, {}};
+    const tordlistitem soup{0, 2, 0, {}};
+    const tordlistitem fish{0, 4, 0, {}};
+    Tables().EditOrder(0) = {0, {burger, steak, soup, steak}, 0, false, PackOrderNumber(7, 1)};
+    Tables().EditOrder(2) = {0, {fish}, 0, false, PackOrderNumber(8, 1)};
+    const ordlisttype table3 = Tables().Order(2);
+    ASSERT_TRUE(Sell({}));
+    TAdvancedFunctions& functions = Screen().AdvancedFunctions();
+    QWidget* advanced = functions.AdvancedPanel();
+    QWidget* items = functions.ItemsPanel();
+    const auto run = [&](std::vector<TStep> steps) {
+        return Drive(std::move(steps), [&] { terminal.Press("saladvancedbtn"); });
+    };
+
+    // Merged and discarded: both tables as they were.
+    ASSERT_TRUE(run({ClickShown(advanced, "advmergetablesbtn"), Keypad(Gratuity, {"3", "Y"}), ClickShown(advanced, "advfinishbtn")}));
+    EXPECT_EQ(Order().lines, (TOrderLines{burger, steak, soup, steak, fish, {kNewLinesMarker, 0, 0, {}}}));
+    EXPECT_TRUE(Tables().Order(2).IsFree());
+    terminal.Press("saldiscardbtn");
+    EXPECT_EQ(Tables().Order(2), table3);
+    EXPECT_EQ(Tables().Order(0).lines, (TOrderLines{burger, steak, soup, steak}));
+
+    ASSERT_TRUE(Sell({}));
+    ASSERT_TRUE(run({ClickShown(advanced, "advmoveitemsbtn"), ChooseRows(items, 4, {2}), ClickShown(items, "itemsmovebtn"),
+                     Keypad(Gratuity, {"2", "Y"}), ClickShown(items, "itemsfinishbtn"), ClickShown(advanced, "advfinishbtn")}));
+    EXPECT_EQ(Tables().Order(1).lines, (TOrderLines{soup}));
+    EXPECT_EQ(Tables().Order(1).owner, 0);
+    EXPECT_NE(Tables().Order(1).orderNumber, 0u);
+
+    // The steak alone: 25.00 on one ordinary sale, the rest open on the screen.
+    ASSERT_TRUE(run({ClickShown(advanced, "advsplitbillbtn"), ChooseRows(items, 3, {1}), ClickShown(items, "itemspaybtn"),
+                     Keypad(AmountTendered, {"3", "0", "Y"}), Keypad(ConfirmCashup, {"Y"})}));
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Sales);
+    EXPECT_EQ(Order().lines, (TOrderLines{burger, steak, {kNewLinesMarker, 0, 0, {}}}));
+
+    // 34.50 left in two shares of 17.25; the second closes the table.
+    ASSERT_TRUE(run({ClickShown(advanced, "advsplitevenlybtn"), Keypad(Gratuity, {"2", "Y"}),
+                     Keypad(AmountTendered, {"2", "0", "Y"}), Keypad(ConfirmCashup, {"Y"}),
+                     Keypad(AmountTendered, {"2", "0", "Y"}), Keypad(ConfirmCashup, {"Y"})}));
+    EXPECT_EQ(terminal.Screen(), TScreenCode::Login);
+    EXPECT_TRUE(Tables().Order(0).IsFree());
+    EXPECT_TRUE(Tables().Order(0).lines.empty());
+
+    const TTransArray file = SalesFile();
+    ASSERT_EQ(file.size(), 3u);
+    std::vector<std::string> totals;
+    TOrderLines sold;
+    for (const transrec& sale : file) {
+        totals.push_back(DoubleToStr(ReceiptTotals(sale, terminal.Main().ReceiptContext()).total));
+        for (const tordlistitem& line : sale.order.lines)
+            if (line.IsItem())
+                sold.push_back(line);
+    }
+    EXPECT_EQ(totals, (std::vector<std::string>{"25.00", "17.25", "17.25"}));
+    EXPECT_EQ(file[0].number + 2, file[2].number);
+    std::sort(sold.begin(), sold.end(), [](const tordlistitem& a, const tordlistitem& b) { return a.item < b.item; });
+    EXPECT_EQ(sold, (TOrderLines{burger, steak, steak}));
+    EXPECT_DOUBLE_EQ(Buns(), 5);
+    EXPECT_EQ(printer.Titles(), (std::vector<std::string>{"Receipt 43 on Till", "Receipt 44 on Till", "Receipt 45 on Till"}));
 }
 
 } // namespace

@@ -164,6 +164,11 @@ bool TTouchKeypadPanel::TypeKey(int key, const QString& text)
     return true;
 }
 
+std::string TTouchKeypadPanel::Title() const
+{
+    return ToText(m_title->text());
+}
+
 bool TTouchKeypadPanel::eventFilter(QObject* watched, QEvent* event)
 {
     // A keypad that is disabled or hidden (a prompt covers it) types nothing.

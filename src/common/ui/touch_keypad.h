@@ -32,6 +32,8 @@ public:
     // A fresh prompt: title, picture, the keys the options offer, an empty entry.
     void Start(const std::string& title, const TTouchKeypadOptions& options);
     const TTouchKeypadState& State() const { return m_state; }
+    // The title of the prompt (may be empty).
+    std::string Title() const;
 
     // The button of a key (named pay…btn, its caption as accessible name).
     QPushButton* KeyButton(TKeypadKey key) const;

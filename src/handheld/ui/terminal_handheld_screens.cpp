@@ -196,11 +196,13 @@ TGetReceiptHandler TTerminalHandheldScreens::ReceiptGrid() const { return m_part
 TFunctionPanel TTerminalHandheldScreens::FunctionPanel() const
 {
     const TAdvancedFunctions& functions = m_parts.saleScreen->AdvancedFunctions();
-    if (!functions.Running())
+    // Between a choice and its panel the page waits ("Loading") rather than show the old panel.
+    const QWidget* panel = functions.CurrentPanel();
+    if (!panel || !Shown(panel))
         return TFunctionPanel::None;
-    if (Shown(functions.ReversePanel()))
+    if (panel == functions.ReversePanel())
         return TFunctionPanel::Reverse;
-    return Shown(functions.AdvancedPanel()) ? TFunctionPanel::Advanced : TFunctionPanel::None;
+    return panel == functions.ItemsPanel() ? TFunctionPanel::Items : TFunctionPanel::Advanced;
 }
 
 void TTerminalHandheldScreens::PressAdvancedFinish()
@@ -240,6 +242,60 @@ void TTerminalHandheldScreens::PressReverseEntry(std::size_t entry)
     list->setCurrentRow(static_cast<int>(entry));
     if (QPushButton* button = Button(panel, "revreversebtn"))
         button->click();
+}
+
+void TTerminalHandheldScreens::PressAdvancedChoice(TAdvancedChoice choice)
+{
+    const char* names[] = {"advmoveitemsbtn", "advmergetablesbtn", "advsplitbillbtn", "advsplitevenlybtn"};
+    if (QPushButton* button = Button(m_parts.saleScreen->AdvancedFunctions().AdvancedPanel(), names[static_cast<int>(choice)]))
+        button->click();
+}
+
+std::string TTerminalHandheldScreens::ItemsTitle() const
+{
+    return Shown(Button(m_parts.saleScreen->AdvancedFunctions().ItemsPanel(), "itemsmovebtn")) ? "Move Items" : "Split Bill";
+}
+
+std::vector<std::pair<std::string, bool>> TTerminalHandheldScreens::ItemsList() const
+{
+    std::vector<std::pair<std::string, bool>> entries;
+    if (const auto* list = m_parts.saleScreen->AdvancedFunctions().ItemsPanel()->findChild<QListWidget*>("itemsbox")) {
+        for (int row = 0; row < list->count(); ++row)
+            entries.emplace_back(ToText(list->item(row)->text()), list->item(row)->isSelected());
+    }
+    return entries;
+}
+
+void TTerminalHandheldScreens::ToggleItemsEntry(std::size_t entry)
+{
+    auto* list = m_parts.saleScreen->AdvancedFunctions().ItemsPanel()->findChild<QListWidget*>("itemsbox");
+    if (list && entry < static_cast<std::size_t>(list->count()))
+        list->item(static_cast<int>(entry))->setSelected(!list->item(static_cast<int>(entry))->isSelected());
+}
+
+void TTerminalHandheldScreens::PressItemsAction()
+{
+    QWidget* panel = m_parts.saleScreen->AdvancedFunctions().ItemsPanel();
+    QPushButton* button = Button(panel, "itemsmovebtn");
+    if (!Shown(button))
+        button = Button(panel, "itemspaybtn");
+    if (button)
+        button->click();
+}
+
+void TTerminalHandheldScreens::PressItemsFinish()
+{
+    if (QPushButton* button = Button(m_parts.saleScreen->AdvancedFunctions().ItemsPanel(), "itemsfinishbtn"))
+        button->click();
+}
+
+std::string TTerminalHandheldScreens::KeypadTitle() const
+{
+    const TTouchKeypadPanel* keypad = WaitingKeypad();
+    if (!keypad)
+        return {};
+    const std::string title = keypad->Title();
+    return title == kTableNumberTitle || title == kSharesTitle ? title : std::string();
 }
 
 const TTouchKeypadState* TTerminalHandheldScreens::OpenKeypad() const

@@ -67,6 +67,13 @@ public:
     void PressReverseFinish() override;
     std::vector<std::string> ReverseList() const override;
     void PressReverseEntry(std::size_t entry) override;
+    void PressAdvancedChoice(TAdvancedChoice choice) override;
+    std::string ItemsTitle() const override;
+    std::vector<std::pair<std::string, bool>> ItemsList() const override;
+    void ToggleItemsEntry(std::size_t entry) override;
+    void PressItemsAction() override;
+    void PressItemsFinish() override;
+    std::string KeypadTitle() const override;
     const TTouchKeypadState* OpenKeypad() const override;
     bool PressKeypadKey(TKeypadKey key) override;
     std::vector<std::pair<std::string, std::string>> CashUpSummary() const override;

@@ -1,16 +1,22 @@
 // The sale screen's "Advanced" functions: after the manager prompt, the "Advanced Functions"
-// panel (with "Open Drawer") and its "Reverse Confirmed Item" panel, shown over the order screen's side panel until
-// "Finish". The work runs on the main thread, handed over by TAdvancedFunctionsThread, so that
+// panel with its "Reverse Confirmed Item" panel, "Open Drawer", "Move Items", "Merge Tables",
+// "Split Bill" and "Split Evenly", shown over the order screen's side panel until "Finish". The
+// work runs on the main thread, handed over by TAdvancedFunctionsThread, so that
 // the click that starts it returns first.
 #pragma once
 
 #include "common/thread_x.h"
+#include "sales/table_moves.h"
 #include "stock/reverse_confirmed.h"
 
 #include <QRect>
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
+class QLabel;
 class QListWidget;
 class QPushButton;
 class QWidget;
@@ -18,6 +24,10 @@ class QWidget;
 namespace zentova {
 
 inline constexpr const char* kNotYetImplemented = "Not Yet Implemented";
+inline constexpr const char* kTableNumberTitle = "Table Number";
+inline constexpr const char* kSharesTitle = "Number Of Shares";
+// Even shares are for the people at one table.
+inline constexpr std::size_t kMostShares = 50;
 
 struct TAdvancedFunctionsParts {
     // The order the panels work on, and the menu whose captions they show.
@@ -32,6 +42,19 @@ struct TAdvancedFunctionsParts {
     std::function<void()> redrawOrderList;
     // Where the panels go, in screen pixels.
     std::function<QRect()> place;
+    // Moving and merging: the tables, the sales state (whose snapshot follows the lines) and the
+    // visit's discard points; the user is the waiter whose tables they are.
+    TTables* tables = nullptr;
+    tsmen* sales = nullptr;
+    TTableChanges* changes = nullptr;
+    std::function<std::int16_t()> user;
+    // A table other than the open one changed: the other terminals hear of it.
+    std::function<void(std::size_t table)> tableChanged;
+    // A number on the touch keypad; none when cancelled.
+    std::function<std::optional<int>(const std::string& title)> askNumber;
+    // The payments, started once the panels are closed.
+    std::function<void(std::vector<std::size_t> units)> payChosen;
+    std::function<void(std::size_t shares)> payShares;
 };
 
 class TAdvancedFunctions {
@@ -50,14 +73,27 @@ public:
 
     QWidget* AdvancedPanel() const { return m_advancedPanel; }
     QWidget* ReversePanel() const { return m_reversePanel; }
+    QWidget* ItemsPanel() const { return m_itemsPanel; }
+    // The panel the functions are on; none while they ask for a number or are changing panels
+    // (a choice has been pressed and its panel is not up yet).
+    QWidget* CurrentPanel() const;
 
 private:
-    enum class TState { Choose, ReverseItem, ReverseSale, Finished };
+    // The prompts of a choice (table number, shares) are asked from the loop, not from the click,
+    // so that a press never waits for them.
+    enum class TState { Choose, ReverseItem, ReverseSale, MoveItems, MoveToTable, MergeTables, SplitBill, SplitEvenly, Finished };
 
     void BuildAdvancedPanel();
     void BuildReversePanel();
+    void BuildItemsPanel();
     void FillReverseList();
+    void FillItemsList(TState shown);
     void ReverseSelected();
+    std::vector<std::size_t> ChosenUnits() const;
+    void MoveChosen();
+    void PayChosen();
+    void MergeTables();
+    void SplitEvenly();
 
     TAdvancedFunctionsParts m_parts;
     QWidget* m_advancedPanel;
@@ -65,7 +101,16 @@ private:
     QListWidget* m_reverseList = nullptr;
     QPushButton* m_reverseButton = nullptr;
     std::vector<TReversibleLine> m_entries;
+    QWidget* m_itemsPanel;
+    QLabel* m_itemsTitle = nullptr;
+    QListWidget* m_itemsList = nullptr;
+    QPushButton* m_moveButton = nullptr;
+    QPushButton* m_payButton = nullptr;
+    // What runs once the panels are closed (a payment).
+    std::function<void()> m_afterFinish;
     TState m_state = TState::Finished;
+    // The state whose panel is up.
+    TState m_shown = TState::Finished;
     bool m_running = false;
 };
 

@@ -6,7 +6,9 @@
 #include "common/ui/dialog_host.h"
 #include "common/ui/touch_keypad.h"
 #include "printing/receipt_printing.h"
+#include "printing/receipt_renderer.h"
 #include "sales/discount.h"
+#include "sales/sale_order.h"
 #include "sales/menu_versions.h"
 #include "sales/payment_types.h"
 #include "sales/transaction_file.h"
@@ -54,6 +56,8 @@ void TSalePayment::Install()
     hooks.cashUpNow = [this] { CashUpNow(); };
     hooks.payPendingRun = [this](const std::function<void()>& continuation) { PayPending(continuation); };
     hooks.orderTransInput = [this](TOrderTransInput plain) { return OrderTransInput(std::move(plain)); };
+    hooks.payChosen = [this](std::vector<std::size_t> units) { PayChosen(std::move(units)); };
+    hooks.payShares = [this](std::size_t shares) { PayShares(shares); };
     // A client's payment holds the token every other terminal waits for: the abandon time-out
     // ends it. A payment of a terminal on its own waits for its customer.
     if (m_parts.writeGrant.request)
@@ -136,6 +140,68 @@ void TSalePayment::PayPending(const std::function<void()>& continuation)
     Start(TPayWay::CashUpLater, [continuation](bool) { continuation(); });
 }
 
+void TSalePayment::PayChosen(std::vector<std::size_t> units)
+{
+    PaySplit(
+        [units = std::move(units)](const transrec& bill, const TCategoryList& categories, const TReceiptTotalOf& totalOf) {
+            return CutChosen(bill, units, categories, totalOf);
+        },
+        {});
+}
+
+void TSalePayment::PayShares(std::size_t shares)
+{
+    PaySplit(
+        [shares](const transrec& bill, const TCategoryList& categories, const TReceiptTotalOf& totalOf) {
+            return CutShare(bill, shares, categories, totalOf);
+        },
+        [this, shares](bool paid) {
+            // The next share, while the table still has something to pay.
+            if (paid && shares > 1 && m_parts.flow->CurrentScreen() == TScreenCode::Sales)
+                PayShares(shares - 1);
+        });
+}
+
+void TSalePayment::PaySplit(const TCut& cut, std::function<void(bool paid)> after)
+{
+    TSaleScreen& screen = *m_parts.saleScreen;
+    if (m_running)
+        return;
+    if (screen.HasUnconfirmedChanges()) {
+        SMenAlert(kConfirmBeforeSplit);
+        screen.HoldSalesMenuForAlert();
+        return;
+    }
+    TOrderTransInput input;
+    input.now = Now();
+    input.userName = OwnerName();
+    const std::unique_ptr<transrec> bill = m_parts.tables->CurrentTrans(m_parts.settings->Record(), input);
+    RemoveBlank(bill->order.lines);
+    const TReceiptContext context = m_parts.receiptContext();
+    const TReceiptTotalOf totalOf = [context](const transrec& sale) { return ReceiptTotals(sale, context).total; };
+    TBillPart part = cut(*bill, *context.categories, totalOf);
+    if (part.lines.empty() && part.cents == 0)
+        return;
+    ordlisttype& order = Order();
+    m_split = TSplitPayment{order, std::move(part.rest)};
+    // The order list shows the part being paid; its lines are confirmed, so the payment takes no
+    // stock and prints no kitchen ticket for them.
+    order.lines = std::move(part.lines);
+    order.lines.push_back({kNewLinesMarker, 0, 0, {}});
+    order.selectedLine = 0;
+    screen.RefreshList(TScrollToEnd::Yes);
+    Start(TPayWay::CashUpNow, [this, after = std::move(after)](bool paid) {
+        if (m_split && !paid) {
+            // Not paid: the table's order as it was.
+            Order() = m_split->original;
+            m_parts.saleScreen->RefreshList(TScrollToEnd::Yes);
+        }
+        m_split.reset();
+        if (after)
+            after(paid);
+    });
+}
+
 void TSalePayment::Start(TPayWay way, std::function<void(bool)> after)
 {
     m_running = true;
@@ -216,15 +282,33 @@ bool TSalePayment::SaveSale(const TPaymentFields& fields, const std::string& pay
     input.paymentType = paymentType;
     input.gratuity = fields.gratuity;
     input.tendered = fields.tendered;
+    if (m_split)
+        input.rounding = TRounding::DontRound;
 
     TSaleDispatchHooks hooks;
     hooks.removeCaptionBreaks = [&screen] { screen.Buttons().DeArrangeButtons(); };
     hooks.disableSalesMenu = [&screen] { screen.HoldSalesMenuForAlert(); };
     hooks.redrawOrderList = [&screen] { screen.RefreshList(TScrollToEnd::No); };
-    hooks.markSaved = [&screen] { screen.SetSaleSaved(); };
+    const bool partOnly = m_split && HasItemLines(m_split->rest);
+    hooks.markSaved = [&screen, partOnly] {
+        if (!partOnly)
+            screen.SetSaleSaved();
+    };
     // The stock of this visit is settled by now; leaving only prints the kitchen tickets and
-    // frees the table.
-    hooks.leaveSaleScreen = [this] { m_parts.flow->ChangeScreen(TScreenCode::Login); };
+    // frees the table. A part paid leaves the rest open on the screen.
+    hooks.leaveSaleScreen = [this, &screen, partOnly] {
+        if (partOnly) {
+            screen.PartPaid(m_split->rest);
+            return;
+        }
+        if (m_split) {
+            // The whole bill went in its last part: the kitchen has nothing new to hear of.
+            TOrderLines paid = Order().lines;
+            RemoveBlank(paid);
+            screen.PartPaid(paid);
+        }
+        m_parts.flow->ChangeScreen(TScreenCode::Login);
+    };
     hooks.printReceipt = [this](const transrec& record, const std::string& /*title*/) {
         // The receipt's document title is "Receipt " + number + 1, as the title given.
         if (TDocumentPrinter* printer = m_parts.printer ? m_parts.printer() : nullptr)
@@ -275,6 +359,8 @@ void TSalePayment::PrintBill()
 
 TOrderTransInput TSalePayment::OrderTransInput(TOrderTransInput plain) const
 {
+    if (m_split)
+        plain.rounding = TRounding::DontRound;
     if (!m_run)
         return plain;
     plain.paymentInProgress = true;

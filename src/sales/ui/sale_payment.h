@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/date_time.h"
+#include "sales/bill_split.h"
 #include "sales/pay_show_thread.h"
 #include "sales/tables.h"
 #include "sales/ui/sales_road_parts.h"
@@ -15,6 +16,8 @@
 #include <string>
 
 namespace zentova {
+
+inline constexpr const char* kConfirmBeforeSplit = "Confirm the new items before splitting the bill.";
 
 class TDocumentPrinter;
 class TMenuVersions;
@@ -62,6 +65,11 @@ public:
     // The sale screen opened an order that waits for payment: the run of a cash-up later, then
     // `continuation` whatever the outcome.
     void PayPending(const std::function<void()>& continuation);
+    // "Split Bill": the confirmed units chosen are paid through the normal payment as one sale;
+    // the rest stays open. "Split Evenly": one share after the other until all are paid or one
+    // is not. Both wait for the order's new lines and reversals to be confirmed first.
+    void PayChosen(std::vector<std::size_t> units);
+    void PayShares(std::size_t shares);
 
     // The payment itself, on the main thread (TPayShowThread hands it over): true when the sale
     // was paid and saved.
@@ -77,6 +85,13 @@ public:
 
 private:
     class TRunScope;
+    // A part of the bill being paid: the order as it was, and what stays on the table.
+    struct TSplitPayment {
+        ordlisttype original;
+        TOrderLines rest;
+    };
+    using TCut = std::function<TBillPart(const transrec& bill, const TCategoryList& categories, const TReceiptTotalOf& totalOf)>;
+    void PaySplit(const TCut& cut, std::function<void(bool paid)> after);
 
     ordlisttype& Order() const;
     // The check before either cash-up way: the new lines can be served.
@@ -95,6 +110,7 @@ private:
     // The run in progress; the order list shows its fields.
     const TPaymentRun* m_run = nullptr;
     std::optional<std::uint32_t> m_lastSaved;
+    std::optional<TSplitPayment> m_split;
 };
 
 } // namespace zentova

@@ -7,6 +7,7 @@
 #include "common/ui/screen_clock.h"
 #include "common/ui/screen_shortcuts.h"
 #include "common/ui/shell_windows.h"
+#include "common/ui/touch_keypad.h"
 #include "printing/receipt_layout.h"
 #include "printing/receipt_renderer.h"
 #include "sales/menu_versions.h"
@@ -25,6 +26,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace zentova {
 
@@ -114,7 +117,21 @@ void TSaleScreen::BuildSidePanel()
     advanced.openDrawer = m_parts.openDrawer;
     advanced.enableSalesMenu = [this](bool enabled) { SetSalesMenuEnabled(enabled); };
     advanced.redrawOrderList = [this] { RefreshList(TScrollToEnd::No); };
-    advanced.place = [this] { return QRect(m_panel->mapToGlobal(QPoint(kSideLeft, 0)), QSize(kSideWidth, 380)); };
+    advanced.place = [this] { return QRect(m_panel->mapToGlobal(QPoint(kSideLeft, 0)), QSize(kSideWidth, kSaleScreenHeight)); };
+    advanced.tables = m_parts.tables;
+    advanced.sales = m_parts.sales;
+    advanced.changes = &m_tableChanges;
+    advanced.user = [this] { return static_cast<std::int16_t>(m_parts.users->CurrentUser()); };
+    advanced.tableChanged = [this](std::size_t table) { TableChanged(table); };
+    advanced.askNumber = [this](const std::string& title) { return AskNumber(title); };
+    advanced.payChosen = [this](std::vector<std::size_t> units) {
+        if (m_hooks.payChosen)
+            m_hooks.payChosen(std::move(units));
+    };
+    advanced.payShares = [this](std::size_t shares) {
+        if (m_hooks.payShares)
+            m_hooks.payShares(shares);
+    };
     m_advancedFunctions = std::make_unique<TAdvancedFunctions>(std::move(advanced));
     QObject::connect(m_advanced, &QPushButton::clicked, m_panel, [this] { m_advancedFunctions->Start(); });
     QObject::connect(m_cashLater, &QPushButton::clicked, m_panel, [this] {
@@ -151,6 +168,7 @@ void TSaleScreen::Enter(TScreenCode /*previous*/)
     m_menuArea->show();
     m_menuArea->lower();
     m_reversed.clear();
+    m_tableChanges.Clear();
     m_buttons->ResetScroll();
     m_buttons->ArrangeButtons(TArrangeMode::Full);
     BeginSale(*m_parts.sales, Order());
@@ -189,6 +207,7 @@ bool TSaleScreen::Leave(TScreenCode /*target*/)
     const std::size_t table = m_parts.tables->CurrentIndex();
     RemoveBlank(Order().lines);
     m_parts.tables->NumberOrFreeTable(table);
+    m_tableChanges.Clear();
     PrintKitchenTickets();
     if (m_saleSaved) {
         ordlisttype& order = Order();
@@ -333,8 +352,62 @@ void TSaleScreen::ConfirmChanges()
 
 void TSaleScreen::DiscardChanges()
 {
+    for (const std::size_t table : m_tableChanges.Discard(*m_parts.tables, *m_parts.sales))
+        if (m_hooks.reportOrder)
+            m_hooks.reportOrder(table);
     DiscardSale(*m_parts.sales, Order());
     m_parts.flow->ChangeScreen(TScreenCode::Login);
+}
+
+void TSaleScreen::TableChanged(std::size_t table)
+{
+    // A table that has just been given items gets its order number, as on leaving it.
+    m_parts.tables->NumberOrFreeTable(table);
+    if (!m_hooks.reportOrder)
+        return;
+    m_hooks.reportOrder(table);
+    ReportConfirmedOrder();
+}
+
+void TSaleScreen::ReportConfirmedOrder()
+{
+    if (!m_hooks.reportOrder)
+        return;
+    ordlisttype& order = Order();
+    const TOrderLines all = order.lines;
+    const auto marker =
+        std::find_if(order.lines.begin(), order.lines.end(), [](const tordlistitem& line) { return line.IsNewLinesMarker(); });
+    order.lines.erase(marker, order.lines.end());
+    m_hooks.reportOrder(m_parts.tables->CurrentIndex());
+    order.lines = all;
+}
+
+bool TSaleScreen::HasUnconfirmedChanges() const
+{
+    const TOrderLines& lines = Order().lines;
+    return !m_reversed.empty() || lines.empty() || !lines.back().IsNewLinesMarker();
+}
+
+void TSaleScreen::PartPaid(const TOrderLines& rest)
+{
+    ordlisttype& order = Order();
+    order.lines = rest;
+    m_parts.sales->orderSnapshot.lines = rest;
+    order.lines.push_back({kNewLinesMarker, 0, 0, {}});
+    order.selectedLine = 0;
+    m_tableChanges.Confirm();
+    ReportConfirmedOrder();
+}
+
+std::optional<int> TSaleScreen::AskNumber(const std::string& title)
+{
+    TTouchKeypadOptions options;
+    options.percentAllowed = false;
+    options.decimalPoint = false;
+    const TTouchGetResult answer = TouchGet(title, nullptr, options);
+    if (answer.outcome != TTouchOutcome::Ok)
+        return std::nullopt;
+    return static_cast<int>(std::min(answer.number, 1000.0));
 }
 
 void TSaleScreen::SetSalesMenuEnabled(bool enabled)

@@ -10,6 +10,7 @@
 #include "printing/receipt_cells.h"
 #include "sales/ui/sales_road_parts.h"
 #include "sales/order_list_scroll.h"
+#include "sales/table_moves.h"
 #include "sales/tables.h"
 #include "stock/stock_dispatch.h"
 
@@ -17,6 +18,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -84,6 +88,9 @@ struct TSaleScreenHooks {
     // answers whether the payment still runs. Without it the time-out waits for a payment,
     // whose customer may still be answering.
     std::function<bool()> abandonPayment;
+    // "Split Bill" with the confirmed units chosen, and "Split Evenly" into that many shares.
+    std::function<void(std::vector<std::size_t> units)> payChosen;
+    std::function<void(std::size_t shares)> payShares;
 };
 
 class TSaleScreen : public TScreen {
@@ -99,6 +106,13 @@ public:
     // next committing order check.
     TReversedItems& ReversedItems() { return m_reversed; }
     TAdvancedFunctions& AdvancedFunctions() const { return *m_advancedFunctions; }
+    // The other tables this visit moved items to or merged, until a payment or the leave.
+    const TTableChanges& TableChanges() const { return m_tableChanges; }
+    // A part of the bill was paid: `rest` is the table's order now, confirmed as it stands, and the
+    // visit's moves are final.
+    void PartPaid(const TOrderLines& rest);
+    // Whether the order holds lines or reversals not yet confirmed.
+    bool HasUnconfirmedChanges() const;
 
     bool Leave(TScreenCode target) override;
     void Enter(TScreenCode previous) override;
@@ -142,6 +156,10 @@ private:
     void SalesTimeout();
     void StopAbortThread();
     void PrintKitchenTickets();
+    void TableChanged(std::size_t table);
+    // The open table as the other terminals may know it: its confirmed lines.
+    void ReportConfirmedOrder();
+    std::optional<int> AskNumber(const std::string& title);
 
     TSaleScreenParts m_parts;
     TSaleScreenHooks m_hooks;
@@ -161,6 +179,7 @@ private:
     std::unique_ptr<TReceiptLayout> m_listLayout;
     TOrderListScroll m_scroll;
     TReversedItems m_reversed;
+    TTableChanges m_tableChanges;
     std::unique_ptr<TAdvancedFunctions> m_advancedFunctions;
     double m_orderTotal = 0;
     bool m_saleSaved = false;

@@ -2,9 +2,9 @@
 """Waiters order and cash up from a real headless Chromium against the handheld web server.
 
 Chromium is driven over its DevTools protocol on a pipe (NUL-terminated JSON on descriptors 3
-and 4), with the standard library only. Usage: handheld_browser.py PORT [shop]: one handheld on
-the small test menu (Ann, Burger with Cheese), or two at once on the sample shop (Anna and Ben,
-see shop_orders). Exits 0 when every step saw the page it expected; otherwise prints the step
+and 4), with the standard library only. Usage: handheld_browser.py PORT [shop|split]: one handheld on
+the small test menu (Ann, Burger with Cheese), two at once on the sample shop (Anna and Ben,
+see shop_orders), or one that pays part of a table with "Split Bill" (see split_order). Exits 0 when every step saw the page it expected; otherwise prints the step
 and the page and exits 1.
 """
 import json
@@ -165,8 +165,10 @@ def expect(condition, text):
         raise Failure(text)
 
 
-def sign_in(page, pin, name):
-    page.click("computerignore", "Redirect Now", "User Login")
+def sign_in(page, pin, name, again=False):
+    """Signs in from the name display, or `again` from the sign-in page."""
+    if not again:
+        page.click("computerignore", "Redirect Now", "User Login")
     for digit in pin[:-1]:
         page.click("userid", digit, "User Login")
     body = page.click("userid", pin[-1], "Table Select")
@@ -204,6 +206,38 @@ def burger_order(page):
     expect("Total (Incl): 9.50" in body, "total after Rem: " + body)
     body = cash_up(page, None, "1", "20")
     expect("Tot + Grat:</font></td><td><font size=\"6\">10.50" in body, "summary: " + body)
+
+
+def split_order(page):
+    """Ann confirms a burger and a pie at table 2, opens the table again and pays the pie alone
+    through "Split Bill"; the burger stays on the table."""
+    sign_in(page, "111", "Ann")
+    page.click("table", " 2 ", "Sales")
+    add_item(page, "Mains", "Burger", "Select Extra")
+    page.click("itemnochange", "Extras Done", "Sales")
+    body = add_item(page, "Mains", "Pie")
+    expect("Total (Incl): 17.50" in body, "total of two: " + body)
+    page.click("confirmchanges", "Confirm Changes", "User Login")
+    sign_in(page, "111", "Ann", again=True)
+    page.click("table", " 2 ", "Sales")
+    page.click("advancedfunctions", "Advanced Functions", "Advanced Functions")
+    body = page.click("splitbill", "Split Bill", "Split Bill")
+    expect("Pie" in body and "Burger" in body, "items offered: " + body)
+    row = page.evaluate(
+        "(function(){var rows=[].slice.call(document.querySelectorAll('tr'));"
+        "for(var i=0;i<rows.length;i++){if(rows[i].textContent.indexOf('Pie')>=0){"
+        "var b=rows[i].querySelector('input[value=Take]'); if(b) return b.name;}} return '';})()")
+    expect(row, "no Take beside the pie: " + body)
+    body = page.click(row, "Take", "Split Bill")
+    expect("* Pie" in body, "pie chosen: " + body)
+    page.click("itemsaction", "Pay Chosen Items", "Gratuity")
+    page.click("touchclick", "Y", "Amount Tendered")
+    page.type_keys("10", "Amount Tendered")
+    body = page.click("touchclick", "Y", "Confirm Cashup")
+    expect("Total:</font></td><td><font size=\"6\">8.00" in body, "the pie's total: " + body)
+    body = page.click("touchclick", "Y", "Sales")
+    expect("Total (Incl): 9.50" in body, "the burger left: " + body)
+    page.click("confirmchanges", "Confirm Changes", "User Login")
 
 
 def shop_orders(anna, ben):
@@ -250,6 +284,7 @@ def main():
     expect(re.search(r'<META HTTP-EQUIV="Refresh" CONTENT="0; URL=[0-9a-f]{32}/">', raw), "redirect: " + raw)
 
     shop = len(sys.argv) > 2 and sys.argv[2] == "shop"
+    split = len(sys.argv) > 2 and sys.argv[2] == "split"
     browser = Browser()
     try:
         # Every handheld first waits for its instance, then sees the name display.
@@ -261,6 +296,8 @@ def main():
             expect(page.evaluate("!!document.querySelector('meta[name=viewport]')"), "no viewport")
         if shop:
             shop_orders(*pages)
+        elif split:
+            split_order(pages[0])
         else:
             burger_order(pages[0])
     except Failure as failure:

@@ -16,6 +16,16 @@
 //   network_terminal history <shared data folder> <port>
 //     a client on its sales history ("listing <rows>"); at a line on standard input it reverses
 //     the first row ("reversed <id>"), at the next it saves ("saved").
+//   network_terminal opener <shared data folder> <port> <user> <table>
+//     a client whose waiter rings a lager up at the table and stays on the sale screen ("open")
+//     until a line comes on standard input.
+//   network_terminal watcher <shared data folder> <port>
+//     a client on the sign-in screen that prints "table <number> <lines> <owner>" whenever a
+//     table's order changes.
+//   network_terminal mover <shared data folder> <port> <user> <table>
+//     a client whose waiter confirms two lagers at the table ("confirmed"); at each line on
+//     standard input (a table number) the waiter opens the table again and moves one lager there
+//     with "Move Items", printing "moved" or "refused <what the staff were told>", and confirms.
 //   network_terminal client <shared data folder> <port> <user> <table> <sales> [hold|wait|pause|cue|abandon]
 //     hold: a last payment stops at its first prompt ("holding") and is never answered;
 //     wait: the client stays on the sign-in screen; pause: the last of the sales stops at its
@@ -30,6 +40,7 @@
 #include "common/error_reporter.h"
 #include "net/terminal_network.h"
 #include "sales/tables.h"
+#include "sales/ui/advanced_functions.h"
 #include "sales/ui/history_screen.h"
 #include "sales/ui/payment_panel.h"
 #include "sales/ui/payment_prompts.h"
@@ -43,6 +54,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -310,6 +323,103 @@ int Sell(const QString& shared, int port, int user, int table, int sales, const 
     return 0;
 }
 
+// Signs the waiter in, opens the table and rings a lager up; true on the sale screen.
+bool RingUpLager(TTerminalFixture& terminal, int user, int table)
+{
+    if (!SignInToTables(terminal, user))
+        return false;
+    terminal.Press(QString("tabtable%1btn").arg(table));
+    terminal.Press("Cold Drinks");
+    terminal.Press("Lager");
+    return terminal.Screen() == TScreenCode::Sales;
+}
+
+// A waiter at `table` with a lager rung up, left on the sale screen.
+int Open(const QString& shared, int port, int user, int table)
+{
+    TTerminalFixture terminal(SharedSetup(shared, port, true));
+    if (terminal.Screen() != TScreenCode::Login || !RingUpLager(terminal, user, table))
+        return 1;
+    Say("open");
+    AwaitCue(terminal);
+    return 0;
+}
+
+int Watch(const QString& shared, int port)
+{
+    TTerminalFixture terminal(SharedSetup(shared, port, true));
+    if (terminal.Screen() != TScreenCode::Login)
+        return 1;
+    Say("watching");
+    const TTables& tables = terminal.Main().Tables();
+    std::vector<ordlisttype> seen(tables.Count());
+    while (!InputWaiting()) {
+        terminal.WaitUntil([] { return false; }, 20);
+        for (std::size_t table = 0; table < tables.Count() && table < seen.size(); ++table)
+            if (tables.Order(table).lines != seen[table].lines || tables.Order(table).owner != seen[table].owner) {
+                seen[table] = tables.Order(table);
+                Say("table " + std::to_string(table + 1) + " " + std::to_string(seen[table].lines.size()) + " " +
+                    std::to_string(seen[table].owner));
+            }
+    }
+    return 0;
+}
+
+int Move(const QString& shared, int port, int user, int table)
+{
+    TTerminalFixture terminal(SharedSetup(shared, port, true));
+    const QString tableButton = QString("tabtable%1btn").arg(table);
+    if (terminal.Screen() != TScreenCode::Login || !RingUpLager(terminal, user, table))
+        return 1;
+    terminal.Press("Lager");
+    terminal.Press("salconfirmbtn");
+    if (terminal.Screen() != TScreenCode::Login)
+        return 1;
+    Say("confirmed");
+    for (;;) {
+        while (!InputWaiting())
+            terminal.WaitUntil([] { return false; }, 20);
+        std::string target;
+        // Anything but a table number ends it.
+        if (!std::getline(std::cin, target) || target.empty() ||
+            target.find_first_not_of("0123456789") != std::string::npos)
+            return 0;
+        if (!SignInToTables(terminal, user))
+            return 1;
+        terminal.Press(tableButton);
+        if (terminal.Screen() != TScreenCode::Sales)
+            return 1;
+        TAdvancedFunctions& functions = terminal.Main().SaleScreen().AdvancedFunctions();
+        QWidget* advanced = functions.AdvancedPanel();
+        QWidget* items = functions.ItemsPanel();
+        const std::size_t dialogs = terminal.Dialogs().size();
+        const std::size_t before = terminal.Main().Tables().Order(static_cast<std::size_t>(table - 1)).lines.size();
+        std::vector<std::string> keys;
+        for (const char digit : target)
+            keys.emplace_back(1, digit);
+        keys.emplace_back("Y");
+        TStepDriver driver({Keypad(TKeypadPicture::ManagerPassword, {"7", "8", "9", "Y"}),
+                            ClickShown(advanced, "advmoveitemsbtn"),
+                            [items] {
+                                auto* list = items->findChild<QListWidget*>("itemsbox");
+                                if (!items->isVisible() || list->count() == 0)
+                                    return false;
+                                list->item(0)->setSelected(true);
+                                return true;
+                            },
+                            ClickShown(items, "itemsmovebtn"), Keypad(TKeypadPicture::Gratuity, keys),
+                            ClickShown(items, "itemsfinishbtn"), ClickShown(advanced, "advfinishbtn")});
+        terminal.Press("saladvancedbtn");
+        if (!terminal.WaitUntil([&] { return driver.Done() && !functions.Running(); }, 60000))
+            return 1;
+        if (terminal.Dialogs().size() > dialogs)
+            Say("refused " + terminal.Dialogs().back().Text);
+        else if (terminal.Main().Tables().Order(static_cast<std::size_t>(table - 1)).lines.size() + 1 == before)
+            Say("moved");
+        terminal.Press("salconfirmbtn");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -349,6 +459,12 @@ int main(int argc, char** argv)
         result = Serve(shared, port);
     else if (arguments[1] == "till" && arguments.size() == 6)
         result = Till(shared, port, arguments[4].toInt(), arguments[5].toInt());
+    else if (arguments[1] == "opener" && arguments.size() == 6)
+        result = Open(shared, port, arguments[4].toInt(), arguments[5].toInt());
+    else if (arguments[1] == "watcher")
+        result = Watch(shared, port);
+    else if (arguments[1] == "mover" && arguments.size() == 6)
+        result = Move(shared, port, arguments[4].toInt(), arguments[5].toInt());
     else if (arguments[1] == "history")
         result = History(shared, port);
     else if (arguments[1] == "handheld-server" && arguments.size() == 5)

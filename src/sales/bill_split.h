@@ -1,0 +1,53 @@
+// Cutting a part out of a table's bill to be paid on its own: the items chosen, or one of N even
+// shares. A part is stored as an ordinary sale; the lines keep the stock they took, and the parts
+// of a bill always add up to the total the bill would have been paid with at once. The totals
+// themselves are the receipt's, which the caller hands in.
+#pragma once
+
+#include "sales/sales_menu.h"
+#include "sales/transaction.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace zentova {
+
+// The receipt total of a transaction as it prints (VAT and rounding applied).
+using TReceiptTotalOf = std::function<double(const transrec& transaction)>;
+
+struct TBillPart {
+    // The paid sale's lines: the part's own and, where its total needs it, one amount line that
+    // carries its share of the bill's discount and rounding.
+    TOrderLines lines;
+    // What stays on the table.
+    TOrderLines rest;
+    // What the part costs.
+    std::int64_t cents = 0;
+};
+
+// The cents a total of `bill` is rounded to: 1, 10 or 100.
+std::int64_t RoundingStepCents(const transrec& bill);
+
+// `bill` holds the confirmed lines of the table (no new-lines marker) with the VAT rules and
+// rounding they would be paid under.
+
+// The units chosen (indices into ConfirmedUnits of the bill's lines) are paid now: the part costs
+// what the bill's total drops by when they leave it, so that whatever is paid later adds up.
+// When no item stays, the part takes the whole bill.
+TBillPart CutChosen(const transrec& bill, const std::vector<std::size_t>& chosen, const TCategoryList& categories,
+                    const TReceiptTotalOf& totalOf);
+
+// One of `shares` even shares of the bill: the first of them when they differ (by at most one
+// rounding step; one cent when the bill is not rounded). The part takes items worth about its
+// share, and what stays on the table is made to cost exactly the rest, so that the next share is
+// cut from it the same way. One share is the whole bill.
+TBillPart CutShare(const transrec& bill, std::size_t shares, const TCategoryList& categories,
+                   const TReceiptTotalOf& totalOf);
+
+// The sale a part is stored as: the bill's settings, the part's lines, and no rounding (its total
+// is already the exact amount).
+transrec PartSale(const transrec& bill, const TBillPart& part);
+
+} // namespace zentova
