@@ -92,6 +92,11 @@ class NoAnswer(Failure):
     pass
 
 
+# What the browser answers a question that reached a page as it was being replaced.
+PAGE_REPLACED = ("Inspected target navigated or closed", "Execution context was destroyed",
+                 "Cannot find context with specified id")
+
+
 class Page:
     """A tab: a handheld's browser window."""
 
@@ -118,6 +123,11 @@ class Page:
             except NoAnswer:
                 if time.time() > deadline:
                     raise
+            except Failure as failure:
+                # Asked just while the page is replaced by the next one: it is asked again.
+                if not any(text in str(failure) for text in PAGE_REPLACED) or time.time() > deadline:
+                    raise
+                time.sleep(0.05)
 
     def wait_title(self, title):
         print(self.name, "waiting for", title, flush=True)
