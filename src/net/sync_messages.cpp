@@ -143,6 +143,7 @@ bool IsRelayed(TNetCode code)
     case TNetCode::NetworkPrint:
     case TNetCode::RequestTime:
     case TNetCode::KitchenCards:
+    case TNetCode::OpenDrawer:
         return false;
     default:
         return true;

@@ -41,9 +41,13 @@ enum class TNetCode : std::uint8_t {
     // client -> server: the kitchen display cards of a client's tickets (a text message holding
     // the display file's card lines), kept by the server.
     KitchenCards = 18,
+    // client -> server: a payment of a type that opens the drawer was confirmed on a client (or a
+    // manager opened it there); the server sends the pulse to the printer named (a text message
+    // holding the client's receipt printer's name).
+    OpenDrawer = 19,
 };
 
-inline constexpr int kNetCodeCount = 19;
+inline constexpr int kNetCodeCount = 20;
 
 // The code of a message; none for an empty one or a byte beyond the table.
 std::optional<TNetCode> MessageCode(std::string_view message);

@@ -209,6 +209,10 @@ bool TTerminalSync::Apply(const std::string& message, TSocket sender)
         if (IsServer() && m_parts.kitchenCards)
             m_parts.kitchenCards(*ReadTextMessage(message, TNetCode::KitchenCards));
         break;
+    case TNetCode::OpenDrawer:
+        if (IsServer() && m_parts.openDrawer)
+            m_parts.openDrawer(*ReadTextMessage(message, TNetCode::OpenDrawer));
+        break;
     case TNetCode::RequestTime:
         if (IsServer())
             SendTo(sender, WriteNetworkTime(Now()));
@@ -490,6 +494,11 @@ void TTerminalSync::SendOmaxThrough(std::int32_t difference)
 void TTerminalSync::SendPrintDocument(const TNetworkPrintJob& job)
 {
     SendToServer(WritePrintJob(job));
+}
+
+void TTerminalSync::SendOpenDrawer(const std::string& printerName)
+{
+    SendToServer(WriteTextMessage(TNetCode::OpenDrawer, printerName));
 }
 
 void TTerminalSync::SendKitchenCards(const std::string& cards)

@@ -70,6 +70,8 @@ struct TSyncParts {
     std::function<void(const TNetworkPrintJob& job)> print;
     // Server: puts a client's kitchen display cards (the text of message 18) on its display.
     std::function<void(const std::string& cards)> kitchenCards;
+    // Server: sends the drawer pulse to the printer a client named (message 19).
+    std::function<void(const std::string& printerName)> openDrawer;
     // Server: writes the stock file.
     std::function<void()> saveStock;
     // Client: a failure of the link; raises (the client restarts).
@@ -146,6 +148,7 @@ public:
     void SendPrintDocument(const TNetworkPrintJob& job);
     // Client: the kitchen display cards of its tickets, for the server's display.
     void SendKitchenCards(const std::string& cards);
+    void SendOpenDrawer(const std::string& printerName);
     void SendHtmlReady();
     void SendResponseThrough(const std::string& response);
     // Server: a page request to one browser-ordering instance.

@@ -134,11 +134,22 @@ void TPrinters::PrintDocument(const QImage& picture, const std::string& title, c
 
 bool TPrinters::OpenCashDrawer()
 {
-    if (m_settings.Role() == TTerminalRole::Client)
-        return false;
     TPrinterOptionData options;
     std::string printerName;
     GetReceiptPrinter(options, printerName);
+    if (!m_escPos.Find(printerName))
+        return false;
+    if (m_settings.Role() != TTerminalRole::Client)
+        return OpenCashDrawerOn(printerName);
+    // A client's printers hang on the server, which sends the pulse (as it prints the receipt).
+    if (!m_networkDrawer)
+        return false;
+    m_networkDrawer(printerName);
+    return true;
+}
+
+bool TPrinters::OpenCashDrawerOn(const std::string& printerName)
+{
     const TEscPosPrinter* printer = m_escPos.Find(printerName);
     return printer && m_spooler->Queue(*printer, "Drawer", EscPosDrawerPulse(), TEscPosSpooler::TKeep::ThisRunOnly);
 }

@@ -51,6 +51,9 @@ public:
 
     // A client terminal prints through this; without it a client prints nothing.
     void SetNetworkPrint(TNetworkPrint networkPrint) { m_networkPrint = std::move(networkPrint); }
+    // ... and asks the server for a drawer pulse on the printer named through this.
+    using TNetworkDrawer = std::function<void(const std::string& printerName)>;
+    void SetNetworkDrawer(TNetworkDrawer networkDrawer) { m_networkDrawer = std::move(networkDrawer); }
     // The browser-ordering instance chooses by the name of the handheld it serves; by default
     // the terminal's own computer name.
     void SetReceiptComputerName(TComputerNameSource source) { m_computerName = std::move(source); }
@@ -72,8 +75,12 @@ public:
     void PrintDocument(const QImage& picture, const std::string& title, const std::string& printerName,
                        const TPrinterOptionData& options, double widthCm = kDefaultPrintMeasure,
                        double leftCm = kDefaultPrintMeasure, double topCm = kDefaultPrintMeasure) override;
-    // Not on a client terminal: the drawer hangs on a printer of the server.
+    // On a client terminal the pulse goes through SetNetworkDrawer to the server, whose printer
+    // the drawer hangs on.
     bool OpenCashDrawer() override;
+    // The pulse to the ESC/POS printer of that name (a client's request on the server); false
+    // when there is none.
+    bool OpenCashDrawerOn(const std::string& printerName);
 
     // The ESC/POS printers and their queue. ChangeEscPosPrinter (a new one for an empty
     // `oldName`; a changed name replaces the old entry) and RemoveEscPosPrinter save the file
@@ -109,6 +116,7 @@ private:
     TCategoryPrinters& m_categoryPrinters;
     std::shared_ptr<const TPrintSystem> m_system;
     TNetworkPrint m_networkPrint;
+    TNetworkDrawer m_networkDrawer;
     TComputerNameSource m_computerName;
     std::vector<TPrinterListEntry> m_list;
     TEscPosPrinters m_escPos;

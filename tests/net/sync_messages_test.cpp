@@ -135,7 +135,7 @@ TEST(SyncMessages, OnlyTheRequestsAndPrivateAnswersStayOnTheServer)
 {
     const std::vector<TNetCode> kept = {TNetCode::RequestWrite, TNetCode::ConfirmWrite, TNetCode::RequestAll,
                                         TNetCode::HtmlReady,    TNetCode::PageResponse, TNetCode::NetworkPrint,
-                                        TNetCode::RequestTime,  TNetCode::KitchenCards};
+                                        TNetCode::RequestTime,  TNetCode::KitchenCards, TNetCode::OpenDrawer};
     for (int value = 0; value < kNetCodeCount; ++value) {
         const auto code = static_cast<TNetCode>(value);
         const bool isKept = std::find(kept.begin(), kept.end(), code) != kept.end();
@@ -143,7 +143,8 @@ TEST(SyncMessages, OnlyTheRequestsAndPrivateAnswersStayOnTheServer)
     }
     EXPECT_EQ(MessageCode(std::string(1, '\x11')), TNetCode::NetworkTime);
     EXPECT_EQ(MessageCode(std::string(1, '\x12')), TNetCode::KitchenCards);
-    EXPECT_FALSE(MessageCode(std::string(1, '\x13')));
+    EXPECT_EQ(MessageCode(std::string(1, '\x13')), TNetCode::OpenDrawer);
+    EXPECT_FALSE(MessageCode(std::string(1, '\x14')));
     EXPECT_FALSE(MessageCode(""));
 }
 

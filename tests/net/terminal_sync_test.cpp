@@ -42,6 +42,7 @@ struct TTerminal {
         parts.reloadTables = [this] { ++tableReloads; };
         parts.print = [this](const TNetworkPrintJob& job) { printed.push_back(job); };
         parts.kitchenCards = [this](const std::string& cards) { kitchenCards.push_back(cards); };
+        parts.openDrawer = [this](const std::string& printer) { drawerPulses.push_back(printer); };
         parts.saveStock = [this] { ++stockSaves; };
         parts.debugLog = [this](const std::string& text) { log.push_back(text); };
         parts.isHtml = html;
@@ -69,6 +70,7 @@ struct TTerminal {
     int stockSaves = 0;
     std::vector<TNetworkPrintJob> printed;
     std::vector<std::string> kitchenCards;
+    std::vector<std::string> drawerPulses;
     std::vector<std::string> log;
     std::vector<TSocket> instances;
     bool browserWaits = true;
@@ -282,6 +284,7 @@ TEST_F(TerminalSync, RequestsAndPrivateAnswersAreNotRelayed)
     a.sync->SendResponseThrough("key page");
     a.sync->SendPrintDocument({"BM", "Receipt", "Receipt 1", std::string(2, '\0'), -1, -1, -1});
     a.sync->SendKitchenCards("C\tKitchen\to\t1");
+    a.sync->SendOpenDrawer("Bar Thermal");
     a.sync->SendRequestAllThrough();
     // Then one relayed message, which must be the first and only one the observer sees.
     a.sync->SendTmaxThrough(5);
@@ -292,6 +295,7 @@ TEST_F(TerminalSync, RequestsAndPrivateAnswersAreNotRelayed)
     ASSERT_EQ(server.printed.size(), 1u);
     EXPECT_EQ(server.printed[0].title, "Receipt 1");
     EXPECT_EQ(server.kitchenCards, std::vector<std::string>{"C\tKitchen\to\t1"});
+    EXPECT_EQ(server.drawerPulses, std::vector<std::string>{"Bar Thermal"});
     EXPECT_EQ(server.instances.size(), 1u);
     EXPECT_EQ(server.responses, std::vector<std::string>{"key page"});
     EXPECT_TRUE(a.sync->Activated());

@@ -57,13 +57,13 @@ protected:
 
     // A stand-alone terminal whose receipt printer is `receipt`, with the ESC/POS printers.
     TPrinters& Terminal(const std::string& receipt, const std::vector<TEscPosPrinter>& escPos,
-                        TEscPosSpoolLimits limits = {})
+                        TEscPosSpoolLimits limits = {}, TTerminalRole role = TTerminalRole::Standalone)
     {
         TEscPosPrinters file;
         for (const auto& printer : escPos)
             file.Put(printer);
         file.Save();
-        m_settings = std::make_unique<TSettings>(TTerminalRole::Standalone, "TILL-1");
+        m_settings = std::make_unique<TSettings>(role, "TILL-1");
         m_settings->Record().Printer(TPrinterRole::Receipt).printerName = receipt;
         m_printers = std::make_unique<TPrinters>(*m_settings, m_categories, m_system, TEscPosRawQueueSend{}, limits);
         m_printers->LoadEscPosPrinters();
@@ -211,6 +211,33 @@ TEST_F(EscPosTest, TheDrawerPulseGoesToAnEscPosReceiptPrinterOnly)
     EXPECT_TRUE(printout.picture.isNull());
 
     EXPECT_FALSE(Terminal("Laser", {NetworkPrinter("Thermal", fake.Address())}).OpenCashDrawer());
+    StopAndShowSoftErrors();
+}
+
+// A client's drawer hangs on a printer the server drives: the client names its receipt printer
+// to the server, which sends the pulse; nothing goes out from the client itself.
+TEST_F(EscPosTest, AClientAsksTheServerToPulseItsReceiptPrintersDrawer)
+{
+    TFakeEscPosPrinter fake;
+    std::vector<std::string> asked;
+    TPrinters& client = Terminal("Thermal", {NetworkPrinter("Thermal", fake.Address())}, {}, TTerminalRole::Client);
+    EXPECT_FALSE(client.OpenCashDrawer()); // no link to a server
+    client.SetNetworkDrawer([&asked](const std::string& printer) { asked.push_back(printer); });
+    EXPECT_TRUE(client.OpenCashDrawer());
+    EXPECT_EQ(asked, std::vector<std::string>{"Thermal"});
+    EXPECT_EQ(client.EscPosSpooler().Waiting("Thermal"), 0u);
+
+    TPrinters& laserClient = Terminal("Laser", {NetworkPrinter("Thermal", fake.Address())}, {}, TTerminalRole::Client);
+    laserClient.SetNetworkDrawer([&asked](const std::string& printer) { asked.push_back(printer); });
+    EXPECT_FALSE(laserClient.OpenCashDrawer());
+    EXPECT_EQ(asked.size(), 1u);
+
+    // The server, on the client's word.
+    TPrinters& server = Terminal("Laser", {NetworkPrinter("Thermal", fake.Address())}, {}, TTerminalRole::NetworkServer);
+    EXPECT_FALSE(server.OpenCashDrawerOn("Nowhere"));
+    EXPECT_TRUE(server.OpenCashDrawerOn(asked.front()));
+    ASSERT_TRUE(fake.WaitForJobs(1));
+    EXPECT_EQ(DecodeEscPos(fake.Jobs()[0].bytes).drawerPulses, 1);
     StopAndShowSoftErrors();
 }
 

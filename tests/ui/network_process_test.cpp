@@ -3,12 +3,15 @@
 // client reported as sold must be in the one sales file, numbered once each.
 #include "sample_shop_road.h"
 
+#include "printing/fake_escpos_printer.h"
+
 #include "handheld/html_page.h"
 #include "net/net_key.h"
 #include "net/net_set_client.h"
 #include "net/net_set_server.h"
 #include "net/sync_messages.h"
 #include "net/terminal_sync.h"
+#include "printing/escpos_printers.h"
 #include "sales/transaction_file.h"
 #include "sales/transaction_record.h"
 #include "sales/transaction_scan.h"
@@ -17,6 +20,7 @@
 #include "store/damaged_file.h"
 #include "store/data_store.h"
 #include "store/handheld_limit.h"
+#include "store/settings.h"
 
 #include "../../bench/handheld_browser.h"
 
@@ -360,6 +364,36 @@ TEST_F(NetworkProcessTest, TwoWaitersSellAtOnceAndAKilledTokenHolderFreesTheToke
     EXPECT_NEAR(StoredStock("Lager"), lagerBefore - 9, 1e-9);
     EXPECT_TRUE(waiting->Lines().join('\n').contains("Zentova Network Client Error: Logical server termination."))
         << waiting->Lines().join('\n').toStdString();
+}
+
+// A client's drawer hangs on the receipt printer the server drives: a cash sale on the client
+// prints its receipt there and then opens the drawer, both through the server.
+TEST_F(NetworkProcessTest, AClientsCashSaleOpensTheDrawerOfTheThermalPrinterOnTheServer)
+{
+    testing::TFakeEscPosPrinter thermal;
+    {
+        TSettings settings(TTerminalRole::NetworkServer);
+        settings.LoadCfg();
+        settings.Record().Printer(TPrinterRole::Receipt).printerName = "Thermal";
+        settings.Record().networkReceiptPrinters.clear();
+        settings.SaveCfg();
+        TEscPosPrinters file;
+        file.Put({"Thermal", TEscPosConnection::Network, thermal.Address(), kEscPosWideDots, TEscPosCutter::Cuts});
+        file.Save();
+    }
+    auto server = StartServer();
+    auto client = StartClient(0, 1, 1);
+    EXPECT_EQ(client->Finish(), 0) << client->Lines().join('\n').toStdString();
+    ASSERT_TRUE(thermal.WaitForJobs(2));
+    const auto jobs = thermal.Jobs();
+    const auto receipt = testing::DecodeEscPos(jobs[0].bytes);
+    EXPECT_FALSE(receipt.picture.isNull());
+    EXPECT_EQ(receipt.drawerPulses, 0);
+    const auto pulse = testing::DecodeEscPos(jobs[1].bytes);
+    EXPECT_TRUE(pulse.picture.isNull());
+    EXPECT_EQ(pulse.drawerPulses, 1);
+    server->Stop();
+    EXPECT_EQ(server->Finish(), 0);
 }
 
 // A peer of the terminal network in this process: a client of the server with the terminals'

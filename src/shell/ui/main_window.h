@@ -319,6 +319,7 @@ private:
     std::unique_ptr<TServerLink> MakeServerLink();
     // A client's print, sent to the server; the server prints what a client sent.
     void SendNetworkPrint(const TPrintRequest& request);
+    void SendNetworkDrawer(const std::string& printerName);
     void PrintNetworkJob(const TNetworkPrintJob& job);
     void CreateAdminBackground();
     void LoadData();

@@ -76,6 +76,7 @@ void Tmfrm::CreateNetwork()
     };
     parts.print = [this](const TNetworkPrintJob& job) { PrintNetworkJob(job); };
     parts.kitchenCards = [this](const std::string& cards) { TakeKitchenCards(cards); };
+    parts.openDrawer = [this](const std::string& printerName) { m_printers->OpenCashDrawerOn(printerName); };
     parts.saveStock = [this] { m_stock->SaveStock("SCN"); };
     parts.clientError = [](const std::string& text) { throw ENetError(kClientErrorPrefix + text); };
     parts.debugLog = [](const std::string& text) { std::cerr << "zentova: " << text << '\n'; };
@@ -158,6 +159,11 @@ void Tmfrm::SendNetworkPrint(const TPrintRequest& request)
     m_network->Sync().SendPrintDocument({BitmapBytes(request.picture), request.printerName, request.title,
                                          request.options.Serialise(), request.widthCm, request.leftCm,
                                          request.topCm});
+}
+
+void Tmfrm::SendNetworkDrawer(const std::string& printerName)
+{
+    m_network->Sync().SendOpenDrawer(printerName);
 }
 
 void Tmfrm::PrintNetworkJob(const TNetworkPrintJob& job)

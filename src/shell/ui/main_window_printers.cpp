@@ -20,6 +20,7 @@ void Tmfrm::PlugPrinters()
     // A client's prints go to the server's printers; the browser-ordering instance names its
     // handheld in RegisterHandheldScreens.
     m_printers->SetNetworkPrint([this](const TPrintRequest& request) { SendNetworkPrint(request); });
+    m_printers->SetNetworkDrawer([this](const std::string& printerName) { SendNetworkDrawer(printerName); });
     m_documentPrinter = m_printers.get();
     m_loadOrder.Plug(TLoadStep::Printers, "printers", [this] {
         m_printers->LoadEscPosPrinters();
