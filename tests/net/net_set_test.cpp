@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -146,7 +148,8 @@ protected:
         return body;
     }
     // A client connected to a raw server peer of this test, which reads nothing until told; the
-    // client's error texts are collected in m_errors.
+    // client's error texts are collected in m_errors. Both ends have small buffers, so that a few
+    // packets are more than the connection holds.
     std::unique_ptr<TRawPeer> ConnectToRawServer(std::unique_ptr<TNetSetClient>& client)
     {
         const TSocket listener = SocketOpen(0);
@@ -158,6 +161,9 @@ protected:
         TSocket accepted = kInvalidSocket;
         EXPECT_TRUE(WaitUntil([&] { return (accepted = SocketAccept(listener)) != kInvalidSocket; }));
         SocketClose(listener);
+        const int small = 64 * 1024;
+        ::setsockopt(accepted, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        ::setsockopt(client->Socket(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
         return std::make_unique<TRawPeer>(TRawPeer::TAccepted{accepted});
     }
     // A port that nothing listens on.
@@ -461,7 +467,7 @@ TEST_F(NetSetTest, AClientsSendsNeverWaitForAServerThatStopsReading)
     // Far more than the connection's buffers hold, while the server reads nothing: a send that
     // waited for the server would time out and fail.
     const std::string large(1024 * 1024, '\x3C');
-    const int held = 24;
+    const int held = 6;
     for (int i = 0; i < held; ++i)
         ASSERT_TRUE(client->PushPacket(large + std::to_string(i))) << "packet " << i;
     EXPECT_TRUE(m_errors.empty());
