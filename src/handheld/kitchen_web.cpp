@@ -277,9 +277,10 @@ void TKitchenWeb::AnswerExpired(std::chrono::steady_clock::time_point now)
     std::vector<std::string> parts;
     {
         const std::lock_guard lock(m_lock);
-        const auto gone = std::ranges::partition(m_waiters, [&](const TWaiter& waiter) { return waiter.until > now; });
-        std::move(gone.begin(), gone.end(), std::back_inserter(expired));
-        m_waiters.erase(gone.begin(), gone.end());
+        const auto gone =
+            std::partition(m_waiters.begin(), m_waiters.end(), [&](const TWaiter& waiter) { return waiter.until > now; });
+        std::move(gone, m_waiters.end(), std::back_inserter(expired));
+        m_waiters.erase(gone, m_waiters.end());
         for (const auto& waiter : expired)
             parts.push_back(CardsPart(waiter.role));
     }
