@@ -126,6 +126,19 @@ std::vector<std::string> TokenizeString(const std::string& text, char separator)
     return pieces;
 }
 
+std::vector<std::string> SplitAt(const std::string& text, char separator)
+{
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(separator, start);
+        pieces.push_back(text.substr(start, end - start));
+        if (end == std::string::npos)
+            return pieces;
+        start = end + 1;
+    }
+}
+
 bool EqualStrings(const std::string& a, const std::string& b, TMatch match, TSpaces spaces)
 {
     if (match == TMatch::Exact)

@@ -30,6 +30,9 @@ std::string SubReplace(const std::string& find, const std::string& replace, cons
 // The pieces between separators; a final separator is optional ("a;b" and "a;b;" give a, b) and
 // an empty text gives no pieces.
 std::vector<std::string> TokenizeString(const std::string& text, char separator);
+// Every piece between separators, empty ones included: "a;;b;" gives a, "", b, "" and an empty
+// text one empty piece. For fields whose place counts.
+std::vector<std::string> SplitAt(const std::string& text, char separator);
 
 enum class TMatch { Loose, Exact };
 enum class TSpaces { Remove, Keep };

@@ -2,6 +2,7 @@
 #include "handheld/kitchen_web.h"
 
 #include "common/implicit_sync.h"
+#include "common/text_utils.h"
 #include "common/thread_x.h"
 #include "handheld/html_request.h"
 #include "handheld/kitchen_pages.h"
@@ -70,28 +71,15 @@ bool PartMatches(const std::string& pattern, const std::string& part)
     return pattern == part;
 }
 
-std::vector<std::string> Parts(const std::string& address)
-{
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t dot = address.find('.', start);
-        parts.push_back(address.substr(start, dot - start));
-        if (dot == std::string::npos)
-            return parts;
-        start = dot + 1;
-    }
-}
-
 } // namespace
 
 bool KitchenBumpAllowed(const std::vector<std::string>& patterns, const std::string& address)
 {
     if (patterns.empty())
         return true;
-    const std::vector<std::string> parts = Parts(address);
+    const std::vector<std::string> parts = SplitAt(address, '.');
     return std::ranges::any_of(patterns, [&](const std::string& pattern) {
-        const std::vector<std::string> wanted = Parts(pattern);
+        const std::vector<std::string> wanted = SplitAt(pattern, '.');
         if (wanted.size() != parts.size())
             return false;
         for (std::size_t i = 0; i < parts.size(); ++i) {

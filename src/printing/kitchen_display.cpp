@@ -3,6 +3,7 @@
 
 #include "common/exception.h"
 #include "common/number_text.h"
+#include "common/text_utils.h"
 #include "store/damaged_file.h"
 #include "store/file_channel.h"
 
@@ -52,19 +53,6 @@ bool Unescape(const std::string& field, std::string& out)
         }
     }
     return true;
-}
-
-std::vector<std::string> Fields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab - start));
-        if (tab == std::string::npos)
-            return fields;
-        start = tab + 1;
-    }
 }
 
 template <typename T>
@@ -122,7 +110,7 @@ void ParseKitchenDisplayText(const std::string& text, std::map<std::string, TKit
     const auto readLine = [&](const std::string& line) {
         if (!headerRead)
             return headerRead = line == kHeader;
-        const std::vector<std::string> fields = Fields(line);
+        const std::vector<std::string> fields = SplitAt(line, '\t');
         if (fields[0] == "T" && fields.size() == 3) {
             TKitchenAgeThresholds read;
             if (!Number(fields[1], read.amberMinutes) || !Number(fields[2], read.redMinutes))

@@ -43,6 +43,18 @@ TEST(TextUtilsTest, TokenizeStringAssumesAFinalSeparator)
         EXPECT_EQ(TokenizeString(c.text, ';'), c.pieces) << c.text;
 }
 
+TEST(TextUtilsTest, SplitAtKeepsEveryPieceInItsPlace)
+{
+    const struct {
+        const char* text;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"a;b", {"a", "b"}}, {"a;b;", {"a", "b", ""}}, {";a", {"", "a"}}, {"", {""}}, {"a;;b", {"a", "", "b"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitAt(c.text, ';'), c.pieces) << c.text;
+}
+
 TEST(TextUtilsTest, EqualStringsLooseAndExact)
 {
     const struct {
