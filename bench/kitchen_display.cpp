@@ -191,6 +191,8 @@ void BM_ConfirmToKitchenDisplay(benchmark::State& state)
     state.counters["confirms"] = static_cast<double>(confirms);
     state.counters["p50_ms"] = p50;
     state.counters["p95_ms"] = p95;
+    // Below 0 would be a card matched to the wrong confirm.
+    state.counters["min_ms"] = times.empty() ? 0 : *std::min_element(times.begin(), times.end());
     state.counters["max_ms"] = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
     state.counters["missing"] = static_cast<double>(missing);
     const bool within = p95 < kTargetP95Ms && !times.empty() && missing == 0;
