@@ -284,6 +284,7 @@ std::size_t TKitchenWeb::Waiting() const
 }
 
 TKitchenPagesServer::TKitchenPagesServer(TKitchenWeb& kitchen, int& port, const std::string& programVersion)
+    : m_kitchen(kitchen)
 {
     m_web = new THTTPServer(
         port,
@@ -300,6 +301,7 @@ TKitchenPagesServer::TKitchenPagesServer(TKitchenWeb& kitchen, int& port, const 
 TKitchenPagesServer::~TKitchenPagesServer()
 {
     VCLSyncTerminate(m_web);
+    m_kitchen.AnswerExpired(std::chrono::steady_clock::time_point::max());
 }
 
 } // namespace zentova

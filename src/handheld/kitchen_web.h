@@ -99,7 +99,8 @@ public:
     // Listens on `port` (0: a free one) and writes the bound port back; raises when the port
     // cannot be used. `programVersion` as for the handheld server's "Server: " header.
     TKitchenPagesServer(TKitchenWeb& kitchen, int& port, const std::string& programVersion = {});
-    // Stops the web server; call on the main thread.
+    // Stops the web server and answers the displays that wait, so that none keeps a place
+    // among the waiting when they ask again elsewhere; call on the main thread.
     ~TKitchenPagesServer();
     TKitchenPagesServer(const TKitchenPagesServer&) = delete;
     TKitchenPagesServer& operator=(const TKitchenPagesServer&) = delete;
@@ -107,6 +108,7 @@ public:
     int Port() const { return m_port; }
 
 private:
+    TKitchenWeb& m_kitchen;
     THTTPServer* m_web = nullptr;
     int m_port = 0;
 };

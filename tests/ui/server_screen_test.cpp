@@ -11,6 +11,7 @@
 #include "net/sync_messages.h"
 #include "net/terminal_network.h"
 #include "net/ui/server_screen.h"
+#include "handheld/kitchen_web.h"
 #include "printing/kitchen_display.h"
 #include "printing/kitchen_display_modes.h"
 #include "sales/tables.h"
@@ -56,9 +57,10 @@ QString Text(const TTerminalFixture& terminal, const char* name)
     return label ? label->text() : QString("<missing %1>").arg(name);
 }
 
-std::string Get(int port, const std::string& target, TTerminalFixture& terminal)
+// The answer to a GET as it comes, on a thread of its own.
+std::future<std::string> GetLater(int port, const std::string& target)
 {
-    auto answer = std::async(std::launch::async, [port, target] {
+    return std::async(std::launch::async, [port, target] {
         TSocketAddress address;
         SocketResolve("127.0.0.1:" + std::to_string(port), address);
         TSocket socket = SocketOpen(0);
@@ -77,6 +79,11 @@ std::string Get(int port, const std::string& target, TTerminalFixture& terminal)
         SocketClose(socket);
         return received;
     });
+}
+
+std::string Get(int port, const std::string& target, TTerminalFixture& terminal)
+{
+    auto answer = GetLater(port, target);
     terminal.WaitUntil([&] { return answer.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 15000);
     return answer.get();
 }
@@ -417,8 +424,8 @@ TEST(ServerScreen, TheKitchenPagesAreServedAndOnlyTheAddressesOfTheBoxBump)
 
 // A terminal that keeps the kitchen display serves its pages on the handheld port of the
 // settings as soon as a role is displayed, listing that role at once; the Network Server
-// screen's handheld server takes the port over and serves them there, and gives it back when it
-// stops. A port in use is told to the staff. A terminal started with a displayed role serves
+// screen's handheld server takes the port over (a display waiting meanwhile is answered, so it
+// asks again there) and serves them there, and gives it back when it stops. A port in use is told to the staff. A terminal started with a displayed role serves
 // the pages from its first screen on.
 TEST(ServerScreen, TheKitchenPagesAreServedWhileARoleIsDisplayedOnThePortOfTheSettings)
 {
@@ -442,8 +449,16 @@ TEST(ServerScreen, TheKitchenPagesAreServedWhileARoleIsDisplayedOnThePortOfTheSe
         EXPECT_NE(Get(port, "/kitchen", terminal).find(">Bar A</a>"), std::string::npos);
         EXPECT_NE(Get(port, "/", terminal).find("404"), std::string::npos) << "only the kitchen pages";
 
+        // A display waiting for a change when the port passes over is answered.
+        const std::string page = Get(port, "/kitchen?role=Bar%20A", terminal);
+        const std::size_t version = page.find("data-version=\"");
+        ASSERT_NE(version, std::string::npos);
+        auto waiting = GetLater(port, "/kitchen/cards?role=Bar%20A&since=" +
+                                          page.substr(version + 14, page.find('"', version + 14) - version - 14));
+        ASSERT_TRUE(terminal.WaitUntil([&] { return main.KitchenWeb().Waiting() == 1; }));
         terminal.Press("mpnsarea");
         ASSERT_EQ(terminal.Screen(), TScreenCode::Serv);
+        EXPECT_EQ(main.KitchenWeb().Waiting(), 0u);
         EXPECT_EQ(main.HandheldServerPort(), port);
         EXPECT_EQ(main.KitchenPagesPort(), port);
         EXPECT_NE(Get(port, "/kitchen", terminal).find(">Bar A</a>"), std::string::npos);
