@@ -23,15 +23,18 @@
 #include <QThread>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace zentova::bench {
 
 // The terminal program in this process, started on the small sample shop, with alerts
-// dismissed as they come up (the sale screen's road has none).
+// dismissed as they come up (the sale screen's road has none). `prepare` runs with the data
+// folder in place before the program starts: to change its hooks or data files.
 class TBenchTerminal {
 public:
-    explicit TBenchTerminal(const std::filesystem::path& root)
+    explicit TBenchTerminal(const std::filesystem::path& root,
+                            const std::function<void(TTerminalHooks&)>& prepare = {})
     {
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(QString::fromStdString((root / "run").string())));
         QDir().mkpath(QString::fromStdString((root / "run").string()));
@@ -40,6 +43,8 @@ public:
         TTerminalHooks hooks;
         hooks.ErrorHandling = TErrorHandlingScope::None;
         hooks.EndProgram = [] {};
+        if (prepare)
+            prepare(hooks);
         const auto profile = ReadModuleProfile(DynCompat("BLD"));
         m_main = std::make_unique<Tmfrm>(ParseRunMode({}), profile.value_or(TModuleProfile{}), m_log, std::move(hooks));
         if (!m_main->Create())

@@ -2,6 +2,7 @@
 #include "handheld/kitchen_web.h"
 
 #include "common/implicit_sync.h"
+#include "common/sync_terminate.h"
 #include "common/text_utils.h"
 #include "common/thread_x.h"
 #include "handheld/html_request.h"
@@ -280,6 +281,27 @@ std::size_t TKitchenWeb::Waiting() const
 {
     const std::lock_guard lock(m_lock);
     return m_waiters.size();
+}
+
+TKitchenPagesServer::TKitchenPagesServer(TKitchenWeb& kitchen, int& port, const std::string& programVersion)
+    : m_kitchen(kitchen)
+{
+    m_web = new THTTPServer(
+        port,
+        [&kitchen](const std::string& target, const std::string& peer, THTTPReply reply) {
+            if (TKitchenWeb::IsKitchenTarget(target))
+                kitchen.Answer(target, peer, std::move(reply));
+            else
+                reply(false, {});
+        },
+        programVersion);
+    m_port = port;
+}
+
+TKitchenPagesServer::~TKitchenPagesServer()
+{
+    VCLSyncTerminate(m_web);
+    m_kitchen.AnswerExpired(std::chrono::steady_clock::time_point::max());
 }
 
 } // namespace zentova

@@ -92,4 +92,25 @@ private:
     TKitchenWaitThread* m_waitThread = nullptr;
 };
 
+// The kitchen pages on a web server of their own, for a terminal that keeps the display while
+// its handheld server (which serves them too) is off; every other target is not found.
+class TKitchenPagesServer {
+public:
+    // Listens on `port` (0: a free one) and writes the bound port back; raises when the port
+    // cannot be used. `programVersion` as for the handheld server's "Server: " header.
+    TKitchenPagesServer(TKitchenWeb& kitchen, int& port, const std::string& programVersion = {});
+    // Stops the web server and answers the displays that wait, so that none keeps a place
+    // among the waiting when they ask again elsewhere; call on the main thread.
+    ~TKitchenPagesServer();
+    TKitchenPagesServer(const TKitchenPagesServer&) = delete;
+    TKitchenPagesServer& operator=(const TKitchenPagesServer&) = delete;
+
+    int Port() const { return m_port; }
+
+private:
+    TKitchenWeb& m_kitchen;
+    THTTPServer* m_web = nullptr;
+    int m_port = 0;
+};
+
 } // namespace zentova

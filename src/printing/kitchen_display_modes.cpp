@@ -4,6 +4,7 @@
 #include "store/damaged_file.h"
 #include "store/file_channel.h"
 
+#include <algorithm>
 #include <array>
 
 namespace zentova {
@@ -65,6 +66,13 @@ void TKitchenDisplayModes::SetOutput(const std::string& role, TKitchenOutput out
     channel.OpenRewrite(m_path);
     channel.Write(text.data(), text.size());
     channel.Close();
+    if (m_changed)
+        m_changed();
+}
+
+bool TKitchenDisplayModes::AnyDisplayed() const
+{
+    return std::ranges::any_of(m_outputs, [](const auto& entry) { return OutputDisplays(entry.second); });
 }
 
 } // namespace zentova

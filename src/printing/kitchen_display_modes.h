@@ -3,6 +3,7 @@
 // layouts stay as they are. A role not named there prints, as before the display existed.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -27,9 +28,14 @@ public:
     // Sets the role's output and saves the file.
     void SetOutput(const std::string& role, TKitchenOutput output);
     const std::map<std::string, TKitchenOutput>& Outputs() const { return m_outputs; }
+    // Whether any role goes to the display.
+    bool AnyDisplayed() const;
+    // Called after every SetOutput that saved (the pages follow the roles at once).
+    void SetChanged(std::function<void()> changed) { m_changed = std::move(changed); }
 
 private:
     const std::string m_path;
+    std::function<void()> m_changed;
     std::map<std::string, TKitchenOutput> m_outputs;
 };
 

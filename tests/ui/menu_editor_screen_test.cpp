@@ -249,6 +249,7 @@ TEST_F(TMenuEditorScreenTest, TheTicketsBoxSetsWhetherTheChosenPrintersRoleIsPri
     tickets->setCurrentIndex(1);
     emit tickets->activated(1);
     EXPECT_EQ(TKitchenDisplayModes(DynCompat(kKitchenDisplayModesFile)).Output("Kitchen A"), TKitchenOutput::Displayed);
+    EXPECT_GT(terminal.Main().KitchenPagesPort(), 0) << "the pages come with the displayed role";
     choosePrinter(1);
     EXPECT_EQ(tickets->currentText(), "Printed");
     choosePrinter(0);

@@ -12,6 +12,8 @@
 #include "net/sync_messages.h"
 #include "net/terminal_sync.h"
 #include "printing/escpos_printers.h"
+#include "printing/kitchen_display.h"
+#include "printing/kitchen_display_modes.h"
 #include "sales/transaction_file.h"
 #include "sales/transaction_record.h"
 #include "sales/transaction_scan.h"
@@ -1153,6 +1155,60 @@ TEST_F(NetworkProcessTest, TwoWaitersOrderFromChromiumThroughBrowserOrderingInst
     fromTerminal.dateTime = handheld.dateTime;
     fromTerminal.order.lines = handheld.order.lines;
     EXPECT_TRUE(fromTerminal == handheld);
+}
+
+// A kitchen display in headless Chromium on the server terminal's kitchen page: a lager that a
+// waiter confirms on a client terminal reaches it while it waits (the client's cards go to the
+// server as their own message), and so does the lager's reversal, marked as a cancellation.
+TEST_F(NetworkProcessTest, ATicketConfirmedAndReversedOnAClientAppearsOnTheServersKitchenPage)
+{
+    if (QStandardPaths::findExecutable("chromium").isEmpty())
+        GTEST_SKIP() << "chromium is not installed (scripts/test installs it)";
+    TKitchenDisplayModes(DynCompat(kKitchenDisplayModesFile)).SetOutput("Bar A", TKitchenOutput::Displayed);
+    auto server = std::make_unique<TDrivenTerminal>(shared, port, QStringList{"server"});
+    ASSERT_TRUE(server->WaitFor("kitchen ")) << server->Lines().join('\n').toStdString();
+    const QString pagesPort = server->Lines().last().mid(8);
+
+    QProcess browser;
+    browser.setProcessChannelMode(QProcess::MergedChannels);
+    browser.start("python3", {QString(ZENTOVA_TEST_DATA_DIR) + "/kitchen_browser.py", pagesPort, "Bar A", "Lager",
+                              "--reversed"});
+    const auto readLine = [&browser](const QString& prefix) {
+        QDeadlineTimer deadline(kWaitMs);
+        while (!deadline.hasExpired()) {
+            while (browser.canReadLine())
+                if (QString::fromUtf8(browser.readLine()).startsWith(prefix))
+                    return true;
+            if (browser.state() == QProcess::NotRunning)
+                return false;
+            browser.waitForReadyRead(50);
+        }
+        return false;
+    };
+    ASSERT_TRUE(readLine("display open")) << browser.readAll().toStdString();
+    TDrivenTerminal client(shared, port, {"kitchen", "0", "5"});
+    ASSERT_TRUE(client.WaitFor("confirmed")) << client.Lines().join('\n').toStdString();
+    EXPECT_TRUE(readLine("seen Lager")) << browser.readAll().toStdString();
+    client.Cue();
+    ASSERT_TRUE(client.WaitFor("reversed")) << client.Lines().join('\n').toStdString();
+    EXPECT_TRUE(readLine("marked")) << browser.readAll().toStdString();
+    ASSERT_TRUE(browser.waitForFinished(kWaitMs));
+    EXPECT_EQ(browser.exitCode(), 0) << browser.readAll().toStdString();
+    client.Cue();
+    EXPECT_EQ(client.Finish(), 0) << client.Lines().join('\n').toStdString();
+    server->Stop();
+    EXPECT_EQ(server->Finish(), 0) << server->Lines().join('\n').toStdString();
+
+    // The server kept both cards in its display's file, with the client's table and waiter.
+    const TKitchenDisplay display(DynCompat(kKitchenDisplayFile));
+    const std::vector<TKitchenCard>& cards = display.Cards("Bar A").open;
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_FALSE(cards[0].IsCancellation());
+    EXPECT_TRUE(cards[1].IsCancellation());
+    for (const TKitchenCard& card : cards) {
+        EXPECT_EQ(card.table, "5");
+        EXPECT_EQ(card.items, (std::vector<TKitchenCardItem>{{"Lager", 1, {}}}));
+    }
 }
 
 // Strangers on the shop's network: from one address, connections to each port that never send

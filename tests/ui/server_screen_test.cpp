@@ -11,7 +11,9 @@
 #include "net/sync_messages.h"
 #include "net/terminal_network.h"
 #include "net/ui/server_screen.h"
+#include "handheld/kitchen_web.h"
 #include "printing/kitchen_display.h"
+#include "printing/kitchen_display_modes.h"
 #include "sales/tables.h"
 #include "shell/ui/main_window.h"
 #include "shell/version_info.h"
@@ -55,9 +57,10 @@ QString Text(const TTerminalFixture& terminal, const char* name)
     return label ? label->text() : QString("<missing %1>").arg(name);
 }
 
-std::string Get(int port, const std::string& target, TTerminalFixture& terminal)
+// The answer to a GET as it comes, on a thread of its own.
+std::future<std::string> GetLater(int port, const std::string& target)
 {
-    auto answer = std::async(std::launch::async, [port, target] {
+    return std::async(std::launch::async, [port, target] {
         TSocketAddress address;
         SocketResolve("127.0.0.1:" + std::to_string(port), address);
         TSocket socket = SocketOpen(0);
@@ -76,6 +79,11 @@ std::string Get(int port, const std::string& target, TTerminalFixture& terminal)
         SocketClose(socket);
         return received;
     });
+}
+
+std::string Get(int port, const std::string& target, TTerminalFixture& terminal)
+{
+    auto answer = GetLater(port, target);
     terminal.WaitUntil([&] { return answer.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 15000);
     return answer.get();
 }
@@ -412,6 +420,72 @@ TEST(ServerScreen, TheKitchenPagesAreServedAndOnlyTheAddressesOfTheBoxBump)
     EXPECT_NE(done.find("\r\n\r\nDone"), std::string::npos) << done;
     EXPECT_TRUE(server.Main().KitchenDisplay().Cards("Kitchen").open.empty());
     server.Press("servdisbtn");
+}
+
+// A terminal that keeps the kitchen display serves its pages on the handheld port of the
+// settings as soon as a role is displayed, listing that role at once; the Network Server
+// screen's handheld server takes the port over (a display waiting meanwhile is answered, so it
+// asks again there) and serves them there, and gives it back when it stops. A port in use is told to the staff. A terminal started with a displayed role serves
+// the pages from its first screen on.
+TEST(ServerScreen, TheKitchenPagesAreServedWhileARoleIsDisplayedOnThePortOfTheSettings)
+{
+    {
+        TTerminalFixture::TSetup setup = SampleShopSetup();
+        setup.HandheldPort = std::nullopt;
+        setup.HandheldAddresses = [] { return std::vector<std::string>{}; };
+        TTerminalFixture terminal(std::move(setup));
+        Tmfrm& main = terminal.Main();
+        EXPECT_EQ(main.KitchenPagesPort(), 0) << "no role is displayed";
+        int port = 0;
+        {
+            const TNetSetServer probe(0, Key(), nullptr);
+            port = probe.Port();
+        }
+        main.Settings().NetworkServer().pdaServerPort = port;
+        main.Settings().SaveNSC();
+
+        main.KitchenDisplayModes().SetOutput("Bar A", TKitchenOutput::Displayed);
+        ASSERT_EQ(main.KitchenPagesPort(), port);
+        EXPECT_NE(Get(port, "/kitchen", terminal).find(">Bar A</a>"), std::string::npos);
+        EXPECT_NE(Get(port, "/", terminal).find("404"), std::string::npos) << "only the kitchen pages";
+
+        // A display waiting for a change when the port passes over is answered.
+        const std::string page = Get(port, "/kitchen?role=Bar%20A", terminal);
+        const std::size_t version = page.find("data-version=\"");
+        ASSERT_NE(version, std::string::npos);
+        auto waiting = GetLater(port, "/kitchen/cards?role=Bar%20A&since=" +
+                                          page.substr(version + 14, page.find('"', version + 14) - version - 14));
+        ASSERT_TRUE(terminal.WaitUntil([&] { return main.KitchenWeb().Waiting() == 1; }));
+        terminal.Press("mpnsarea");
+        ASSERT_EQ(terminal.Screen(), TScreenCode::Serv);
+        EXPECT_EQ(main.KitchenWeb().Waiting(), 0u);
+        EXPECT_EQ(main.HandheldServerPort(), port);
+        EXPECT_EQ(main.KitchenPagesPort(), port);
+        EXPECT_NE(Get(port, "/kitchen", terminal).find(">Bar A</a>"), std::string::npos);
+        terminal.Press("servdisbtn");
+        EXPECT_EQ(main.HandheldServerPort(), 0);
+        ASSERT_EQ(main.KitchenPagesPort(), port);
+        EXPECT_NE(Get(port, "/kitchen?role=Bar%20A", terminal).find("id=\"cards\""), std::string::npos);
+
+        main.KitchenDisplayModes().SetOutput("Bar A", TKitchenOutput::Printed);
+        EXPECT_EQ(main.KitchenPagesPort(), 0) << "nothing displayed and no card open";
+
+        TNetSetServer taken(0, Key(), nullptr);
+        ASSERT_TRUE(taken.Listening());
+        main.Settings().NetworkServer().pdaServerPort = taken.Port();
+        main.Settings().SaveNSC();
+        const std::size_t dialogs = terminal.Dialogs().size();
+        main.KitchenDisplayModes().SetOutput("Kitchen A", TKitchenOutput::Both);
+        EXPECT_EQ(main.KitchenPagesPort(), 0);
+        const std::string told = "The kitchen display's pages could not be served on port " + std::to_string(taken.Port());
+        EXPECT_TRUE(terminal.WaitUntil([&] {
+            return terminal.Dialogs().size() > dialogs && terminal.Dialogs().back().Text.starts_with(told);
+        })) << (terminal.Dialogs().empty() ? "" : terminal.Dialogs().back().Text);
+    }
+    TTerminalFixture started(SampleShopSetup().WithData(kKitchenDisplayModesFile, "Displayed\tKitchen B\n"));
+    const int startedPort = started.Main().KitchenPagesPort();
+    ASSERT_GT(startedPort, 0);
+    EXPECT_NE(Get(startedPort, "/kitchen", started).find(">Kitchen B</a>"), std::string::npos);
 }
 
 // Without a test port the box shows the port of the settings; a port in use leaves the server

@@ -210,6 +210,8 @@ void Tmfrm::ShowFirstScreen()
         SetDamageReporter([this](const std::string& text) { Notice(text); });
     else
         SetDamageReporter([](const std::string& text) { ReportSoftError(text); });
+    // A terminal that keeps the kitchen display serves its pages from now on.
+    UpdateKitchenPages();
     MarkTerminalStarted();
 }
 

@@ -36,6 +36,7 @@ class THandheldExchange;
 class THandheldService;
 class TKitchenDisplay;
 class TKitchenDisplayModes;
+class TKitchenPagesServer;
 class TKitchenWeb;
 struct TKitchenTicket;
 class transrec;
@@ -208,10 +209,18 @@ public:
     // go; read from the data folder at first use.
     TKitchenDisplay& KitchenDisplay();
     TKitchenDisplayModes& KitchenDisplayModes();
-    // The kitchen display's pages on the handheld web server (server terminal).
+    // The kitchen display's pages, served by the handheld server while it runs and otherwise by
+    // a web server of their own on the handheld port (see UpdateKitchenPages).
     TKitchenWeb& KitchenWeb();
     // Tells the displays waiting on the web server what changed.
     void PublishKitchenDisplay();
+    // A server or standalone terminal serves the kitchen pages while a role is displayed or a
+    // card is open: on the handheld server when that runs, otherwise on a web server of their
+    // own on the port the Network Server screen sets. A port that cannot be used is told to
+    // the staff; the tickets are kept and the pages come with the next change.
+    void UpdateKitchenPages();
+    // The port the kitchen pages are served on; 0 while there are none.
+    int KitchenPagesPort() const;
     TTables& Tables() const { return *m_tables; }
     TUsers& Users() const { return *m_users; }
     TStockTable& Stock() const { return *m_stock; }
@@ -438,6 +447,10 @@ private:
     std::unique_ptr<TKitchenWeb> m_kitchenWeb;
     std::unique_ptr<THandheldExchange> m_handheldExchange;
     std::unique_ptr<THandheldService> m_handheldService;
+    // Answers through the kitchen pages, so it goes after them.
+    std::unique_ptr<TKitchenPagesServer> m_kitchenPages;
+    // The port whose failure the staff were last told, so that it is told once.
+    int m_kitchenPagesRefused = -1;
     std::unique_ptr<TKitchenDisplay> m_kitchenDisplay;
     std::unique_ptr<TKitchenDisplayModes> m_kitchenDisplayModes;
 };

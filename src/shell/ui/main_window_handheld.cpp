@@ -7,6 +7,7 @@
 #include "handheld/browser_ordering.h"
 #include "handheld/handheld_service.h"
 #include "handheld/handheld_threads.h"
+#include "handheld/kitchen_web.h"
 #include "handheld/ui/name_screens.h"
 #include "handheld/ui/terminal_handheld_screens.h"
 #include "net/terminal_network.h"
@@ -133,9 +134,13 @@ void Tmfrm::SetHandheldLimit(int limit)
 bool Tmfrm::StartHandheldServer(int& port)
 {
     HandheldService();
+    // The handheld server serves the kitchen pages too, on the same port.
+    m_kitchenPages.reset();
     // A port that cannot be used leaves the handheld server off.
-    if (!m_handheldService->StartHTMLServer(port))
+    if (!m_handheldService->StartHTMLServer(port)) {
+        UpdateKitchenPages();
         return false;
+    }
     std::cerr << "zentova: handheld server on port " << port << '\n';
     return true;
 }
@@ -149,6 +154,7 @@ void Tmfrm::StopHandheldServer()
 {
     if (m_handheldService)
         m_handheldService->StopHTMLServer();
+    UpdateKitchenPages();
 }
 
 void Tmfrm::RegisterHandheldScreens()

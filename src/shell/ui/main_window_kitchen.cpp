@@ -4,6 +4,8 @@
 
 #include "common/error_reporter.h"
 #include "common/exception.h"
+#include "common/soft_error.h"
+#include "handheld/handheld_service.h"
 #include "handheld/kitchen_web.h"
 #include "net/terminal_network.h"
 #include "net/terminal_sync.h"
@@ -11,9 +13,12 @@
 #include "printing/kitchen_display_modes.h"
 #include "sales/sales_state.h"
 #include "store/data_store.h"
+#include "shell/version_info.h"
 #include "store/kitchen_bump_addresses.h"
+#include "store/network_server_settings.h"
 
 #include <algorithm>
+#include <iostream>
 #include <map>
 
 namespace zentova {
@@ -27,8 +32,14 @@ TKitchenDisplay& Tmfrm::KitchenDisplay()
 
 TKitchenDisplayModes& Tmfrm::KitchenDisplayModes()
 {
-    if (!m_kitchenDisplayModes)
+    if (!m_kitchenDisplayModes) {
         m_kitchenDisplayModes = std::make_unique<TKitchenDisplayModes>(DynCompat(kKitchenDisplayModesFile));
+        // A role newly displayed is on the index (and the pages there) at once.
+        m_kitchenDisplayModes->SetChanged([this] {
+            UpdateKitchenPages();
+            PublishKitchenDisplay();
+        });
+    }
     return *m_kitchenDisplayModes;
 }
 
@@ -68,6 +79,46 @@ void Tmfrm::PublishKitchenDisplay()
     m_kitchenWeb->Publish(display, roles);
 }
 
+void Tmfrm::UpdateKitchenPages()
+{
+    if (m_mode.IsClient || m_mode.IsHTML)
+        return;
+    const bool handheldServes = m_handheldService && m_handheldService->Running();
+    bool wanted = !handheldServes && KitchenDisplayModes().AnyDisplayed();
+    if (!handheldServes && !wanted) {
+        const TKitchenDisplay& display = KitchenDisplay();
+        for (const std::string& role : display.Roles())
+            wanted = wanted || !display.Cards(role).open.empty();
+    }
+    if (!wanted) {
+        m_kitchenPages.reset();
+        return;
+    }
+    if (m_kitchenPages)
+        return;
+    int port = m_hooks.HandheldPort ? m_hooks.HandheldPort()
+                                    : ReadNetworkServerSettings(DynCompat("NSC")).pdaServerPort;
+    const int asked = port;
+    try {
+        m_kitchenPages = std::make_unique<TKitchenPagesServer>(KitchenWeb(), port, ProgramVersionInfo().FileVersion);
+        m_kitchenPagesRefused = -1;
+        std::cerr << "zentova: kitchen pages on port " << port << '\n';
+    } catch (const Exception& error) {
+        // The till goes on selling and the cards are kept; the pages come with the next change.
+        if (m_kitchenPagesRefused != asked)
+            ReportSoftError("The kitchen display's pages could not be served on port " + std::to_string(asked) +
+                            ". " + error.Message());
+        m_kitchenPagesRefused = asked;
+    }
+}
+
+int Tmfrm::KitchenPagesPort() const
+{
+    if (m_handheldService && m_handheldService->Running())
+        return m_handheldService->Port();
+    return m_kitchenPages ? m_kitchenPages->Port() : 0;
+}
+
 TKitchenOutput Tmfrm::KitchenOutput(const std::string& role)
 {
     if (m_mode.IsClient)
@@ -89,6 +140,7 @@ bool Tmfrm::ShowKitchenTickets(const std::vector<TKitchenTicket>& tickets, const
         TKitchenDisplay& display = KitchenDisplay();
         for (const auto& [role, card] : cards)
             display.Add(role, card);
+        UpdateKitchenPages();
         PublishKitchenDisplay();
         return true;
     } catch (const Exception& error) {
@@ -117,6 +169,7 @@ void Tmfrm::TakeKitchenCards(const std::string& cards)
     } catch (const Exception& error) {
         ReportError(error.ClassName(), "The kitchen display could not save the cards of a terminal. " + error.Message());
     }
+    UpdateKitchenPages();
     PublishKitchenDisplay();
 }
 

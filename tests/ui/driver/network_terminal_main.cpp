@@ -26,6 +26,10 @@
 //     a client whose waiter confirms two lagers at the table ("confirmed"); at each line on
 //     standard input (a table number) the waiter opens the table again and moves one lager there
 //     with "Move Items", printing "moved" or "refused <what the staff were told>", and confirms.
+//   network_terminal kitchen <shared data folder> <port> <user> <table>
+//     a client whose waiter confirms a lager at the table ("confirmed"); at a line on standard
+//     input the waiter reverses it with "Reverse Confirmed Item" and confirms ("reversed"), and
+//     at the next line the client ends.
 //   network_terminal client <shared data folder> <port> <user> <table> <sales> [hold|wait|pause|cue|abandon]
 //     hold: a last payment stops at its first prompt ("holding") and is never answered;
 //     wait: the client stays on the sign-in screen; pause: the last of the sales stops at its
@@ -116,6 +120,9 @@ int Serve(const QString& shared, int port)
     if (terminal.Screen() != TScreenCode::Serv)
         return 1;
     Say("serving " + std::to_string(terminal.Main().Network().Sync().ServerPort()));
+    // A server that keeps the kitchen display says where its pages are.
+    if (const int pages = terminal.Main().KitchenPagesPort())
+        Say("kitchen " + std::to_string(pages));
     while (!InputWaiting())
         terminal.WaitUntil([] { return false; }, 50);
     terminal.Press("servdisbtn");
@@ -420,6 +427,47 @@ int Move(const QString& shared, int port, int user, int table)
     }
 }
 
+// A lager confirmed at the table, then reversed, each sent to the kitchen.
+int Kitchen(const QString& shared, int port, int user, int table)
+{
+    TTerminalFixture terminal(SharedSetup(shared, port, true));
+    if (terminal.Screen() != TScreenCode::Login || !RingUpLager(terminal, user, table))
+        return 1;
+    terminal.Press("salconfirmbtn");
+    if (terminal.Screen() != TScreenCode::Login)
+        return 1;
+    Say("confirmed");
+    AwaitCue(terminal);
+    if (!SignInToTables(terminal, user))
+        return 1;
+    terminal.Press(QString("tabtable%1btn").arg(table));
+    if (terminal.Screen() != TScreenCode::Sales)
+        return 1;
+    TAdvancedFunctions& functions = terminal.Main().SaleScreen().AdvancedFunctions();
+    QWidget* advanced = functions.AdvancedPanel();
+    QWidget* reverse = functions.ReversePanel();
+    TStepDriver driver({Keypad(TKeypadPicture::ManagerPassword, {"7", "8", "9", "Y"}),
+                        ClickShown(advanced, "advreverseitembtn"),
+                        [reverse] {
+                            auto* list = reverse->findChild<QListWidget*>("revitembox");
+                            if (!reverse->isVisible() || list->count() == 0)
+                                return false;
+                            list->setCurrentRow(0);
+                            return true;
+                        },
+                        ClickShown(reverse, "revreversebtn"), ClickShown(reverse, "revfinishbtn"),
+                        ClickShown(advanced, "advfinishbtn")});
+    terminal.Press("saladvancedbtn");
+    if (!terminal.WaitUntil([&] { return driver.Done() && !functions.Running(); }, 60000))
+        return 1;
+    terminal.Press("salconfirmbtn");
+    if (terminal.Screen() != TScreenCode::Login)
+        return 1;
+    Say("reversed");
+    AwaitCue(terminal);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -463,6 +511,8 @@ int main(int argc, char** argv)
         result = Open(shared, port, arguments[4].toInt(), arguments[5].toInt());
     else if (arguments[1] == "watcher")
         result = Watch(shared, port);
+    else if (arguments[1] == "kitchen" && arguments.size() == 6)
+        result = Kitchen(shared, port, arguments[4].toInt(), arguments[5].toInt());
     else if (arguments[1] == "mover" && arguments.size() == 6)
         result = Move(shared, port, arguments[4].toInt(), arguments[5].toInt());
     else if (arguments[1] == "history")
