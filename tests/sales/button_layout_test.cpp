@@ -158,12 +158,12 @@ TEST(ArrangeButtons, PagesTenCategoriesBySevens)
 
 TEST(ArrangeButtons, WrapsOnlyInAFullOrCaptionLayoutAndDeArrangeUnwraps)
 {
-    auto menu = LayoutMenu({{"Hot Drinks LayoutMenu", TCategoryKind::Normal}});
+    auto menu = LayoutMenu({{"Hot Drinks Menu", TCategoryKind::Normal}});
     menu[0].items.push_back({2.0, "Fish and Chips", {}, kNoExtras});
     TSaleButtonLayout layout;
 
     layout.ArrangeButtons(menu, TArrangeMode::CategoryColumnOnly, kMeasure);
-    EXPECT_EQ(layout.Categories()[0].caption, "Hot Drinks LayoutMenu");
+    EXPECT_EQ(layout.Categories()[0].caption, "Hot Drinks Menu");
     EXPECT_EQ(layout.Items()[0][0].caption, "Fish and Chips");
     EXPECT_EQ(layout.Items()[0][0].top, 0) << "no items are placed";
 
@@ -178,7 +178,7 @@ TEST(ArrangeButtons, WrapsOnlyInAFullOrCaptionLayoutAndDeArrangeUnwraps)
     EXPECT_EQ(layout.Items()[0][0].caption, "Fish and\r\nChips") << "the column's scroll keeps the captions";
 
     layout.DeArrangeButtons();
-    EXPECT_EQ(layout.Categories()[0].caption, "Hot Drinks LayoutMenu");
+    EXPECT_EQ(layout.Categories()[0].caption, "Hot Drinks Menu");
     EXPECT_EQ(layout.Items()[0][0].caption, "Fish and Chips");
 
     // A renamed item shows its new caption at the next layout.
