@@ -11,7 +11,7 @@ export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   libxlsxwriter-dev fonts-liberation2
   cups cups-client printer-driver-cups-pdf libcups2-dev
   xvfb xauth curl wrk python3 python3-openpyxl

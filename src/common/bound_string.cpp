@@ -16,7 +16,7 @@ bool IsCapital(char c)
     return c >= 'A' && c <= 'Z';
 }
 
-bool IsDigit(char c)
+bool IsDecimalDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
@@ -24,7 +24,7 @@ bool IsDigit(char c)
 // Everything but letters, digits and spaces; this includes every byte from "{" up.
 bool IsSign(char c)
 {
-    return !(IsLowerLetter(c) || IsCapital(c) || IsDigit(c) || c == ' ');
+    return !(IsLowerLetter(c) || IsCapital(c) || IsDecimalDigit(c) || c == ' ');
 }
 
 bool IsLowerVowel(char c)

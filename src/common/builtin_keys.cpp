@@ -81,7 +81,7 @@ std::string SaltHex(const TKeySalt& salt)
     return Hex64(value);
 }
 
-std::string ProgramFolder()
+std::string ExecutableFolder()
 {
     std::error_code error;
     const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -150,7 +150,7 @@ std::string KeyFileText(const TKeySettings& settings)
 
 std::string KeyFilePath()
 {
-    const std::string folder = ProgramFolder();
+    const std::string folder = ExecutableFolder();
     return folder.empty() ? std::string(kKeyFileName) : folder + "/" + kKeyFileName;
 }
 

@@ -2,6 +2,7 @@
 #include "common/dll.h"
 
 #include "common/user_temp_folder.h"
+#include "common/file_routines.h"
 
 #include <QUuid>
 
@@ -33,13 +34,6 @@ struct TDllRegistry {
     std::string fallbackRoot;
     TMessageBoxHandler messageBox;
 };
-
-std::string WithSeparator(std::string folder)
-{
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder;
-}
 
 std::string ProgramFolder()
 {

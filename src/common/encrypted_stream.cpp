@@ -11,13 +11,13 @@ namespace zentova {
 
 namespace {
 
-int Percent(int64_t done, int64_t total)
+int PercentOf(int64_t done, int64_t total)
 {
     return total <= 0 ? 100 : static_cast<int>(std::lround(static_cast<double>(done) * 100.0 / total));
 }
 
 // Blocks restored per read of the inner stream.
-int64_t ChunkBlocks(int64_t blockSize) { return std::max<int64_t>(1, 65536 / blockSize); }
+int64_t BlocksPerRead(int64_t blockSize) { return std::max<int64_t>(1, 65536 / blockSize); }
 
 } // namespace
 
@@ -73,13 +73,13 @@ int64_t TEncryptedStream::Read(void* buffer, int64_t count)
     const int64_t block = m_key.GetHorizontalStrength();
     const int64_t first = m_position / block;
     const int64_t end = (m_position + count + block - 1) / block;
-    const int64_t chunkLimit = ChunkBlocks(block);
+    const int64_t chunkLimit = BlocksPerRead(block);
     std::vector<uint8_t> scrambled(static_cast<size_t>(std::min(end - first, chunkLimit) * block));
     std::vector<uint8_t> plain(static_cast<size_t>(block));
     auto* out = static_cast<uint8_t*>(buffer);
     int64_t copied = 0;
     const bool ofStream = m_progressScale == TProgressScale::OfStream;
-    Report(ofStream ? Percent(m_position, m_size) : 0);
+    Report(ofStream ? PercentOf(m_position, m_size) : 0);
     for (int64_t chunk = first; chunk < end; chunk += chunkLimit) {
         const int64_t blocks = std::min(end - chunk, chunkLimit);
         m_inner.SetPosition(chunk * block);
@@ -91,7 +91,7 @@ int64_t TEncryptedStream::Read(void* buffer, int64_t count)
             RestoreBlock(scrambled.data() + b * block, plain.data(), m_key);
             std::memcpy(out + (from - m_position), plain.data() + (from - blockStart), static_cast<size_t>(to - from));
             copied += to - from;
-            Report(ofStream ? Percent(m_position + copied, m_size) : Percent(copied, count));
+            Report(ofStream ? PercentOf(m_position + copied, m_size) : PercentOf(copied, count));
         }
     }
     m_position += count;
@@ -124,7 +124,7 @@ int64_t TEncryptedStream::Write(const void* buffer, int64_t count)
             m_inner.ReadBuffer(scrambled.data(), block);
             RestoreBlock(scrambled.data(), plain.data() + (b - first) * block, m_key);
         }
-        Report(Percent(b - first + 1, 2 * total));
+        Report(PercentOf(b - first + 1, 2 * total));
     }
     const int64_t base = first * block;
     if (m_position > oldSize)
@@ -134,7 +134,7 @@ int64_t TEncryptedStream::Write(const void* buffer, int64_t count)
         ScrambleBlock(plain.data() + (b - first) * block, scrambled.data(), m_key);
         m_inner.SetPosition(b * block);
         m_inner.WriteBuffer(scrambled.data(), block);
-        Report(Percent(total + b - first + 1, 2 * total));
+        Report(PercentOf(total + b - first + 1, 2 * total));
     }
     m_position += count;
     if (newSize != oldSize) {

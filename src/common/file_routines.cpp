@@ -12,13 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string WithSeparator(std::string folder)
-{
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder;
-}
-
 // A real folder: not a link to one.
 bool IsFolder(const fs::directory_entry& entry)
 {
@@ -57,6 +50,13 @@ void ListFolders(const std::string& folder, const std::string& prefix, std::vect
 }
 
 } // namespace
+
+std::string WithSeparator(std::string folder)
+{
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
 
 void GetDirList(const std::string& folder, std::vector<std::string>& list, TDescend descend, TPaths paths)
 {

@@ -9,6 +9,9 @@
 
 namespace zentova {
 
+// `folder` with one "/" at its end (an empty folder becomes "/").
+std::string WithSeparator(std::string folder);
+
 // Adds the path of every sub-folder of `folder` (each ending with "/"), in name order, going
 // down into their sub-folders when asked (a folder comes before its own sub-folders), relative
 // to `folder` when asked. Links are not folders: they are neither listed nor followed.

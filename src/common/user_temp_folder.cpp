@@ -2,6 +2,7 @@
 #include "common/user_temp_folder.h"
 
 #include "common/exception.h"
+#include "common/file_routines.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -15,13 +16,6 @@ namespace zentova {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string WithSeparator(std::string folder)
-{
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder;
-}
 
 // The login name with everything but ASCII letters and digits removed.
 std::string UserNamePart()

@@ -12,7 +12,6 @@ namespace zentova {
 namespace {
 
 constexpr int kMaxScreenSteps = 8; // a request moves through a few screens at most
-constexpr int kLongRefresh = 301;
 constexpr const char* kDigitRows[] = {"789", "456", "123"};
 
 std::string Trim(const std::string& text)

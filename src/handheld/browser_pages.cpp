@@ -10,8 +10,6 @@
 namespace zentova {
 namespace {
 
-constexpr int kLongRefresh = 301;
-
 // The row number of a parameter named prefix + n, if it has that form.
 std::optional<std::size_t> NumberAfter(const std::string& name, const std::string& prefix)
 {

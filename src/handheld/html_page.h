@@ -9,6 +9,9 @@ namespace zentova {
 
 inline constexpr const char* kCRLF = "\r\n";
 
+// Seconds before a page that waits for the waiter's input reloads itself under a fresh link.
+inline constexpr int kLongRefresh = 301;
+
 // A fresh GUID as 32 lowercase hexadecimal digits: request keys, browser IDs and the
 // throw-away path segments of page links.
 std::string NewNetGUID();

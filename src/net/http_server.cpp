@@ -41,10 +41,6 @@ void WriteAnswer(THTTPConnection& connection, const std::string& serverName, con
 
 // How often waiting requests are checked for lines whose time is up.
 constexpr auto kSweepInterval = std::chrono::milliseconds(50);
-// How long accepting pauses when the process has no descriptor left for a new connection.
-constexpr auto kAcceptPause = std::chrono::milliseconds(100);
-// The listening socket's tag in the group; connections count up from 1.
-constexpr std::uint64_t kListeningTag = 0;
 
 // The connections whose request is still being read, watched together on one thread.
 class TRequestWatcher {

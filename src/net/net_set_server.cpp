@@ -42,13 +42,10 @@ using TClock = std::chrono::steady_clock;
 
 // Tags in the network thread's group: the listening socket, the send wake, connections before
 // their version check (counted up), and clients waiting for room (their socket with a mark).
-constexpr std::uint64_t kListeningTag = 0;
-constexpr std::uint64_t kWakeTag = 1;
+constexpr std::uint64_t kWakeTag = kListeningTag + 1;
 constexpr std::uint64_t kOutputMark = std::uint64_t{1} << 40;
 // How long the network thread sleeps at most, so that handshakes' times are checked.
 constexpr int kNetworkStepMs = 50;
-// How long accepting pauses when the process has no descriptor left for a new connection.
-constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 // At most this much is written to one connection at a time, so that the send lock is never held
 // for long.
 constexpr std::size_t kWriteChunk = 256 * 1024;

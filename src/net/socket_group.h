@@ -5,10 +5,16 @@
 
 #include "net/socket_layer.h"
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
 namespace zentova {
+
+// The tag a server gives its listening socket in its group.
+inline constexpr std::uint64_t kListeningTag = 0;
+// How long a server stops accepting when the process has no descriptor left for a new connection.
+inline constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 
 class TSocketGroup {
 public:

@@ -40,7 +40,7 @@ constexpr int kCellTextOffset = 2;
 constexpr int kTotalLabelRight = 141;
 constexpr int kTotalAmountLeft = 128;
 
-QString Latin1(const std::string& text)
+QString PainterText(const std::string& text)
 {
     // Line breaks are "\r\n" in the program's texts; the painter breaks on "\n" alone.
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())).replace("\r\n", "\n");
@@ -111,7 +111,7 @@ public:
     {
         m_painter.setFont(font);
         m_painter.setPen(Qt::black);
-        m_painter.drawText(rect, flags, Latin1(text));
+        m_painter.drawText(rect, flags, PainterText(text));
         if (m_layout && !text.empty())
             m_layout->texts.push_back({text, rect, font.bold()});
     }

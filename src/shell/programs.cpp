@@ -29,7 +29,7 @@ struct TProcessState {
     std::function<void(const std::string&)> Message;
 };
 
-TProcessState& State()
+TProcessState& ProcessState()
 {
     static TProcessState state;
     return state;
@@ -38,8 +38,8 @@ TProcessState& State()
 template <typename T>
 T Get(T TProcessState::*member)
 {
-    std::lock_guard lock(State().Lock);
-    return State().*member;
+    std::lock_guard lock(ProcessState().Lock);
+    return ProcessState().*member;
 }
 
 } // namespace
@@ -108,18 +108,18 @@ bool ProcessRunning(TProcessHandle process)
 
 void SetProgramInvocation(std::string programFile, std::vector<std::string> arguments)
 {
-    std::lock_guard lock(State().Lock);
-    State().ProgramFile = std::move(programFile);
-    State().Arguments = std::move(arguments);
+    std::lock_guard lock(ProcessState().Lock);
+    ProcessState().ProgramFile = std::move(programFile);
+    ProcessState().Arguments = std::move(arguments);
 }
 
-const std::string& ProgramFile() { return State().ProgramFile; }
-const std::vector<std::string>& ProgramArguments() { return State().Arguments; }
+const std::string& ProgramFile() { return ProcessState().ProgramFile; }
+const std::vector<std::string>& ProgramArguments() { return ProcessState().Arguments; }
 
 void SetGuardRelease(std::function<void()> release)
 {
-    std::lock_guard lock(State().Lock);
-    State().GuardRelease = std::move(release);
+    std::lock_guard lock(ProcessState().Lock);
+    ProcessState().GuardRelease = std::move(release);
 }
 
 void ReleaseGuard()
@@ -130,14 +130,14 @@ void ReleaseGuard()
 
 void SetEndProgramCleanup(std::function<void()> cleanup)
 {
-    std::lock_guard lock(State().Lock);
-    State().Cleanup = std::move(cleanup);
+    std::lock_guard lock(ProcessState().Lock);
+    ProcessState().Cleanup = std::move(cleanup);
 }
 
 void SetProgramMessageHook(std::function<void(const std::string& text)> hook)
 {
-    std::lock_guard lock(State().Lock);
-    State().Message = std::move(hook);
+    std::lock_guard lock(ProcessState().Lock);
+    ProcessState().Message = std::move(hook);
 }
 
 void MySendMessage(const std::string& window, int message, std::int64_t wParam, const std::string& lParam)

@@ -182,7 +182,7 @@ std::optional<TOrderLineFault> PlaceOrderCheck(const TNewOrderForm& form)
             return TOrderLineFault{n, kOrderUnitsColumn,
                                    prefix + " has either a zero order unit quantity or no order unit quantity specified."};
         if (line.price.empty())
-            return TOrderLineFault{n, kPriceColumn, prefix + " has no order unit price specified."};
+            return TOrderLineFault{n, kOrderPriceColumn, prefix + " has no order unit price specified."};
     }
     return std::nullopt;
 }

@@ -133,7 +133,7 @@ TNewOrderForm NewOrderForm(const std::string& supplier, TDateTime today);
 std::vector<std::size_t> SupplierItems(const TStockTable& stock, const std::string& supplier);
 
 // Columns of an order line, as the order window lays them out.
-enum TOrderColumn { kItemColumn, kOrderUnitsColumn, kMeasureUnitsColumn, kPriceColumn, kTotalColumn };
+enum TOrderColumn { kItemColumn, kOrderUnitsColumn, kMeasureUnitsColumn, kOrderPriceColumn, kTotalColumn };
 
 // The first line that may not be placed: its index, the column to open and the "Form Error" text.
 struct TOrderLineFault {

@@ -20,7 +20,7 @@ namespace zentova {
 namespace {
 
 constexpr std::int32_t kJournalVersion = 1;
-constexpr const char* kStockFile = "SCN";
+constexpr const char* kStockFileName = "SCN";
 // The purchase files a receipt appends to, in the journal's order.
 constexpr std::array<const char*, 3> kFiledCodes = {kGoodsReceivedFile, kOrderHistoryFile, kStockPurchaseFile};
 
@@ -93,7 +93,7 @@ void PutBackFiled(const std::string& code, const TFiledState& state)
 
 void PutBackStock(const TJournal& journal)
 {
-    const std::string path = DynCompat(kStockFile);
+    const std::string path = DynCompat(kStockFileName);
     if (!journal.stockExisted) {
         std::error_code error;
         std::filesystem::remove(path, error);
@@ -138,7 +138,7 @@ void BeginReceiptJournal(std::uint32_t order)
         const TTransArray list = ReadWholeOrderFile(kFiledCodes[i]);
         journal.filed[i] = {static_cast<std::uint32_t>(list.size()), list.Counter()};
     }
-    const std::string stock = DynCompat(kStockFile);
+    const std::string stock = DynCompat(kStockFileName);
     journal.stockExisted = FileExists(stock);
     if (journal.stockExisted) {
         const std::vector<std::uint8_t> bytes = ReadWholeFile(stock);

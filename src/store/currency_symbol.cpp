@@ -11,7 +11,7 @@ namespace zentova {
 
 namespace {
 
-constexpr const char* kFieldCaption = "Currency Symbol";
+constexpr const char* kCurrencyCaption = "Currency Symbol";
 
 bool Usable(char symbol)
 {
@@ -56,13 +56,13 @@ void SaveCurrencySymbolChoice(const std::string& path, const std::string& symbol
 
 TFieldList CurrencySymbolFields(char current)
 {
-    return {PlainField(kFieldCaption, std::string(1, current)), {"Change", {}}, {"Don't Change", {}}};
+    return {PlainField(kCurrencyCaption, std::string(1, current)), {"Change", {}}, {"Don't Change", {}}};
 }
 
 TFormCheck CheckCurrencySymbol(const std::string& text)
 {
     if (text.empty())
-        return {0, std::string("Please enter a value for field '") + kFieldCaption + "'.", kFormErrorTitle};
+        return {0, std::string("Please enter a value for field '") + kCurrencyCaption + "'.", kFormErrorTitle};
     if (text.size() != 1 || !Usable(text.front()))
         return {0, "The currency symbol must be one character that is not a digit, a space, \"%\" or the decimal "
                    "separator.",

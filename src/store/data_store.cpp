@@ -6,6 +6,7 @@
 #include "common/install_record.h"
 #include "common/user_temp_folder.h"
 #include "store/file_channel.h"
+#include "common/file_routines.h"
 
 #include <algorithm>
 #include <array>
@@ -35,13 +36,6 @@ TMessageHook& ExistCompatHook()
 {
     static TMessageHook hook;
     return hook;
-}
-
-std::string WithSeparator(std::string folder)
-{
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder;
 }
 
 std::string FileNamePart(const std::string& name)

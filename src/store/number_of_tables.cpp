@@ -8,20 +8,20 @@ namespace zentova {
 
 namespace {
 
-constexpr const char* kFieldCaption = "Number Of Tables";
+constexpr const char* kTablesCaption = "Number Of Tables";
 constexpr const char* kFormError = "Form Error";
 
 } // namespace
 
 TFieldList NumberOfTablesFields(std::uint8_t current)
 {
-    return {PlainField(kFieldCaption, std::to_string(current)), {"Change", {}}, {"Don't Change", {}}};
+    return {PlainField(kTablesCaption, std::to_string(current)), {"Change", {}}, {"Don't Change", {}}};
 }
 
 TFormCheck CheckNumberOfTables(const std::string& text)
 {
     if (text.empty())
-        return {0, std::string("Please enter a value for field '") + kFieldCaption + "'.", kFormError};
+        return {0, std::string("Please enter a value for field '") + kTablesCaption + "'.", kFormError};
     std::int64_t count = 0;
     try {
         count = StrToInteger(text);

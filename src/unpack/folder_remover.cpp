@@ -208,6 +208,8 @@ void DeleteTree(int parentFd, const std::string& name, const std::string& path, 
 
 } // namespace
 
+namespace remover {
+
 void DeleteDirectory(const std::string& folder)
 {
     std::string path = folder;
@@ -237,13 +239,15 @@ void DeleteDirectory(const std::string& folder)
     ::close(parentFd);
 }
 
+} // namespace remover
+
 int RunRemover(const std::string& startMenu, const std::vector<std::string>& arguments, std::ostream& errors)
 {
     if (arguments.empty())
         return 0;
     try {
         const std::string target = RemoverTarget(startMenu, arguments.front());
-        DeleteDirectory(target.substr(0, target.size() - 1));
+        remover::DeleteDirectory(target.substr(0, target.size() - 1));
         return 0;
     } catch (const EFolderRemoveError& error) {
         errors << "remover: " << error.what() << '\n';

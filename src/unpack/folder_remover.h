@@ -30,7 +30,11 @@ std::string RemoverTarget(const std::string& startMenu, const std::string& name)
 // from the kernel's mount ids (else its mount list), is not entered, so its mount folder stays
 // too, and neither is a target that is a mount itself; the first folder that cannot be removed
 // raises EFolderRemoveError.
+// In a namespace of its own: the common library's DeleteDirectory, which the other programs use,
+// leaves a folder that cannot be emptied without an error.
+namespace remover {
 void DeleteDirectory(const std::string& folder);
+}
 
 // The program: the first argument names the folder, the others are ignored, and without one
 // nothing happens. Returns the exit code; a failure is reported on `errors`.

@@ -32,7 +32,7 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+bool WaitAtMost(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
 {
     const auto end = TClock::now() + timeout;
     while (!condition()) {
@@ -229,7 +229,7 @@ TEST(DescriptorLimitTest, IdleConnectionsByTheThousandLeaveRoomForSavingAFile)
     ASSERT_TRUE(client.PushPacket("still taking orders"));
     std::string body;
     TSocket sender = kInvalidSocket;
-    EXPECT_TRUE(WaitUntil([&] { return !(body = terminal.PopPacket(sender)).empty(); }, std::chrono::seconds(40)));
+    EXPECT_TRUE(WaitAtMost([&] { return !(body = terminal.PopPacket(sender)).empty(); }, std::chrono::seconds(40)));
     EXPECT_EQ(body, "still taking orders");
     EXPECT_NE(page.get().find("\r\n\r\nserved"), std::string::npos);
     EXPECT_LT(TClock::now() - asked, std::chrono::seconds(3));

@@ -50,17 +50,22 @@ public:
     int Port() const { return m_port; }
     std::string Address() const { return "127.0.0.1:" + std::to_string(m_port); }
 
-    // Stops listening: connections are refused until Accept.
+    // Stops listening: connections are refused until Accept. The socket keeps its port meanwhile
+    // (a shut-down listener stays bound), so that no other socket takes it: a connection retried
+    // to a free loopback port in the ephemeral range can be given that very port and connect to
+    // itself.
     void Refuse()
     {
         std::lock_guard lock(m_guard);
-        ::close(m_listener);
-        m_listener = -1;
+        m_refusing = true;
+        ::shutdown(m_listener, SHUT_RDWR);
     }
     void Accept()
     {
         std::lock_guard lock(m_guard);
-        Listen(m_port);
+        if (::listen(m_listener, 16) != 0)
+            throw std::runtime_error("the fake printer cannot listen again");
+        m_refusing = false;
     }
     // The three bytes that answer DLE EOT 1, 2 and 4.
     void SetStatus(std::string bytes)
@@ -82,21 +87,32 @@ public:
     }
 
 private:
-    void Listen(int port)
+    static int BoundSocket(int port)
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int bound = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int yes = 1;
-        ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        ::setsockopt(bound, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = htons(static_cast<std::uint16_t>(port));
-        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(m_listener, 16) != 0)
-            throw std::runtime_error("the fake printer cannot listen");
+        if (::bind(bound, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            throw std::runtime_error("the fake printer cannot bind");
+        return bound;
+    }
+    // Binds the listener to a port named in the bind itself, which the kernel then keeps for it
+    // across Refuse; a port the kernel picked would be given up there.
+    void Listen(int port)
+    {
+        const int probe = BoundSocket(port);
+        sockaddr_in address{};
         socklen_t length = sizeof address;
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
         m_port = ntohs(address.sin_port);
+        m_listener = BoundSocket(m_port);
+        ::close(probe);
+        if (::listen(m_listener, 16) != 0)
+            throw std::runtime_error("the fake printer cannot listen");
     }
 
     void Run()
@@ -105,7 +121,7 @@ private:
             int listener = -1;
             {
                 std::lock_guard lock(m_guard);
-                listener = m_listener;
+                listener = m_refusing ? -1 : m_listener;
             }
             if (listener < 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -115,7 +131,7 @@ private:
             if (::poll(&entry, 1, 5) <= 0)
                 continue;
             std::unique_lock lock(m_guard);
-            if (m_listener != listener)
+            if (m_refusing)
                 continue;
             const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             lock.unlock();
@@ -164,6 +180,7 @@ private:
     mutable std::mutex m_guard;
     mutable std::condition_variable m_arrived;
     int m_listener = -1;
+    bool m_refusing = false;
     int m_port = 0;
     std::string m_status{"\x16\x12\x12", 3};
     std::vector<TJob> m_jobs;

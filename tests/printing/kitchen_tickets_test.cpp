@@ -21,7 +21,7 @@ TCategoryPrinters TerminalPrinters()
 }
 
 // 0 Mains (Kitchen A), 1 Drinks (Bar A), 2 Toppings (extras, Kitchen B), 3 Cutlery (no printing).
-TCategoryList Menu()
+TCategoryList TicketMenu()
 {
     TCategoryList categories(4);
     categories[0] = {"Mains", kNoIndex, {{9.5, "Burger", {}, "Toppings (Extras Category)"}}, false, 0};
@@ -31,7 +31,7 @@ TCategoryList Menu()
     return categories;
 }
 
-TOrderLines Lines(std::initializer_list<std::pair<int, int>> pairs)
+TOrderLines TicketLines(std::initializer_list<std::pair<int, int>> pairs)
 {
     TOrderLines lines;
     for (auto [category, item] : pairs)
@@ -50,25 +50,25 @@ std::vector<std::string> Titles(const std::vector<TKitchenTicket>& tickets)
 TEST(KitchenTicketsTest, EachAddedUnitIsATicketCountedInTheOrderNumber)
 {
     const TCategoryPrinters printers = TerminalPrinters();
-    const TCategoryList menu = Menu();
+    const TCategoryList menu = TicketMenu();
     std::uint32_t number = PackOrderNumber(7, 0);
-    const auto first = KitchenTickets({}, Lines({{1, 0}, {1, 0}, {1, 0}}), menu, printers, number);
+    const auto first = KitchenTickets({}, TicketLines({{1, 0}, {1, 0}, {1, 0}}), menu, printers, number);
     EXPECT_EQ(Titles(first), (std::vector<std::string>{"Order 7/1", "Order 7/2", "Order 7/3"}));
     EXPECT_EQ(number, PackOrderNumber(7, 3));
     for (const auto& ticket : first) {
-        EXPECT_EQ(ticket.lines, Lines({{1, 0}}));
+        EXPECT_EQ(ticket.lines, TicketLines({{1, 0}}));
         EXPECT_EQ(ticket.title, "Bar A Order");
         EXPECT_EQ(ticket.printerName, "Counter");
         EXPECT_EQ(ticket.optionIndex, 2u);
     }
     // The table opened again, one more added.
-    const auto second = KitchenTickets(Lines({{1, 0}, {1, 0}, {1, 0}}), Lines({{1, 0}, {1, 0}, {1, 0}, {1, 0}}), menu,
+    const auto second = KitchenTickets(TicketLines({{1, 0}, {1, 0}, {1, 0}}), TicketLines({{1, 0}, {1, 0}, {1, 0}, {1, 0}}), menu,
                                        printers, number);
     EXPECT_EQ(Titles(second), (std::vector<std::string>{"Order 7/4"}));
 
     // The count wraps within its byte.
     number = PackOrderNumber(7, 255);
-    const auto wrapped = KitchenTickets({}, Lines({{0, 0}}), menu, printers, number);
+    const auto wrapped = KitchenTickets({}, TicketLines({{0, 0}}), menu, printers, number);
     EXPECT_EQ(Titles(wrapped), (std::vector<std::string>{"Order 7/0"}));
     EXPECT_EQ(number, PackOrderNumber(7, 0));
 }
@@ -76,7 +76,7 @@ TEST(KitchenTicketsTest, EachAddedUnitIsATicketCountedInTheOrderNumber)
 TEST(KitchenTicketsTest, ChangesGiveTheirTicketsAndNothingElseDoes)
 {
     const TOrderLines discount{{kDiscountCategory, kAmountDiscount, -2.0, {}}};
-    TOrderLines withDiscount = Lines({{0, 0}});
+    TOrderLines withDiscount = TicketLines({{0, 0}});
     withDiscount.push_back(discount[0]);
     struct TCase {
         const char* name;
@@ -85,17 +85,17 @@ TEST(KitchenTicketsTest, ChangesGiveTheirTicketsAndNothingElseDoes)
         std::vector<std::string> titles;
         std::vector<std::size_t> lineCounts;
     } cases[] = {
-        {"unchanged", Lines({{0, 0}, {1, 0}}), Lines({{1, 0}, {0, 0}}), {}, {}},
-        {"two of five removed", Lines({{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}), Lines({{0, 0}, {0, 0}, {0, 0}}),
+        {"unchanged", TicketLines({{0, 0}, {1, 0}}), TicketLines({{1, 0}, {0, 0}}), {}, {}},
+        {"two of five removed", TicketLines({{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}), TicketLines({{0, 0}, {0, 0}, {0, 0}}),
          {"Order CANCELLATION"}, {2}},
-        {"an item gone altogether", Lines({{1, 0}, {0, 0}}), Lines({{1, 0}}), {"Order CANCELLATION"}, {1}},
-        {"a discount alone", Lines({{0, 0}}), withDiscount, {}, {}},
-        {"a discount taken away", withDiscount, Lines({{0, 0}}), {}, {}},
+        {"an item gone altogether", TicketLines({{1, 0}, {0, 0}}), TicketLines({{1, 0}}), {"Order CANCELLATION"}, {1}},
+        {"a discount alone", TicketLines({{0, 0}}), withDiscount, {}, {}},
+        {"a discount taken away", withDiscount, TicketLines({{0, 0}}), {}, {}},
     };
     const TCategoryPrinters printers = TerminalPrinters();
     for (const auto& test : cases) {
         std::uint32_t number = PackOrderNumber(3, 1);
-        const auto tickets = KitchenTickets(test.before, test.after, Menu(), printers, number);
+        const auto tickets = KitchenTickets(test.before, test.after, TicketMenu(), printers, number);
         EXPECT_EQ(Titles(tickets), test.titles) << test.name;
         std::vector<std::size_t> counts;
         for (const auto& ticket : tickets)
@@ -130,10 +130,10 @@ public:
 TEST(KitchenTicketsTest, PrintKitchenPutsEachCategoryOnItsPrinterWithItsOptions)
 {
     transrec before;
-    before.order.lines = Lines({{0, 0}, {0, 0}, {3, 0}});
+    before.order.lines = TicketLines({{0, 0}, {0, 0}, {3, 0}});
     transrec after = before;
     // A burger with cheese and a cola added, one of the two burgers and the fork taken away.
-    after.order.lines = Lines({{0, 0}, {0, 0}, {2, 0}, {1, 0}});
+    after.order.lines = TicketLines({{0, 0}, {0, 0}, {2, 0}, {1, 0}});
     after.order.lines.erase(after.order.lines.begin());
     TRecordingPrinter printer;
     std::vector<std::uint32_t> renderedNumbers;
@@ -153,7 +153,7 @@ TEST(KitchenTicketsTest, PrintKitchenPutsEachCategoryOnItsPrinterWithItsOptions)
     };
     printing.printer = &printer;
     std::uint32_t number = PackOrderNumber(12, 2);
-    PrintKitchen(before, after, number, Menu(), TerminalPrinters(), printing);
+    PrintKitchen(before, after, number, TicketMenu(), TerminalPrinters(), printing);
 
     ASSERT_EQ(printer.prints.size(), 3u);
     EXPECT_EQ(printer.prints[0].title, "Order CANCELLATION");

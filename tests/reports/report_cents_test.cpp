@@ -13,11 +13,11 @@ namespace zentova::testing {
 namespace {
 
 constexpr std::uint8_t kUnits = 6;
-const TDateTime kDay = EncodeDate(2026, 3, 5);
+const TDateTime kCentsDay = EncodeDate(2026, 3, 5);
 
-TDateTime At(int hour)
+TDateTime HourAt(int hour)
 {
-    return kDay + EncodeTime(hour, 0, 0, 0);
+    return kCentsDay + EncodeTime(hour, 0, 0, 0);
 }
 
 // Patty received at 2.525 (shows 2.53), at a hair below that (shows 2.52) and a hair above
@@ -28,27 +28,27 @@ class HalfCentPricesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_store.WriteMenus({{1, kDay - 30,
+        m_store.WriteMenus({{1, kCentsDay - 30,
                              {Category("Mains", {MenuItem("Burger", 2.525, {{"Patty", 1, kUnits}}), MenuItem("Tea", 1.005),
                                                  MenuItem("Cola", 2.5249999999), MenuItem("Juice", 2.5250000001)})}}});
         LoadTransactionFiles(TTerminalRole::Standalone);
         m_live.MutableItems() = {StockItem("Patty", kUnits, {})};
         m_live.RefreshStock();
         TStockPurchases purchases;
-        const TFixedClock clock(At(9));
+        const TFixedClock clock(HourAt(9));
         ASSERT_TRUE(ReceiveGoods(m_live, purchases, "Patty", 4, 2.525, 1));
         ASSERT_TRUE(ReceiveGoods(m_live, purchases, "Patty", 2, 2.5249999999, 1));
         ASSERT_TRUE(ReceiveGoods(m_live, purchases, "Patty", 3, 2.5250000001, 1));
-        WriteTransactions("DAT", {Sale(At(12), 1, {Line(0, 0, {{1, 0, 0}}), Line(0, 1), Line(0, 0, {{1, 0, 0}})}),
-                                  Sale(At(13), 1, {Line(0, 0, {{0, 1, 0}}), Line(0, 2), Line(0, 3)}),
-                                  Sale(At(14), 1, {Line(0, 0, {{0, 0, 1}})})});
+        WriteTransactions("DAT", {Sale(HourAt(12), 1, {Line(0, 0, {{1, 0, 0}}), Line(0, 1), Line(0, 0, {{1, 0, 0}})}),
+                                  Sale(HourAt(13), 1, {Line(0, 0, {{0, 1, 0}}), Line(0, 2), Line(0, 3)}),
+                                  Sale(HourAt(14), 1, {Line(0, 0, {{0, 0, 1}})})});
     }
 
     TReadWorkbook Generate(TSummaryKind kind)
     {
-        TReportRun run(m_store, kDay + 10, true);
+        TReportRun run(m_store, kCentsDay + 10, true);
         run.Stock().MutableItems() = m_live.Items();
-        return run.Generate(kind, kDay, kDay + EncodeTime(23, 59, 59, 0));
+        return run.Generate(kind, kCentsDay, kCentsDay + EncodeTime(23, 59, 59, 0));
     }
 
     TReportsStore m_store;
@@ -99,7 +99,7 @@ TEST_F(HalfCentPricesTest, EachReportListsThePricesAsShown)
 TEST(RunningTotalTest, TiesGoToTheEvenNeighbour)
 {
     TReportsStore store;
-    TReportRun run(store, kDay + 10, true);
+    TReportRun run(store, kCentsDay + 10, true);
     std::mt19937 random(39);
     std::uniform_int_distribution<int> sixtyFourths(1, 6400);
     std::uniform_int_distribution<int> quarters(1, 400);
@@ -126,7 +126,7 @@ TEST(RunningTotalTest, TiesGoToTheEvenNeighbour)
                 ++ties;
             evenTotal += static_cast<std::int64_t>(std::nearbyint(scaled));
             upwardTotal += std::llround(scaled);
-            batches.push_back({quantity, price, kDay - 1});
+            batches.push_back({quantity, price, kCentsDay - 1});
         }
         items.push_back(StockItem("Item " + std::to_string(i), kUnits, std::move(batches)));
     }
@@ -136,7 +136,7 @@ TEST(RunningTotalTest, TiesGoToTheEvenNeighbour)
     ASSERT_NE(expected, DoubleToStr(static_cast<double>(upwardTotal) / 10000));
 
     run.Stock().MutableItems() = items;
-    const TReadWorkbook book = run.Generate(TSummaryKind::StockOnHand, At(14), At(14));
+    const TReadWorkbook book = run.Generate(TSummaryKind::StockOnHand, HourAt(14), HourAt(14));
     const int totalRow = book.LastRow();
     EXPECT_EQ(book.Value("B" + std::to_string(totalRow)), "Total Stock Value");
     EXPECT_EQ(DoubleToStr(std::stod(book.Value("E" + std::to_string(totalRow)))), expected);

@@ -5,12 +5,12 @@
 namespace zentova::testing {
 namespace {
 
-constexpr std::uint8_t kKg = 1;
-constexpr std::uint8_t kUnits = 6;
-const TDateTime kDay1 = EncodeDate(2026, 3, 5);
+constexpr std::uint8_t kKilo = 1;
+constexpr std::uint8_t kPieces = 6;
+const TDateTime kStart = EncodeDate(2026, 3, 5);
 const TDateTime kToday = EncodeDate(2026, 3, 20);
 
-TDateTime At(TDateTime day, int hour, int minute = 0)
+TDateTime DayAt(TDateTime day, int hour, int minute = 0)
 {
     return day + EncodeTime(hour, minute, 0, 0);
 }
@@ -21,15 +21,15 @@ class SummaryGeneratorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_store.WriteMenus({{1, kDay1 - 30,
-                             {Category("Mains", {MenuItem("Pie", 5, {{"Flour", 0.2, kKg}, {"Butter", 0.05, kKg}}),
+        m_store.WriteMenus({{1, kStart - 30,
+                             {Category("Mains", {MenuItem("Pie", 5, {{"Flour", 0.2, kKilo}, {"Butter", 0.05, kKilo}}),
                                                  MenuItem("Soup", 3, {{"Stock", 0.5, 3}})})}}});
     }
     void LiveStock(TStockTable& stock) const
     {
-        stock.MutableItems() = {StockItem("Flour", kKg, {{10, 1.00, kDay1 - 20}, {10, 1.20, kDay1 - 10}, {10, 1.00, kDay1 - 5}}),
-                                StockItem("Butter", kKg, {{5, 4.00, kDay1 - 20}}),
-                                StockItem("Stock", 3, {{4, 0.50, kDay1 - 20}})};
+        stock.MutableItems() = {StockItem("Flour", kKilo, {{10, 1.00, kStart - 20}, {10, 1.20, kStart - 10}, {10, 1.00, kStart - 5}}),
+                                StockItem("Butter", kKilo, {{5, 4.00, kStart - 20}}),
+                                StockItem("Stock", 3, {{4, 0.50, kStart - 20}})};
     }
     std::unique_ptr<TReportRun> Run()
     {
@@ -44,15 +44,15 @@ protected:
 // prices; the batches at 1.00 merge into one row; one window covers 00:00:00 to 23:59:59.
 TEST_F(SummaryGeneratorTest, CostOfSalesValuesEachBatchAtItsPrice)
 {
-    WriteTransactions("DAT", {Sale(At(kDay1, 12), 1, {Line(0, 0, {{0.2, 0, 0}, {0.05}})}),
-                              Sale(At(kDay1, 18), 1, {Line(0, 0, {{0, 0.1, 0.1}, {0.05}})}),
-                              Sale(At(kDay1 + 1, 9), 1, {Line(0, 1, {{0.5}})})});
+    WriteTransactions("DAT", {Sale(DayAt(kStart, 12), 1, {Line(0, 0, {{0.2, 0, 0}, {0.05}})}),
+                              Sale(DayAt(kStart, 18), 1, {Line(0, 0, {{0, 0.1, 0.1}, {0.05}})}),
+                              Sale(DayAt(kStart + 1, 9), 1, {Line(0, 1, {{0.5}})})});
     auto run = Run();
     TSummaryGen generator = run->Generator();
     std::vector<std::size_t> windows;
     generator.SetProgress([&](std::size_t done, std::size_t) { windows.push_back(done); });
     run->Writer().ResetCounters();
-    generator.Generate(TSummaryKind::CostOfSales, "DATA.TXT", kDay1, At(kDay1, 23, 59) + EncodeTime(0, 0, 59, 0));
+    generator.Generate(TSummaryKind::CostOfSales, "DATA.TXT", kStart, DayAt(kStart, 23, 59) + EncodeTime(0, 0, 59, 0));
     EXPECT_EQ(windows, std::vector<std::size_t>{1});
 
     const TReadWorkbook book = ReadXlsx(run->LastSaved(TSummaryKind::CostOfSales));
@@ -74,20 +74,20 @@ TEST_F(SummaryGeneratorTest, CostOfSalesValuesEachBatchAtItsPrice)
 // material the record does not cover gets its quantity per unit into the last batch.
 TEST_F(SummaryGeneratorTest, SoldLinesGiveBackTheirRecordedBatchQuantities)
 {
-    WriteTransactions("DAT", {Sale(At(kDay1, 12), 1, {Line(0, 0, {{0.15, 0.0125}})})});
+    WriteTransactions("DAT", {Sale(DayAt(kStart, 12), 1, {Line(0, 0, {{0.15, 0.0125}})})});
     auto run = Run();
     TSummaryGen generator = run->Generator();
-    const stockarray& items = generator.getscn(false, false, kDay1, At(kDay1, 23, 59));
+    const stockarray& items = generator.getscn(false, false, kStart, DayAt(kStart, 23, 59));
     ASSERT_EQ(items.size(), 3u);
-    EXPECT_EQ(items[0].Batches, (stockprrecarray{{0.15, 1.00, At(kDay1, 12)}, {0.0125, 1.20, At(kDay1, 12)}}));
-    EXPECT_EQ(items[1].Batches, (stockprrecarray{{0.05, 4.00, At(kDay1, 12)}}));
+    EXPECT_EQ(items[0].Batches, (stockprrecarray{{0.15, 1.00, DayAt(kStart, 12)}, {0.0125, 1.20, DayAt(kStart, 12)}}));
+    EXPECT_EQ(items[1].Batches, (stockprrecarray{{0.05, 4.00, DayAt(kStart, 12)}}));
     EXPECT_TRUE(items[2].Batches.empty());
 }
 
 TEST_F(SummaryGeneratorTest, MergingJoinsEveryBatchOfAPrice)
 {
-    stockarray items = {StockItem("Flour", kKg, {{1, 1.00, 1}, {2, 1.20, 2}, {3, 1.00, 3}, {4, 1.00, 4}, {5, 1.20, 5}}),
-                        StockItem("Salt", kKg, {{1, 0.30, 1}})};
+    stockarray items = {StockItem("Flour", kKilo, {{1, 1.00, 1}, {2, 1.20, 2}, {3, 1.00, 3}, {4, 1.00, 4}, {5, 1.20, 5}}),
+                        StockItem("Salt", kKilo, {{1, 0.30, 1}})};
     TSummaryGen::MergeEqualPrices(items);
     double total = 0;
     std::map<double, double> byPrice;
@@ -102,10 +102,10 @@ TEST_F(SummaryGeneratorTest, MergingJoinsEveryBatchOfAPrice)
 
 TEST_F(SummaryGeneratorTest, ProductSalesCountUnitsAtTheSellingPrice)
 {
-    WriteTransactions("DAT", {Sale(At(kDay1, 12), 1, {Line(0, 0), Line(0, 1), Line(0, 0), AmountDiscount(-1)}),
-                              Sale(At(kDay1, 13), 1, {Line(0, 0), Line(0, 9)})});
+    WriteTransactions("DAT", {Sale(DayAt(kStart, 12), 1, {Line(0, 0), Line(0, 1), Line(0, 0), AmountDiscount(-1)}),
+                              Sale(DayAt(kStart, 13), 1, {Line(0, 0), Line(0, 9)})});
     auto run = Run();
-    const TReadWorkbook book = run->Generate(TSummaryKind::ProductSales, kDay1, At(kDay1, 23, 59));
+    const TReadWorkbook book = run->Generate(TSummaryKind::ProductSales, kStart, DayAt(kStart, 23, 59));
     EXPECT_EQ(book.Value("A1"), "Product Sales Report");
     EXPECT_EQ(book.Value("C5"), "Unit Selling Price");
     EXPECT_EQ(book.Row(7), "3/5/26|Pie|5.0|3.0|15.0");
@@ -118,11 +118,11 @@ TEST_F(SummaryGeneratorTest, ProductSalesCountUnitsAtTheSellingPrice)
 // an item not in the stock is added for the report.
 TEST_F(SummaryGeneratorTest, StockPurchasesListWhatWasBoughtPerPrice)
 {
-    WriteTransactions("SPT", {Purchase(At(kDay1, 9), "Flour", 1.00, 10, kKg), Purchase(At(kDay1, 10), "Sugar", 2.5, 3, kKg),
-                              Purchase(At(kDay1, 11), "Flour", 1.004, 5, kKg),
-                              Purchase(At(kDay1 + 1, 9), "Flour", 9.99, 1, kKg)});
+    WriteTransactions("SPT", {Purchase(DayAt(kStart, 9), "Flour", 1.00, 10, kKilo), Purchase(DayAt(kStart, 10), "Sugar", 2.5, 3, kKilo),
+                              Purchase(DayAt(kStart, 11), "Flour", 1.004, 5, kKilo),
+                              Purchase(DayAt(kStart + 1, 9), "Flour", 9.99, 1, kKilo)});
     auto run = Run();
-    const TReadWorkbook book = run->Generate(TSummaryKind::StockPurchases, kDay1, At(kDay1, 23, 59));
+    const TReadWorkbook book = run->Generate(TSummaryKind::StockPurchases, kStart, DayAt(kStart, 23, 59));
     EXPECT_EQ(book.Value("A1"), "Stock Purchases Report");
     EXPECT_EQ(book.Row(7), "3/5/26|Flour|1.0|15 kg|15.0");
     EXPECT_EQ(book.Row(8), "3/5/26|Sugar|2.5|3 kg|7.5");
@@ -133,10 +133,10 @@ TEST_F(SummaryGeneratorTest, StockPurchasesListWhatWasBoughtPerPrice)
 TEST_F(SummaryGeneratorTest, StockOnHandLeavesOutEmptyAndNegativeBatches)
 {
     auto run = Run();
-    run->Stock().MutableItems() = {StockItem("Flour", kKg, {{2.5, 1.00, kDay1 - 20}, {0, 1.20, kDay1 - 10}, {-2, 1.30, kDay1 - 5}}),
-                                  StockItem("Butter", kKg, {{0.0000001, 4.00, kDay1 - 20}}),
-                                  StockItem("Cola", kUnits, {{12, 0.45, kDay1 - 3}})};
-    const TReadWorkbook book = run->Generate(TSummaryKind::StockOnHand, At(kDay1, 14), At(kDay1, 14));
+    run->Stock().MutableItems() = {StockItem("Flour", kKilo, {{2.5, 1.00, kStart - 20}, {0, 1.20, kStart - 10}, {-2, 1.30, kStart - 5}}),
+                                  StockItem("Butter", kKilo, {{0.0000001, 4.00, kStart - 20}}),
+                                  StockItem("Cola", kPieces, {{12, 0.45, kStart - 3}})};
+    const TReadWorkbook book = run->Generate(TSummaryKind::StockOnHand, DayAt(kStart, 14), DayAt(kStart, 14));
     EXPECT_EQ(book.Value("A1"), "Stock On Hand Report");
     EXPECT_EQ(book.Value("A5"), "Purchase Date");
     EXPECT_EQ(book.Row(7), "2/13/26|Flour|1.0|2.5 kg|2.5");
@@ -149,11 +149,11 @@ TEST_F(SummaryGeneratorTest, StockOnHandLeavesOutEmptyAndNegativeBatches)
 // a totals row, the last window another, and the last window's rows stay level.
 TEST_F(SummaryGeneratorTest, WindowsStartAtTheStartTimeAndTotalTwice)
 {
-    WriteTransactions("DAT", {Sale(At(kDay1 + 1, 7), 1, {Line(0, 0, {{0.2}, {0.05}})}),
-                              Sale(At(kDay1 + 1, 8), 1, {Line(0, 1, {{0.5}})}),
-                              Sale(At(kDay1 + 2, 9), 1, {Line(0, 1, {{0.5}})})});
+    WriteTransactions("DAT", {Sale(DayAt(kStart + 1, 7), 1, {Line(0, 0, {{0.2}, {0.05}})}),
+                              Sale(DayAt(kStart + 1, 8), 1, {Line(0, 1, {{0.5}})}),
+                              Sale(DayAt(kStart + 2, 9), 1, {Line(0, 1, {{0.5}})})});
     auto run = Run();
-    const TReadWorkbook book = run->Generate(TSummaryKind::CostOfSales, At(kDay1, 8), At(kDay1 + 2, 20));
+    const TReadWorkbook book = run->Generate(TSummaryKind::CostOfSales, DayAt(kStart, 8), DayAt(kStart + 2, 20));
     EXPECT_EQ(book.Value("A2"), "Period : 3/5/26 8:00:00 AM to 3/7/26 8:00:00 PM");
     EXPECT_EQ(book.Row(7), "3/6/26|Flour|1.0|0.2 kg|0.2");
     EXPECT_EQ(book.Row(8), "3/6/26|Butter|4.0|0.05 kg|0.2");
@@ -170,9 +170,9 @@ TEST_F(SummaryGeneratorTest, WindowsStartAtTheStartTimeAndTotalTwice)
 // still finished and saved.
 TEST_F(SummaryGeneratorTest, PeriodEndingBeforeTheStartTimeIsStillSaved)
 {
-    WriteTransactions("DAT", {Sale(At(kDay1 + 1, 9), 1, {Line(0, 1, {{0.5}})})});
+    WriteTransactions("DAT", {Sale(DayAt(kStart + 1, 9), 1, {Line(0, 1, {{0.5}})})});
     auto run = Run();
-    const TReadWorkbook book = run->Generate(TSummaryKind::CostOfSales, At(kDay1, 20), At(kDay1 + 1, 10));
+    const TReadWorkbook book = run->Generate(TSummaryKind::CostOfSales, DayAt(kStart, 20), DayAt(kStart + 1, 10));
     EXPECT_EQ(book.Row(7), "3/6/26|Stock|0.5|0.5 l|0.25");
     EXPECT_EQ(book.Row(9), "3/5/26 - 3/6/26|Total Cost Of Sales|||0.25");
 }
@@ -180,9 +180,9 @@ TEST_F(SummaryGeneratorTest, PeriodEndingBeforeTheStartTimeIsStillSaved)
 TEST_F(SummaryGeneratorTest, PeriodEndingBeforeItStartsWritesNothing)
 {
     auto run = Run();
-    run->Writer().HeaderBlock({"Earlier Report", {"Name", "", "", "", "Date"}}, kDay1, kDay1);
+    run->Writer().HeaderBlock({"Earlier Report", {"Name", "", "", "", "Date"}}, kStart, kStart);
     run->Writer().SetOptions({true, true});
-    run->Generator().Generate(TSummaryKind::CostOfSales, "DATA.TXT", At(kDay1, 12), At(kDay1, 11));
+    run->Generator().Generate(TSummaryKind::CostOfSales, "DATA.TXT", DayAt(kStart, 12), DayAt(kStart, 11));
     ASSERT_NE(run->Writer().OpenWorkbook(), nullptr);
     EXPECT_EQ(run->Writer().OpenWorkbook()->caption, "Earlier Report for 3-5-26");
     EXPECT_FALSE(std::filesystem::exists(run->Writer().SumPath("Cost Of Sales") + "Earlier Report for 3-5-26.xlsx"));
@@ -192,15 +192,15 @@ TEST_F(SummaryGeneratorTest, PeriodEndingBeforeItStartsWritesNothing)
 // date is loaded, so its sales within the period count.
 TEST_F(SummaryGeneratorTest, SalesNeedTheirMenuVersion)
 {
-    m_store.WriteMenus({{1, kDay1 - 30, {Category("Mains", {MenuItem("Soup", 3, {{"Stock", 0.5, 3}})})}},
-                        {2, kDay1 - 20, {Category("Mains", {MenuItem("Soup", 3, {{"Stock", 0.25, 3}})})}},
-                        {3, kDay1 + 1, {Category("Mains", {MenuItem("Soup", 3, {{"Stock", 1, 3}})})}}});
-    WriteTransactions("DAT", {Sale(At(kDay1, 9), 1, {Line(0, 0)}), Sale(At(kDay1, 10), 2, {Line(0, 0)}),
-                              Sale(At(kDay1 + 1, 10), 3, {Line(0, 0)})});
-    TReportRun run(m_store, kDay1 + 10, true, 12);
+    m_store.WriteMenus({{1, kStart - 30, {Category("Mains", {MenuItem("Soup", 3, {{"Stock", 0.5, 3}})})}},
+                        {2, kStart - 20, {Category("Mains", {MenuItem("Soup", 3, {{"Stock", 0.25, 3}})})}},
+                        {3, kStart + 1, {Category("Mains", {MenuItem("Soup", 3, {{"Stock", 1, 3}})})}}});
+    WriteTransactions("DAT", {Sale(DayAt(kStart, 9), 1, {Line(0, 0)}), Sale(DayAt(kStart, 10), 2, {Line(0, 0)}),
+                              Sale(DayAt(kStart + 1, 10), 3, {Line(0, 0)})});
+    TReportRun run(m_store, kStart + 10, true, 12);
     LiveStock(run.Stock());
     EXPECT_EQ(run.History().versions.size(), 2u);
-    const TReadWorkbook book = run.Generate(TSummaryKind::CostOfSales, kDay1, At(kDay1 + 1, 23, 59));
+    const TReadWorkbook book = run.Generate(TSummaryKind::CostOfSales, kStart, DayAt(kStart + 1, 23, 59));
     EXPECT_EQ(book.Row(7), "3/5/26|Stock|0.5|0.25 l|0.13");
     EXPECT_EQ(book.Row(8), "3/6/26|Stock|0.5|1 l|0.5");
     EXPECT_EQ(book.Row(10), "3/5/26 - 3/6/26|Total Cost Of Sales|||0.63");
@@ -213,13 +213,13 @@ TEST(SummaryPeriodTest, EndTimesNearMidnightReachTheDaysEnd)
         int hour, minute, second;
         TDateTime end;
     };
-    const TDateTime lastMoment = kDay1 + 2 - 1.0 / 86400000.0;
+    const TDateTime lastMoment = kStart + 2 - 1.0 / 86400000.0;
     for (const TCase& c : {TCase{23, 59, 0, lastMoment}, TCase{23, 59, 59, lastMoment},
-                           TCase{23, 58, 59, kDay1 + 1 + EncodeTime(23, 58, 59, 0)},
-                           TCase{12, 0, 0, kDay1 + 1 + EncodeTime(12, 0, 0, 0)}}) {
+                           TCase{23, 58, 59, kStart + 1 + EncodeTime(23, 58, 59, 0)},
+                           TCase{12, 0, 0, kStart + 1 + EncodeTime(12, 0, 0, 0)}}) {
         const TSummaryPeriod period =
-            SummaryPeriod(kDay1 + 0.7, EncodeTime(8, 30, 0, 0), kDay1 + 1, EncodeTime(c.hour, c.minute, c.second, 0));
-        EXPECT_DOUBLE_EQ(period.start, At(kDay1, 8, 30)) << c.hour << ":" << c.minute;
+            SummaryPeriod(kStart + 0.7, EncodeTime(8, 30, 0, 0), kStart + 1, EncodeTime(c.hour, c.minute, c.second, 0));
+        EXPECT_DOUBLE_EQ(period.start, DayAt(kStart, 8, 30)) << c.hour << ":" << c.minute;
         EXPECT_DOUBLE_EQ(period.end, c.end) << c.hour << ":" << c.minute << ":" << c.second;
     }
 }

@@ -7,8 +7,8 @@
 namespace zentova::testing {
 namespace {
 
-const TDateTime kDay = EncodeDate(2026, 3, 5);
-const TDateTime kEndOfDay = kDay + EncodeTime(23, 59, 59, 0);
+const TDateTime kSheetDay = EncodeDate(2026, 3, 5);
+const TDateTime kEndOfDay = kSheetDay + EncodeTime(23, 59, 59, 0);
 
 TReportHeading CostHeading()
 {
@@ -31,7 +31,7 @@ protected:
 TEST_F(WorksheetWriterTest, HeaderBlockLaysOutTitlePeriodWidthsAndHeadings)
 {
     TWorksheetWriter writer = Writer(true);
-    writer.HeaderBlock(CostHeading(), kDay, kEndOfDay);
+    writer.HeaderBlock(CostHeading(), kSheetDay, kEndOfDay);
     const std::string path = writer.SaveAndClose("Cost Of Sales");
     EXPECT_EQ(path, m_store.Documents() + "/Cost Of Sales Reports/Cost of Sales Report for 3-5-26.xlsx");
     const TReadWorkbook book = ReadXlsx(path);
@@ -55,9 +55,9 @@ TEST_F(WorksheetWriterTest, HeaderBlockLaysOutTitlePeriodWidthsAndHeadings)
 TEST_F(WorksheetWriterTest, CaptionNamesOneDateOrBothWithDashes)
 {
     TWorksheetWriter writer = Writer(false);
-    writer.HeaderBlock(CostHeading(), kDay + EncodeTime(8, 0, 0, 0), kDay + 2 + EncodeTime(7, 0, 0, 0));
+    writer.HeaderBlock(CostHeading(), kSheetDay + EncodeTime(8, 0, 0, 0), kSheetDay + 2 + EncodeTime(7, 0, 0, 0));
     EXPECT_EQ(writer.OpenWorkbook()->caption, "Cost of Sales Report from 3-5-26 to 3-7-26");
-    writer.HeaderBlock(CostHeading(), kDay, kEndOfDay);
+    writer.HeaderBlock(CostHeading(), kSheetDay, kEndOfDay);
     EXPECT_EQ(writer.OpenWorkbook()->caption, "Cost of Sales Report for 3-5-26");
 }
 
@@ -66,7 +66,7 @@ TEST_F(WorksheetWriterTest, CaptionNamesOneDateOrBothWithDashes)
 TEST_F(WorksheetWriterTest, CellsKeepTheirTextsFormatsAndAlignment)
 {
     TWorksheetWriter writer = Writer(true);
-    writer.HeaderBlock(CostHeading(), kDay, kEndOfDay);
+    writer.HeaderBlock(CostHeading(), kSheetDay, kEndOfDay);
     writer.AddCell(kNameColumn, "=HYPERLINK(\"http://x\",\"Flour\")");
     writer.AddCell(kPriceColumn, "1.20");
     writer.AddCell(kQuantityColumn, "2.5 kg");
@@ -130,7 +130,7 @@ TEST_F(WorksheetWriterTest, SavingTheSameReportAgainAddsTwoThenThree)
     std::vector<std::string> paths;
     for (int report = 0; report < 3; ++report) {
         writer.ResetCounters();
-        writer.HeaderBlock(CostHeading(), kDay, kEndOfDay);
+        writer.HeaderBlock(CostHeading(), kSheetDay, kEndOfDay);
         paths.push_back(writer.SaveAndClose("Cost Of Sales"));
         EXPECT_EQ(writer.OpenWorkbook(), nullptr);
     }
@@ -147,7 +147,7 @@ TEST_F(WorksheetWriterTest, SavingTheSameReportAgainAddsTwoThenThree)
 TEST_F(WorksheetWriterTest, SameSheetClearsTheOpenWorkbook)
 {
     TWorksheetWriter writer = Writer(false);
-    writer.HeaderBlock(CostHeading(), kDay, kEndOfDay);
+    writer.HeaderBlock(CostHeading(), kSheetDay, kEndOfDay);
     for (int row = 0; row < 5; ++row)
         writer.AddCell(kNameColumn, "Old row " + std::to_string(row));
     writer.SaveAndClose("Cost Of Sales");
@@ -156,7 +156,7 @@ TEST_F(WorksheetWriterTest, SameSheetClearsTheOpenWorkbook)
     writer.EditOpenWorkbook()->sheet.Cell(6, 1).text = "Beside";
 
     writer.ResetCounters();
-    writer.HeaderBlock({"Cash Up Totals Report", {"Payment Type", "Total", "", "", "Date"}}, kDay, kEndOfDay);
+    writer.HeaderBlock({"Cash Up Totals Report", {"Payment Type", "Total", "", "", "Date"}}, kSheetDay, kEndOfDay);
     writer.AddCell(kNameColumn, "Cash");
     writer.SaveAndClose("Cash Up Totals");
     TReadWorkbook book = ReadXlsx(writer.ShownPath());
@@ -168,7 +168,7 @@ TEST_F(WorksheetWriterTest, SameSheetClearsTheOpenWorkbook)
 
     writer.SetOptions({false, false});
     writer.ResetCounters();
-    writer.HeaderBlock(CostHeading(), kDay, kEndOfDay);
+    writer.HeaderBlock(CostHeading(), kSheetDay, kEndOfDay);
     writer.SaveAndClose("Cost Of Sales");
     book = ReadXlsx(writer.ShownPath());
     EXPECT_EQ(book.Value("G1"), "");
@@ -181,7 +181,7 @@ TEST_F(WorksheetWriterTest, FailedSaveKeepsTheWorkbookOpen)
     std::filesystem::create_directories(m_store.Documents());
     WriteFileBytes(m_store.Documents() + "/Cost Of Sales Reports", "a file, not a folder");
     TWorksheetWriter writer = Writer(true);
-    writer.HeaderBlock(CostHeading(), kDay, kEndOfDay);
+    writer.HeaderBlock(CostHeading(), kSheetDay, kEndOfDay);
     writer.AddCell(kNameColumn, "Flour");
     EXPECT_EQ(writer.SaveAndClose("Cost Of Sales"), "");
     EXPECT_NE(writer.SaveError(), "");
@@ -193,7 +193,7 @@ TEST_F(WorksheetWriterTest, AccountingFormatUsesTheCurrencySymbol)
 {
     TWorksheetWriter writer = Writer(true);
     writer.SetCurrencySymbol('\xA3');
-    writer.HeaderBlock(CostHeading(), kDay, kEndOfDay);
+    writer.HeaderBlock(CostHeading(), kSheetDay, kEndOfDay);
     writer.AddCell(kPriceColumn, "2.00");
     const TReadWorkbook book = ReadXlsx(writer.SaveAndClose("Cost Of Sales"));
     EXPECT_EQ(book.cells.at("C7").format,

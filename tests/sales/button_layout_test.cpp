@@ -20,7 +20,7 @@ private:
 
 const TFixedMeasure kMeasure;
 
-TCategoryList Menu(const std::vector<std::pair<std::string, TCategoryKind>>& categories, std::size_t items = 0)
+TCategoryList LayoutMenu(const std::vector<std::pair<std::string, TCategoryKind>>& categories, std::size_t items = 0)
 {
     TCategoryList list;
     for (const auto& [name, kind] : categories) {
@@ -38,7 +38,7 @@ TCategoryList NormalCategories(std::size_t count)
     std::vector<std::pair<std::string, TCategoryKind>> names;
     for (std::size_t k = 1; k <= count; ++k)
         names.emplace_back("C" + std::to_string(k), TCategoryKind::Normal);
-    return Menu(names);
+    return LayoutMenu(names);
 }
 
 std::vector<int> Tops(const TSaleButtonLayout& layout)
@@ -76,7 +76,7 @@ TEST(WordWrap, BreaksAtSpacesUntilTheLinesFit)
 TEST(ArrangeButtons, FillsItemColumnsTopToBottom)
 {
     TSaleButtonLayout layout;
-    layout.ArrangeButtons(Menu({{"Mains", TCategoryKind::Normal}}, 17), TArrangeMode::Full, kMeasure);
+    layout.ArrangeButtons(LayoutMenu({{"Mains", TCategoryKind::Normal}}, 17), TArrangeMode::Full, kMeasure);
     const auto& items = layout.Items().at(0);
     ASSERT_EQ(items.size(), 17u);
     const struct {
@@ -94,7 +94,7 @@ TEST(ArrangeButtons, FillsItemColumnsTopToBottom)
 TEST(ArrangeButtons, LeavesExtrasCategoriesOutOfTheColumn)
 {
     TSaleButtonLayout layout;
-    const auto menu = Menu({{"Mains", TCategoryKind::Normal},
+    const auto menu = LayoutMenu({{"Mains", TCategoryKind::Normal},
                             {"Sauces", TCategoryKind::Extras},
                             {"Drinks", TCategoryKind::Normal}},
                            2);
@@ -158,7 +158,7 @@ TEST(ArrangeButtons, PagesTenCategoriesBySevens)
 
 TEST(ArrangeButtons, WrapsOnlyInAFullOrCaptionLayoutAndDeArrangeUnwraps)
 {
-    auto menu = Menu({{"Hot Drinks Menu", TCategoryKind::Normal}});
+    auto menu = LayoutMenu({{"Hot Drinks Menu", TCategoryKind::Normal}});
     menu[0].items.push_back({2.0, "Fish and Chips", {}, kNoExtras});
     TSaleButtonLayout layout;
 

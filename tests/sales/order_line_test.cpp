@@ -15,8 +15,8 @@ tordlistitem Line(std::uint8_t category, std::uint8_t item, double value = 0)
 
 const tordlistitem kA = Line(0, 1);
 const tordlistitem kB = Line(2, 0);
-const tordlistitem kMarker = Line(kNewLinesMarker, 0);
-const tordlistitem kDiscount = Line(kDiscountCategory, kAmountDiscount, -2.5);
+const tordlistitem kMarkerRow = Line(kNewLinesMarker, 0);
+const tordlistitem kDiscountRow = Line(kDiscountCategory, kAmountDiscount, -2.5);
 
 double Price(std::uint8_t category, std::uint8_t item)
 {
@@ -37,14 +37,14 @@ struct TFinalCase {
 
 TEST(GetFinal, AggregatesAsTheFlagsSay)
 {
-    const TOrderLines lines{kA, kB, kA, kMarker, kA};
+    const TOrderLines lines{kA, kB, kA, kMarkerRow, kA};
     const TFinalCase cases[] = {
-        {"merge, stop at marker", TMergeLines::Merge, TStopAtMarker::Yes, {{kA, 2}, {kB, 1}, {kMarker, 1}, {kA, 1}}},
+        {"merge, stop at marker", TMergeLines::Merge, TStopAtMarker::Yes, {{kA, 2}, {kB, 1}, {kMarkerRow, 1}, {kA, 1}}},
         {"stop at marker merges the confirmed lines anyway", TMergeLines::Separate, TStopAtMarker::Yes,
-         {{kA, 2}, {kB, 1}, {kMarker, 1}, {kA, 1}}},
-        {"merge throughout", TMergeLines::Merge, TStopAtMarker::No, {{kA, 3}, {kB, 1}, {kMarker, 1}}},
+         {{kA, 2}, {kB, 1}, {kMarkerRow, 1}, {kA, 1}}},
+        {"merge throughout", TMergeLines::Merge, TStopAtMarker::No, {{kA, 3}, {kB, 1}, {kMarkerRow, 1}}},
         {"every line alone", TMergeLines::Separate, TStopAtMarker::No,
-         {{kA, 1}, {kB, 1}, {kA, 1}, {kMarker, 1}, {kA, 1}}},
+         {{kA, 1}, {kB, 1}, {kA, 1}, {kMarkerRow, 1}, {kA, 1}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,7 +60,7 @@ TEST(GetFinal, AggregatesAsTheFlagsSay)
 
 TEST(GetFinal, TotalLeavesOutMarkersAndDiscounts)
 {
-    const auto final = GetFinal({kB, kDiscount, kMarker, kB}, TMergeLines::Merge, TStopAtMarker::No, Price);
+    const auto final = GetFinal({kB, kDiscountRow, kMarkerRow, kB}, TMergeLines::Merge, TStopAtMarker::No, Price);
     EXPECT_DOUBLE_EQ(final.total, 20.0);
 }
 
@@ -75,18 +75,18 @@ TEST(GetFinal, QuantityDoesNotWrapAfter255EqualLines)
 
 TEST(OrderLines, MarkerAndDiscountMoves)
 {
-    EXPECT_EQ(BlankDex({kA, kB, kDiscount, kMarker}), 2u);
+    EXPECT_EQ(BlankDex({kA, kB, kDiscountRow, kMarkerRow}), 2u);
     EXPECT_EQ(BlankDex({kA, kB}), 2u);
 
-    TOrderLines lines{kA, kMarker, kB, kMarker};
+    TOrderLines lines{kA, kMarkerRow, kB, kMarkerRow};
     RemoveBlank(lines);
-    EXPECT_EQ(lines, (TOrderLines{kA, kB, kMarker}));
+    EXPECT_EQ(lines, (TOrderLines{kA, kB, kMarkerRow}));
 
-    lines = {kA, kDiscount, kB, kA};
+    lines = {kA, kDiscountRow, kB, kA};
     MoveDiscount(lines);
-    EXPECT_EQ(lines, (TOrderLines{kA, kB, kA, kDiscount}));
+    EXPECT_EQ(lines, (TOrderLines{kA, kB, kA, kDiscountRow}));
     MoveDiscount(lines);
-    EXPECT_EQ(lines, (TOrderLines{kA, kB, kA, kDiscount}));
+    EXPECT_EQ(lines, (TOrderLines{kA, kB, kA, kDiscountRow}));
 }
 
 } // namespace

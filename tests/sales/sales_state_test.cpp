@@ -9,7 +9,7 @@
 namespace zentova {
 namespace {
 
-tmymenuitem Item(const std::string& caption, double price = 1.0)
+tmymenuitem PricedItem(const std::string& caption, double price = 1.0)
 {
     tmymenuitem item;
     item.caption = caption;
@@ -22,25 +22,25 @@ TEST(AddItem, AppliesTheNameRuleAndDropsCaptionsTakenAnywhereIgnoringCase)
     tsmen state;
     const auto mains = state.AddMenu("Mains", TCategoryKind::Normal, 0);
     const auto sides = state.AddMenu("Sides", TCategoryKind::Normal, 1);
-    EXPECT_TRUE(state.AddItem(mains, Item("Fish-Chips", 8.5)));
-    EXPECT_TRUE(state.AddItem(sides, Item("Chips", 2.0)));
-    EXPECT_FALSE(state.AddItem(mains, Item("chips", 3.0)));
+    EXPECT_TRUE(state.AddItem(mains, PricedItem("Fish-Chips", 8.5)));
+    EXPECT_TRUE(state.AddItem(sides, PricedItem("Chips", 2.0)));
+    EXPECT_FALSE(state.AddItem(mains, PricedItem("chips", 3.0)));
     // The rule applies before the comparison: Fish-Chips is already FishChips.
-    EXPECT_FALSE(state.AddItem(sides, Item("FISHCHIPS")));
+    EXPECT_FALSE(state.AddItem(sides, PricedItem("FISHCHIPS")));
 
     ASSERT_EQ(state.Category(mains).items.size(), 1u);
     EXPECT_EQ(state.Category(mains).items[0].caption, "FishChips");
     ASSERT_EQ(state.Category(sides).items.size(), 1u);
     EXPECT_EQ(state.Category(sides).items[0].price, 2.0);
     EXPECT_EQ(state.Category(mains).highlightedItem, kNoIndex);
-    EXPECT_THROW(state.AddItem(7, Item("Peas")), ERangeError);
+    EXPECT_THROW(state.AddItem(7, PricedItem("Peas")), ERangeError);
 }
 
 TEST(AddItem, CutsCaptionsToWhatTheMenuFileCanHold)
 {
     tsmen state;
     state.AddMenu("Long", TCategoryKind::Normal, 0);
-    ASSERT_TRUE(state.AddItem(0, Item(std::string(300, 'x'))));
+    ASSERT_TRUE(state.AddItem(0, PricedItem(std::string(300, 'x'))));
     EXPECT_EQ(state.Category(0).items[0].caption.size(), kMaxCaptionLength);
 }
 
@@ -72,7 +72,7 @@ TEST(CheckSwapUnassigned, HoldsUnusedItemsAsideAndPutsItBackLast)
     tsmen state;
     state.AddMenu("Drinks", TCategoryKind::Normal, 2);
     state.AddMenu(kUnusedItemsName, TCategoryKind::Normal, 4);
-    state.AddItem(1, Item("Old Special"));
+    state.AddItem(1, PricedItem("Old Special"));
 
     state.CheckSwapUnassigned(TSwapDirection::Out);
     ASSERT_EQ(state.CategoryCount(), 1u);
@@ -104,7 +104,7 @@ TEST(SalesState, ACopySharesUntilEitherSideChanges)
 {
     tsmen live;
     live.AddMenu("Mains", TCategoryKind::Normal, 0);
-    live.AddItem(0, Item("Steak", 20));
+    live.AddItem(0, PricedItem("Steak", 20));
     live.EditTableOrders().resize(3);
     live.currentVersion = 7;
 

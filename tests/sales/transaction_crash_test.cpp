@@ -19,13 +19,13 @@ using testing::ReadFileBytes;
 using testing::TSalesStore;
 using testing::WriteFileBytes;
 
-constexpr TDateTime kToday = 45000.5;
+constexpr TDateTime kCrashDay = 45000.5;
 
-transrec Sale(std::uint32_t number)
+transrec CrashSale(std::uint32_t number)
 {
     transrec record;
     record.number = number;
-    record.dateTime = kToday;
+    record.dateTime = kCrashDay;
     record.menuVersion = 3;
     record.receiptHeader = "Harbour Cafe";
     record.user = "Ben";
@@ -34,7 +34,7 @@ transrec Sale(std::uint32_t number)
     return record;
 }
 
-std::vector<transrec> Records(const TTransArray& list)
+std::vector<transrec> CrashRecords(const TTransArray& list)
 {
     return {list.begin(), list.end()};
 }
@@ -75,17 +75,17 @@ protected:
     }
 
     TSalesStore m_store;
-    TFixedClock m_clock{kToday};
+    TFixedClock m_clock{kCrashDay};
     const std::string m_hint = m_store.Path("DAT") + ".tail";
 };
 
 TEST_F(TransactionCrashTest, AFileCutInsideItsLastRecordLoadsAndTakesTheNextAppend)
 {
-    AddTransDirect(Sale(1), "DAT", 1);
-    AddTransDirect(Sale(2), "DAT", 2);
+    AddTransDirect(CrashSale(1), "DAT", 1);
+    AddTransDirect(CrashSale(2), "DAT", 2);
     const std::string two = m_store.Get("DAT");
     const std::string twoHint = ReadFileBytes(m_hint);
-    AddTransDirect(Sale(3), "DAT", 3);
+    AddTransDirect(CrashSale(3), "DAT", 3);
     const std::string three = m_store.Get("DAT");
     ASSERT_EQ(three.substr(8, two.size() - 8), two.substr(8));
 
@@ -112,13 +112,13 @@ TEST_F(TransactionCrashTest, AFileCutInsideItsLastRecordLoadsAndTakesTheNextAppe
 
             EXPECT_EQ(Numbers(ReadTransArray("DAT")), whole ? OneTo(3) : OneTo(2));
             // A shorter record than the torn one: no byte of the torn one may stay behind it.
-            transrec next = Sale(4);
+            transrec next = CrashSale(4);
             next.order.lines.resize(1);
             AddTransDirect(next, "DAT", 4);
-            std::vector<transrec> expected{Sale(1), Sale(2), next};
+            std::vector<transrec> expected{CrashSale(1), CrashSale(2), next};
             if (whole)
-                expected.insert(expected.begin() + 2, Sale(3));
-            EXPECT_EQ(Records(ReadTransArray("DAT")), expected);
+                expected.insert(expected.begin() + 2, CrashSale(3));
+            EXPECT_EQ(CrashRecords(ReadTransArray("DAT")), expected);
             EXPECT_EQ(m_store.Get("DAT"), CleanFile(expected, 4));
         }
     }
@@ -139,7 +139,7 @@ TEST_F(TransactionCrashTest, AWriterKilledAtAnyMomentLeavesALoadableFile)
             ::close(done[0]);
             try {
                 for (std::uint32_t number = inFile + 1;; ++number) {
-                    AddTransDirect(Sale(number), "DAT", number);
+                    AddTransDirect(CrashSale(number), "DAT", number);
                     if (::write(done[1], &number, sizeof number) != sizeof number)
                         ::_exit(2);
                 }

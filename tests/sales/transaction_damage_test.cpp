@@ -19,13 +19,13 @@ using testing::ReadFileBytes;
 using testing::TBytes;
 using testing::TSalesStore;
 
-constexpr TDateTime kToday = 45000.5;
+constexpr TDateTime kDamageDay = 45000.5;
 
-transrec Sale(std::uint32_t number, const std::string& paymentType = "Cash")
+transrec DamageSale(std::uint32_t number, const std::string& paymentType = "Cash")
 {
     transrec record;
     record.number = number;
-    record.dateTime = kToday;
+    record.dateTime = kDamageDay;
     record.menuVersion = 3;
     record.receiptHeader = "Harbour Cafe";
     record.user = "Ben";
@@ -48,7 +48,7 @@ std::string OldRecord(std::uint32_t number)
 {
     return TBytes()
         .U32(number)
-        .F64(kToday)
+        .F64(kDamageDay)
         .U32(3)
         .U8(1)
         .Str1("Harbour Cafe")
@@ -78,7 +78,7 @@ protected:
     {
         TTransArray list;
         for (std::uint32_t n = 1; n <= count; ++n)
-            list.Add(Sale(n));
+            list.Add(DamageSale(n));
         WriteTransArray(list, "DAT", count);
         const std::string bytes = m_store.Get("DAT");
         if (starts) {
@@ -98,7 +98,7 @@ protected:
     }
 
     TSalesStore m_store;
-    TFixedClock m_clock{kToday};
+    TFixedClock m_clock{kDamageDay};
     std::vector<std::string> told;
 };
 
@@ -108,7 +108,7 @@ void SetWord(std::string& bytes, std::uint64_t at, std::uint16_t value)
     bytes[at + 1] = static_cast<char>(value >> 8);
 }
 
-// Offsets inside a record of Sale(): number 4, date 8, version 4, table 1, header 1 + 12.
+// Offsets inside a record of DamageSale(): number 4, date 8, version 4, table 1, header 1 + 12.
 constexpr std::uint64_t kUserLength = 4 + 8 + 4 + 1 + 1 + 12;
 constexpr std::uint64_t kLineCount = kUserLength + 2 + 3;
 
@@ -161,7 +161,7 @@ TEST_F(TransactionDamageTest, AnAppendKeepsEveryRecordThatReadsAndACopyOfTheWhol
         const std::string damaged = c.damage();
         m_store.Put("DAT", damaged);
 
-        AddTransDirect(Sale(201), "DAT", 201);
+        AddTransDirect(DamageSale(201), "DAT", 201);
 
         EXPECT_TRUE(ToldAbout("DAT"));
         std::vector<std::uint32_t> expected = c.kept;
@@ -191,7 +191,7 @@ TEST_F(TransactionDamageTest, OnlyATornTailIsCutWithoutACopy)
     const std::string clean = Shop(3);
     m_store.Put("DAT", clean + clean.substr(8, 20));
     std::remove((m_store.Path("DAT") + ".tail").c_str());
-    AddTransDirect(Sale(4), "DAT", 4);
+    AddTransDirect(DamageSale(4), "DAT", 4);
     EXPECT_EQ(Numbers(ReadTransArray("DAT")), Range(1, 4));
     EXPECT_TRUE(told.empty());
     EXPECT_FALSE(m_store.Exists("DAT.dynamic.damaged"));
@@ -233,10 +233,10 @@ TEST_F(TransactionDamageTest, TheConversionLeavesACurrentFileAloneAndNeverLosesR
 TEST_F(TransactionDamageTest, AppendsWithoutTheMarkerKeepEveryEarlierByte)
 {
     std::remove(m_store.Path("ERB").c_str());
-    AddTransDirect(Sale(1, "Cash"), "DAT", 1);
+    AddTransDirect(DamageSale(1, "Cash"), "DAT", 1);
     const std::string one = m_store.Get("DAT");
-    AddTransDirect(Sale(2, "Card"), "DAT", 2);
-    AddTransDirect(Sale(3, "Voucher"), "DAT", 3);
+    AddTransDirect(DamageSale(2, "Card"), "DAT", 2);
+    AddTransDirect(DamageSale(3, "Voucher"), "DAT", 3);
     const std::string three = m_store.Get("DAT");
     const std::size_t record = one.size() - 8;
     // "Voucher" is three bytes longer than "Cash" and "Card".
@@ -282,7 +282,7 @@ TEST_F(TransactionDamageTest, AnAppendOntoAnOldLayoutFileWritesItAgainInTheCurre
             std::remove(m_store.Path("ERB").c_str());
         m_store.Put("DAT", c.bytes);
         const std::uint32_t next = c.numbers.back();
-        AddTransDirect(Sale(next, "Card"), "DAT", next);
+        AddTransDirect(DamageSale(next, "Card"), "DAT", next);
         const TTransArray read = ReadTransArray("DAT");
         EXPECT_EQ(Numbers(read), c.numbers);
         EXPECT_EQ(read[read.size() - 1].paymentType, "Card");
@@ -317,7 +317,7 @@ TEST_F(TransactionDamageTest, WhatIsReadSurvivesARewriteAndAnAppend)
         WriteTransArray(ReadTransArray("PHF", everything), "PDF", read.Counter());
         EXPECT_EQ(m_store.Get("PDF"), m_store.Get("PHF"));
 
-        transrec sale = Sale(read.Counter() + 1);
+        transrec sale = DamageSale(read.Counter() + 1);
         AddTransDirect(sale, "DAT", sale.number);
         EXPECT_EQ(ReadTransArray("DAT", everything).size(), read.size() + 1);
     }

@@ -20,7 +20,7 @@ using testing::Item;
 using testing::Quantities;
 using testing::TStockFolder;
 
-constexpr double kNow = 45100.5;
+constexpr double kCheckTime = 45100.5;
 
 TEST(InventoryChecksTest, RemUnitsReadsTheNumberInFrontOfTheUnit)
 {
@@ -70,7 +70,7 @@ protected:
     }
 
     TStockFolder m_folder;
-    const TFixedClock m_clock{kNow};
+    const TFixedClock m_clock{kCheckTime};
     TStockTable m_stock;
 };
 
@@ -140,7 +140,7 @@ TEST_F(InventoryFormsTest, AddedItemIsListedSelectedAndEmptyWithTheSizeAsTyped)
     EXPECT_EQ(item.Listed, 1);
     EXPECT_EQ(item.Supplier, "Miller & Sons");
     EXPECT_EQ(item.OrderUnitSize, 0.5);
-    EXPECT_EQ(item.Batches, (stockprrecarray{{0, 0, kNow}}));
+    EXPECT_EQ(item.Batches, (stockprrecarray{{0, 0, kCheckTime}}));
     EXPECT_EQ(m_stock.SelectedItem(), index);
     EXPECT_EQ(m_stock.InventoryList().Entries().back(), (TInventoryList::TEntry{"Sugar", 3}));
 }

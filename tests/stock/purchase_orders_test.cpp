@@ -202,7 +202,7 @@ TEST_F(PurchaseOrdersTest, PlacingStopsAtTheFirstFaultyLine)
         {{{0, "0.0000001", ""}}, TOrderLineFault{0, kOrderUnitsColumn,
                                                  "Line Item 1 has either a zero order unit quantity or no order unit quantity specified."}},
         {{{0, "1", "5"}, {0, "2", ""}, {std::nullopt, "", ""}},
-         TOrderLineFault{1, kPriceColumn, "Line Item 2 has no order unit price specified."}},
+         TOrderLineFault{1, kOrderPriceColumn, "Line Item 2 has no order unit price specified."}},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         TNewOrderForm form = NewOrderForm("Drinks Ltd", kNow);

@@ -15,7 +15,7 @@ using testing::Item;
 using testing::Quantities;
 using testing::TStockFolder;
 
-constexpr double kNow = 45100.75;
+constexpr double kReceiveTime = 45100.75;
 
 struct TAppended {
     transrec record;
@@ -33,7 +33,7 @@ protected:
     }
 
     TStockFolder m_folder;
-    const TFixedClock m_clock{kNow};
+    const TFixedClock m_clock{kReceiveTime};
     TStockTable m_stock;
     std::vector<TAppended> m_appended;
     TStockPurchases m_purchases{[this](const transrec& record, const std::string& code, std::uint32_t counter) {
@@ -55,14 +55,14 @@ TEST_F(ReceivingTest, TheBatchIsPricedToTheCentWhileThePurchaseKeepsThePrice)
         const auto& batches = m_stock.Item(0).Batches;
         ASSERT_EQ(batches.size(), 2u);
         EXPECT_EQ(batches[0].Quantity, 0);
-        EXPECT_EQ(batches[1], (stockprrec{1, 1.23, kNow}));
+        EXPECT_EQ(batches[1], (stockprrec{1, 1.23, kReceiveTime}));
 
         ASSERT_EQ(m_appended.size(), 1u);
         const auto& purchase = m_appended[0];
         EXPECT_EQ(purchase.code, "SPT");
         EXPECT_EQ(purchase.counter, counter + 1);
         EXPECT_EQ(purchase.record.number, counter + 1);
-        EXPECT_EQ(purchase.record.dateTime, kNow);
+        EXPECT_EQ(purchase.record.dateTime, kReceiveTime);
         EXPECT_EQ(purchase.record.menuVersion, 12u);
         EXPECT_EQ(purchase.record.receiptHeader, "Flour");
         EXPECT_EQ(purchase.record.table, 1);
@@ -90,7 +90,7 @@ TEST_F(ReceivingTest, ThePurchaseGoesIntoTheStockPurchaseFileWithItsCounter)
     EXPECT_EQ(list[0].receiptHeader, "Salt");
     EXPECT_EQ(list[0].gratuity, 1.234);
     EXPECT_EQ(list[0].tendered, 2);
-    EXPECT_EQ(list[0].dateTime, kNow);
+    EXPECT_EQ(list[0].dateTime, kReceiveTime);
     EXPECT_EQ(list[0].menuVersion, 3u);
 }
 
@@ -122,8 +122,8 @@ TEST_F(ReceivingTest, TheEditorCommitMakesSureOfTheItemAndItsBatch)
     const auto created = bedboxExit(m_stock, "Yeast", "2.50", 0, TBatchChoice::ReuseSamePrice);
     EXPECT_EQ(created.item, 2u);
     EXPECT_EQ(created.batch, 0u);
-    EXPECT_EQ(created.opened, kNow);
-    EXPECT_EQ(m_stock.Item(2), (stockrec{{{0, 2.5, kNow}}, "Yeast", 0, 1, "", 1}));
+    EXPECT_EQ(created.opened, kReceiveTime);
+    EXPECT_EQ(m_stock.Item(2), (stockrec{{{0, 2.5, kReceiveTime}}, "Yeast", 0, 1, "", 1}));
     EXPECT_EQ(m_stock.SelectedItem(), 2u);
     EXPECT_EQ(m_stock.InventoryList().Count(), 3u);
 

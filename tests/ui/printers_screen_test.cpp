@@ -38,7 +38,7 @@ using testing::TFakePrintSystem;
 using testing::TScratchFolder;
 
 // Chooses in the field dialog's choice fields (-1: none) and confirms.
-ModalScript::Step Choose(std::vector<int> choices)
+ModalScript::Step ChooseStep(std::vector<int> choices)
 {
     return [choices](QWidget* dialog) {
         ASSERT_NE(dialog, nullptr);
@@ -51,7 +51,7 @@ ModalScript::Step Choose(std::vector<int> choices)
     };
 }
 
-ModalScript::Step Type(const QString& text)
+ModalScript::Step TypeStep(const QString& text)
 {
     return [text](QWidget* dialog) {
         ASSERT_NE(dialog, nullptr);
@@ -63,7 +63,7 @@ ModalScript::Step Type(const QString& text)
     };
 }
 
-ModalScript::Step Alert(const std::string& text)
+ModalScript::Step AlertStep(const std::string& text)
 {
     return [text](QWidget* alert) {
         ASSERT_NE(alert, nullptr);
@@ -140,11 +140,11 @@ TEST_F(PrintersScreenTest, ChangeAsksForBothChoicesAndReplacesTheRolesPrinter)
             EXPECT_EQ(Find<QPushButton>(dialog, "frmconfirmbtn")->text(), "Change");
             EXPECT_EQ(Find<QPushButton>(dialog, "frmcancelbtn")->text(), "Don't Change");
         })
-        .Then(Choose({-1, 0}))
-        .Then(Alert("Please enter a value for field 'Printer Address'."))
-        .Then(Choose({1, -1}))
-        .Then(Alert("Please enter a value for field 'Paper Size Control'.\r\nZentova is recommended."))
-        .Then(Choose({1, 1}));
+        .Then(ChooseStep({-1, 0}))
+        .Then(AlertStep("Please enter a value for field 'Printer Address'."))
+        .Then(ChooseStep({1, -1}))
+        .Then(AlertStep("Please enter a value for field 'Paper Size Control'.\r\nZentova is recommended."))
+        .Then(ChooseStep({1, 1}));
     script.Start();
     ClickEnabled(panel, "prnchangebtn");
     EXPECT_TRUE(script.Finished());
@@ -164,12 +164,12 @@ TEST_F(PrintersScreenTest, NetworkReceiptPrintersAreAddedCheckedAndDeleted)
 {
     EnterScreen();
     ModalScript script;
-    script.Then(Type(""))
-        .Then(Alert("Please enter a value for field 'Computer Name Filter'."))
-        .Then(Type("TILL 3"))
-        .Then(Alert("Invalid computer name, allowed characters are letters (a-z, A-Z), digits (0-9), hyphens (-), and "
+    script.Then(TypeStep(""))
+        .Then(AlertStep("Please enter a value for field 'Computer Name Filter'."))
+        .Then(TypeStep("TILL 3"))
+        .Then(AlertStep("Invalid computer name, allowed characters are letters (a-z, A-Z), digits (0-9), hyphens (-), and "
                     "asterisks (*)."))
-        .Then(Type("TILL-*"));
+        .Then(TypeStep("TILL-*"));
     script.Start();
     ClickEnabled(panel, "prnnewbtn");
     EXPECT_TRUE(script.Finished());
@@ -190,7 +190,7 @@ TEST_F(PrintersScreenTest, DontSavePutsBackTheSettingsOfEntry)
     const std::string before = ReadFileBytes(DynCompat("CFG"));
     EnterScreen();
     ModalScript script;
-    script.Then(Type("PDA*"));
+    script.Then(TypeStep("PDA*"));
     script.Start();
     ClickEnabled(panel, "prnnewbtn");
     ASSERT_TRUE(ReadFileBytes(DynCompat("CFG")) != before);
@@ -204,7 +204,7 @@ TEST_F(PrintersScreenTest, DontSavePutsBackTheSettingsOfEntry)
     // "Save" keeps the new printer.
     EnterScreen();
     script = ModalScript();
-    script.Then(Type("PDA*"));
+    script.Then(TypeStep("PDA*"));
     script.Start();
     ClickEnabled(panel, "prnnewbtn");
     ASSERT_TRUE(flow.MarkAndGoBack(TEditMark::Save));
@@ -240,9 +240,9 @@ TEST_F(PrintersScreenTest, EscPosPrintersAreAddedCheckedOfferedToTheRolesAndShow
     EXPECT_FALSE(Find<QPushButton>(panel, "prneschangebtn")->isEnabled());
     ModalScript script;
     script.Then(FillEscPos("Kitchen", 1, "10.0.0.9", 1, 0))
-        .Then(Alert("There is already a printer called Kitchen."))
+        .Then(AlertStep("There is already a printer called Kitchen."))
         .Then(FillEscPos("Front Thermal", 1, "printer:", 1, 0))
-        .Then(Alert("Give the printer's network address as host:port, for example 192.168.1.50:9100."))
+        .Then(AlertStep("Give the printer's network address as host:port, for example 192.168.1.50:9100."))
         .Then(FillEscPos("Front Thermal", 1, QString::fromStdString(thermal.Address()), 0, 1));
     script.Start();
     ClickEnabled(panel, "prnescnewbtn");

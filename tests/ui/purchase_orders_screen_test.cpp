@@ -248,8 +248,8 @@ TEST(PurchaseOrdersScreenTest, ANewOrderIsTypedIntoTheWindowCheckedLineByLineAnd
                   "Form Error: Line Item 1 has no item type specified.",
                   "Form Error: Line Item 1 has either a zero order unit quantity or no order unit quantity specified.",
                   "Form Error: Line Item 1 has no order unit price specified."}));
-    Field(terminal, kPriceColumn, 0)->CloseEditor();
-    Type(Field(terminal, kPriceColumn, 0), "120");
+    Field(terminal, kOrderPriceColumn, 0)->CloseEditor();
+    Type(Field(terminal, kOrderPriceColumn, 0), "120");
     EXPECT_EQ(Field(terminal, kMeasureUnitsColumn, 0)->Text(), "72");
     EXPECT_EQ(Field(terminal, kTotalColumn, 0)->Text(), "360");
     EXPECT_EQ(window.TotalField(0)->Text(), "360.00");
@@ -261,13 +261,13 @@ TEST(PurchaseOrdersScreenTest, ANewOrderIsTypedIntoTheWindowCheckedLineByLineAnd
     Choose(terminal, Field(terminal, kItemColumn, 1), 1);
     Type(Field(terminal, kOrderUnitsColumn, 1), "2");
     terminal.Press("nponewbtn");
-    Type(Field(terminal, kPriceColumn, 2), "7");
+    Type(Field(terminal, kOrderPriceColumn, 2), "7");
     EXPECT_EQ(window.TotalField(0)->Text(), "360.00");
     terminal.Press("nporemove2btn");
     ASSERT_TRUE(terminal.WaitUntil([&] { return window.isEnabled() && window.Form().lines.size() == 2; }));
     EXPECT_EQ(window.Form().lines[1], (TOrderFormLine{std::nullopt, "", "7"}));
     EXPECT_EQ(Field(terminal, kItemColumn, 1)->ShownText(), "Click to select");
-    EXPECT_EQ(Field(terminal, kPriceColumn, 1)->Text(), "7");
+    EXPECT_EQ(Field(terminal, kOrderPriceColumn, 1)->Text(), "7");
     EXPECT_EQ(Field(terminal, kItemColumn, 0)->ShownText(), "Cola");
     terminal.Press("nporemove2btn");
     ASSERT_TRUE(terminal.WaitUntil([&] { return window.isEnabled() && window.Form().lines.size() == 1; }));
@@ -333,7 +333,7 @@ TEST(PurchaseOrdersScreenTest, ReceivingShowsChangesInRedBooksThemAndDontSaveKee
     for (int column : {kOrderUnitsColumn, kMeasureUnitsColumn, kTotalColumn})
         EXPECT_TRUE(DrawnRed(Field(terminal, column, 0))) << column;
     EXPECT_TRUE(DrawnRed(window.TotalField(0)));
-    EXPECT_FALSE(DrawnRed(Field(terminal, kPriceColumn, 0)));
+    EXPECT_FALSE(DrawnRed(Field(terminal, kOrderPriceColumn, 0)));
     Hover(receive, false);
     EXPECT_FALSE(DrawnRed(Field(terminal, kOrderUnitsColumn, 0)));
 

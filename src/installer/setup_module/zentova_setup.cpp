@@ -141,7 +141,7 @@ extern "C" __attribute__((visibility("default"))) void ClearZentovaMenu(const ch
         const fs::path menu = MenuFolder();
         std::error_code error;
         if (fs::exists(fs::symlink_status(menu, error)))
-            zentova::DeleteDirectory(menu.string());
+            zentova::remover::DeleteDirectory(menu.string());
     });
 }
 

@@ -30,7 +30,7 @@ constexpr int kChoiceButtonHeight = 40;
 
 enum class TLabelStyle { Plain, Title, Small };
 
-QLabel* AddLabel(QWidget* panel, const QString& text, QRect place, TLabelStyle style = TLabelStyle::Plain)
+QLabel* AddPanelLabel(QWidget* panel, const QString& text, QRect place, TLabelStyle style = TLabelStyle::Plain)
 {
     auto* label = new QLabel(text, panel);
     label->setGeometry(place);
@@ -46,7 +46,7 @@ QLabel* AddLabel(QWidget* panel, const QString& text, QRect place, TLabelStyle s
     return label;
 }
 
-QPushButton* AddButton(QWidget* panel, const char* name, const QString& caption, QRect place)
+QPushButton* AddTouchButton(QWidget* panel, const char* name, const QString& caption, QRect place)
 {
     auto* button = new QPushButton(caption, panel);
     button->setObjectName(name);
@@ -76,7 +76,7 @@ void TAdvancedFunctions::BuildAdvancedPanel()
 {
     m_advancedPanel->setObjectName("advpanel");
     m_advancedPanel->resize(kPanelWidth, kAdvancedPanelHeight);
-    AddLabel(m_advancedPanel, "Advanced Functions", {8, 8, 192, 24}, TLabelStyle::Title);
+    AddPanelLabel(m_advancedPanel, "Advanced Functions", {8, 8, 192, 24}, TLabelStyle::Title);
     struct TChoice {
         const char* name;
         const char* caption;
@@ -100,8 +100,8 @@ void TAdvancedFunctions::BuildAdvancedPanel()
     };
     int top = 40;
     for (const auto& choice : choices) {
-        AddLabel(m_advancedPanel, choice.text, {8, top, 192, kChoiceLabelHeight}, TLabelStyle::Small);
-        auto* button = AddButton(m_advancedPanel, choice.name, choice.caption,
+        AddPanelLabel(m_advancedPanel, choice.text, {8, top, 192, kChoiceLabelHeight}, TLabelStyle::Small);
+        auto* button = AddTouchButton(m_advancedPanel, choice.name, choice.caption,
                                  {8, top + kChoiceLabelHeight + 2, 192, kChoiceButtonHeight});
         QObject::connect(button, &QPushButton::clicked, m_advancedPanel, choice.chosen);
         top += kChoicePitch;
@@ -112,13 +112,13 @@ void TAdvancedFunctions::BuildReversePanel()
 {
     m_reversePanel->setObjectName("revpanel");
     m_reversePanel->resize(kPanelWidth, kPanelHeight);
-    AddLabel(m_reversePanel, "Reverse Confirmed Item", {8, 8, 192, 24}, TLabelStyle::Title);
+    AddPanelLabel(m_reversePanel, "Reverse Confirmed Item", {8, 8, 192, 24}, TLabelStyle::Title);
     m_reverseList = new QListWidget(m_reversePanel);
     m_reverseList->setObjectName("revitembox");
     m_reverseList->setAccessibleName("Confirmed Items");
     m_reverseList->setGeometry(8, 40, 192, 232);
-    m_reverseButton = AddButton(m_reversePanel, "revreversebtn", "Reverse Confirmed Item", {8, 280, 192, 40});
-    auto* finish = AddButton(m_reversePanel, "revfinishbtn", "Finish", {8, 328, 192, 40});
+    m_reverseButton = AddTouchButton(m_reversePanel, "revreversebtn", "Reverse Confirmed Item", {8, 280, 192, 40});
+    auto* finish = AddTouchButton(m_reversePanel, "revfinishbtn", "Finish", {8, 328, 192, 40});
     QObject::connect(m_reverseList, &QListWidget::currentRowChanged, m_reversePanel,
                      [this](int row) { m_reverseButton->setEnabled(row >= 0); });
     QObject::connect(m_reverseButton, &QPushButton::clicked, m_reversePanel, [this] { ReverseSelected(); });
@@ -129,8 +129,8 @@ void TAdvancedFunctions::BuildItemsPanel()
 {
     m_itemsPanel->setObjectName("itemspanel");
     m_itemsPanel->resize(kPanelWidth, kAdvancedPanelHeight);
-    m_itemsTitle = AddLabel(m_itemsPanel, "", {8, 8, 192, 24}, TLabelStyle::Title);
-    AddLabel(m_itemsPanel, "Touch the items to choose them:", {8, 34, 192, 20}, TLabelStyle::Small);
+    m_itemsTitle = AddPanelLabel(m_itemsPanel, "", {8, 8, 192, 24}, TLabelStyle::Title);
+    AddPanelLabel(m_itemsPanel, "Touch the items to choose them:", {8, 34, 192, 20}, TLabelStyle::Small);
     m_itemsList = new QListWidget(m_itemsPanel);
     m_itemsList->setObjectName("itemsbox");
     m_itemsList->setAccessibleName("Confirmed Items");
@@ -138,9 +138,9 @@ void TAdvancedFunctions::BuildItemsPanel()
     // Rows a finger can hit.
     m_itemsList->setStyleSheet("QListWidget::item { min-height: 36px; }");
     m_itemsList->setGeometry(8, 56, 192, 388);
-    m_moveButton = AddButton(m_itemsPanel, "itemsmovebtn", "Move To Table", {8, 452, 192, 44});
-    m_payButton = AddButton(m_itemsPanel, "itemspaybtn", "Pay Chosen Items", {8, 452, 192, 44});
-    auto* finish = AddButton(m_itemsPanel, "itemsfinishbtn", "Finish", {8, 504, 192, 44});
+    m_moveButton = AddTouchButton(m_itemsPanel, "itemsmovebtn", "Move To Table", {8, 452, 192, 44});
+    m_payButton = AddTouchButton(m_itemsPanel, "itemspaybtn", "Pay Chosen Items", {8, 452, 192, 44});
+    auto* finish = AddTouchButton(m_itemsPanel, "itemsfinishbtn", "Finish", {8, 504, 192, 44});
     QObject::connect(m_moveButton, &QPushButton::clicked, m_itemsPanel, [this] { m_state = TState::MoveToTable; });
     QObject::connect(m_payButton, &QPushButton::clicked, m_itemsPanel, [this] { PayChosen(); });
     QObject::connect(finish, &QPushButton::clicked, m_itemsPanel, [this] { m_state = TState::Choose; });

@@ -41,7 +41,7 @@ QDate ToQDate(TDateTime value)
 
 TDateTime FromQDate(const QDate& date) { return EncodeDate(date.year(), date.month(), date.day()); }
 
-QPushButton* AddButton(QWidget* panel, const char* name, const char* caption, QRect place)
+QPushButton* AddHistoryButton(QWidget* panel, const char* name, const char* caption, QRect place)
 {
     auto* button = new QPushButton(caption, panel);
     button->setObjectName(name);
@@ -101,11 +101,11 @@ THistoryScreen::THistoryScreen(THistoryScreenParts parts)
     m_list->setGeometry(16, 76, 340, 368);
     m_list->setHeaderLabels({"Date", "Time", "ID"});
     m_list->setRootIsDecorated(false);
-    m_preview = AddButton(m_panel, "vprevbtn", "Preview", {372, 76, 130, 32});
-    m_print = AddButton(m_panel, "vprintbtn", "Print", {372, 116, 130, 32});
-    m_reverse = AddButton(m_panel, "vdelbtn", "Reverse", {372, 156, 130, 32});
-    m_purchaseOrders = AddButton(m_panel, "vpurchasebtn", "Load Purchase Orders Module", {372, 196, 130, 32});
-    m_finish = AddButton(m_panel, "vfinishbtn", "Finish", {372, 412, 130, 32});
+    m_preview = AddHistoryButton(m_panel, "vprevbtn", "Preview", {372, 76, 130, 32});
+    m_print = AddHistoryButton(m_panel, "vprintbtn", "Print", {372, 116, 130, 32});
+    m_reverse = AddHistoryButton(m_panel, "vdelbtn", "Reverse", {372, 156, 130, 32});
+    m_purchaseOrders = AddHistoryButton(m_panel, "vpurchasebtn", "Load Purchase Orders Module", {372, 196, 130, 32});
+    m_finish = AddHistoryButton(m_panel, "vfinishbtn", "Finish", {372, 412, 130, 32});
     m_save = new TClickArea("vsavearea", "Save", m_panel);
     m_save->setText("Save");
     m_save->setGeometry(372, 332, 130, 32);

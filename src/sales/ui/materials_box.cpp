@@ -22,7 +22,7 @@ namespace zentova {
 
 namespace {
 
-constexpr int kButtonHeight = 26;
+constexpr int kBoxButtonHeight = 26;
 
 void Alert(const std::string& text, const std::string& title)
 {
@@ -52,15 +52,15 @@ TMaterialsBox::TMaterialsBox(QWidget* parent, QRect place, TStockTable& stock, s
     m_list->setObjectName("medmatlistbox");
     m_list->setAccessibleName("Materials Used");
     // The list, then two rows of buttons: "Add Inventory Item", then "Add Sales Item" and "Remove".
-    m_list->setGeometry(place.left(), place.top(), place.width(), place.height() - 2 * (kButtonHeight + 4));
+    m_list->setGeometry(place.left(), place.top(), place.width(), place.height() - 2 * (kBoxButtonHeight + 4));
     QObject::connect(m_list, &QListWidget::currentRowChanged, m_list, [this](int) { UpdateButtons(); });
-    const int top = place.bottom() + 1 - 2 * kButtonHeight - 4;
-    const int second = top + kButtonHeight + 4;
+    const int top = place.bottom() + 1 - 2 * kBoxButtonHeight - 4;
+    const int second = top + kBoxButtonHeight + 4;
     const int width = (place.width() - 4) / 2;
     m_addInventory =
-        AddButton(parent, "medaddinvbtn", "Add Inventory Item", {place.left(), top, place.width(), kButtonHeight});
-    m_addSalesItem = AddButton(parent, "medaddsalbtn", "Add Sales Item", {place.left(), second, width, kButtonHeight});
-    m_remove = AddButton(parent, "medremovebtn", "Remove", {place.left() + width + 4, second, width, kButtonHeight});
+        AddButton(parent, "medaddinvbtn", "Add Inventory Item", {place.left(), top, place.width(), kBoxButtonHeight});
+    m_addSalesItem = AddButton(parent, "medaddsalbtn", "Add Sales Item", {place.left(), second, width, kBoxButtonHeight});
+    m_remove = AddButton(parent, "medremovebtn", "Remove", {place.left() + width + 4, second, width, kBoxButtonHeight});
     QObject::connect(m_addInventory, &QPushButton::clicked, m_list, [this] { AddInventoryItem(); });
     QObject::connect(m_addSalesItem, &QPushButton::clicked, m_list, [this] { AddSalesItem(); });
     QObject::connect(m_remove, &QPushButton::clicked, m_list, [this] { Remove(); });

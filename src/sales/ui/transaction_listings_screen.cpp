@@ -13,7 +13,7 @@ namespace zentova {
 
 namespace {
 
-constexpr int kPanelWidth = 420;
+constexpr int kListingsWidth = 420;
 constexpr int kMargin = 20;
 constexpr int kLinkTop = 70;
 constexpr int kLinkPitch = 50;
@@ -51,14 +51,14 @@ TTransactionListingsScreen::TTransactionListingsScreen(TScreenNavigator& flow, T
 {
     m_panel->setObjectName("reppanel");
     const int links = static_cast<int>(HistoryLinks().size());
-    m_panel->resize(kPanelWidth, kLinkTop + (links + 1) * kLinkPitch + kMargin);
+    m_panel->resize(kListingsWidth, kLinkTop + (links + 1) * kLinkPitch + kMargin);
     m_panel->hide();
     auto* background = new QLabel(m_panel);
     background->setObjectName("repbkxpb");
     background->setGeometry(m_panel->rect());
     auto* heading = new QLabel("Transaction Histories", m_panel);
     heading->setObjectName("reptasksxpr");
-    heading->setGeometry(kMargin, 16, kPanelWidth - 2 * kMargin, 40);
+    heading->setGeometry(kMargin, 16, kListingsWidth - 2 * kMargin, 40);
 
     int top = kLinkTop;
     for (const THistoryLink& link : HistoryLinks()) {
@@ -69,7 +69,7 @@ TTransactionListingsScreen::TTransactionListingsScreen(TScreenNavigator& flow, T
         picture->setGeometry(kMargin, top, kPictureSize, kPictureSize);
         auto* area = new TClickArea(link.name, link.caption, m_panel);
         area->setText(link.caption);
-        area->setGeometry(kMargin + kPictureSize + 10, top + 4, kPanelWidth - 3 * kMargin - kPictureSize, 24);
+        area->setGeometry(kMargin + kPictureSize + 10, top + 4, kListingsWidth - 3 * kMargin - kPictureSize, 24);
         QObject::connect(area, &TClickArea::clicked, m_panel, [this, &link] { LinkClicked(link); });
         if (link.purchases)
             m_purchaseLinks.emplace_back(area, picture);

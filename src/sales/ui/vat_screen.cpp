@@ -18,22 +18,22 @@ namespace zentova {
 
 namespace {
 
-constexpr int kPanelWidth = 520;
-constexpr int kPanelHeight = 330;
+constexpr int kVatPanelWidth = 520;
+constexpr int kVatPanelHeight = 330;
 
 } // namespace
 
 TVatPanel::TVatPanel(TSettings& settings, QWidget* parent) : TEditPanel(parent), m_settings(settings)
 {
     setObjectName("vatpanel");
-    resize(kPanelWidth, kPanelHeight);
+    resize(kVatPanelWidth, kVatPanelHeight);
 
     auto* background = new QLabel(this);
     background->setObjectName("vatbkxpb");
     background->setGeometry(rect());
     auto* heading = new QLabel(kVatTaskHeading, this);
     heading->setObjectName("vatheadxpr");
-    heading->setGeometry(16, 12, kPanelWidth - 32, 40);
+    heading->setGeometry(16, 12, kVatPanelWidth - 32, 40);
 
     m_registered = AddSettingBox(m_settings, "vatregbox", "Store Registered For VAT", {30, 64, 460, 24},
                                  &TSettingsRecord::registeredForVat);

@@ -178,7 +178,7 @@ void TOrderWindow::RefreshNPO(bool rebuild)
         for (std::size_t line = 0; line < lines; ++line) {
             if (!Receiving()) {
                 m_grid->GetFormEdit(kOrderUnitsColumn, static_cast<int>(line))->SetText(m_form.lines[line].orderUnits);
-                m_grid->GetFormEdit(kPriceColumn, static_cast<int>(line))->SetText(m_form.lines[line].price);
+                m_grid->GetFormEdit(kOrderPriceColumn, static_cast<int>(line))->SetText(m_form.lines[line].price);
             }
             ShowLineFigures(line);
         }
@@ -194,7 +194,7 @@ TFormCellSetup TOrderWindow::NPOCEVP(int column, int row)
 {
     TFormCellSetup setup;
     const auto line = static_cast<std::size_t>(row - 1);
-    setup.editable = column == kOrderUnitsColumn || column == kPriceColumn || (column == kItemColumn && !Receiving());
+    setup.editable = column == kOrderUnitsColumn || column == kOrderPriceColumn || (column == kItemColumn && !Receiving());
     setup.changeHandler = [this](QObject* sender) { HandleNPOBoxChange(sender); };
     if (column == kItemColumn && !Receiving() && line < m_form.lines.size() && m_form.lines[line].item)
         for (std::size_t i = 0; i < m_items.size(); ++i)
@@ -264,7 +264,7 @@ void TOrderWindow::HandleNPOBoxChange(QObject* sender)
         const double value = field->Text().empty() ? 0 : StrToDouble(field->Text());
         if (column == kOrderUnitsColumn)
             SetReceivedOrderUnits(order, line, value, *m_orders.Parts().stock);
-        else if (column == kPriceColumn)
+        else if (column == kOrderPriceColumn)
             SetReceivedPrice(order, line, value);
     } else {
         TOrderFormLine& target = m_form.lines.at(line);
@@ -275,7 +275,7 @@ void TOrderWindow::HandleNPOBoxChange(QObject* sender)
                               : std::nullopt;
         } else if (column == kOrderUnitsColumn) {
             target.orderUnits = field->Text();
-        } else if (column == kPriceColumn) {
+        } else if (column == kOrderPriceColumn) {
             target.price = field->Text();
         }
     }
