@@ -412,6 +412,8 @@ void TTerminalSync::ForgetGoneClients()
                 continue;
             }
             if (m_parts.tables && it->first < m_parts.tables->Count()) {
+                if (m_parts.lostClientsTable)
+                    m_parts.lostClientsTable(it->first);
                 m_parts.tables->EditOrder(it->first).owner = kNoOwner;
                 SendToAll(WriteOrder(static_cast<std::uint8_t>(it->first), m_parts.tables->Order(it->first)));
             }

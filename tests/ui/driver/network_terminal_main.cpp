@@ -26,6 +26,11 @@
 //     a client whose waiter confirms two lagers at the table ("confirmed"); at each line on
 //     standard input (a table number) the waiter opens the table again and moves one lager there
 //     with "Move Items", printing "moved" or "refused <what the staff were told>", and confirms.
+//   network_terminal splitter <shared data folder> <port> <user> <table>
+//     a client whose waiter confirms two lagers at the table ("confirmed"), opens it again and pays
+//     one lager alone with "Split Bill" ("paying" as the payment starts), then "paid <number>"
+//     with the table's lines left; a test that names a stopping point (test_stop.h) ends the
+//     terminal inside that payment.
 //   network_terminal client <shared data folder> <port> <user> <table> <sales> [hold|wait|pause|cue|abandon]
 //     hold: a last payment stops at its first prompt ("holding") and is never answered;
 //     wait: the client stays on the sign-in screen; pause: the last of the sales stops at its
@@ -420,6 +425,52 @@ int Move(const QString& shared, int port, int user, int table)
     }
 }
 
+// Two confirmed lagers, one of them paid alone through "Split Bill".
+int Split(const QString& shared, int port, int user, int table)
+{
+    TTerminalFixture terminal(SharedSetup(shared, port, true));
+    const QString tableButton = QString("tabtable%1btn").arg(table);
+    if (terminal.Screen() != TScreenCode::Login || !RingUpLager(terminal, user, table))
+        return 1;
+    terminal.Press("Lager");
+    terminal.Press("salconfirmbtn");
+    if (terminal.Screen() != TScreenCode::Login)
+        return 1;
+    Say("confirmed");
+    if (!SignInToTables(terminal, user))
+        return 1;
+    terminal.Press(tableButton);
+    if (terminal.Screen() != TScreenCode::Sales)
+        return 1;
+    TAdvancedFunctions& functions = terminal.Main().SaleScreen().AdvancedFunctions();
+    QWidget* advanced = functions.AdvancedPanel();
+    QWidget* items = functions.ItemsPanel();
+    const TSalePayment& payment = terminal.Main().Payment();
+    const TStep paying = [] {
+        Say("paying");
+        return true;
+    };
+    TStepDriver driver({Keypad(TKeypadPicture::ManagerPassword, {"7", "8", "9", "Y"}),
+                        ClickShown(advanced, "advsplitbillbtn"),
+                        [items] {
+                            auto* list = items->findChild<QListWidget*>("itemsbox");
+                            if (!items->isVisible() || list->count() != 2)
+                                return false;
+                            list->item(0)->setSelected(true);
+                            return true;
+                        },
+                        ClickShown(items, "itemspaybtn"), ChoosePaymentType(payment, "Cash"), paying,
+                        Keypad(TKeypadPicture::Gratuity, {"0", "Y"}), Keypad(TKeypadPicture::AmountTendered, {"2", "0", "Y"}),
+                        Keypad(TKeypadPicture::ConfirmCashup, {"Y"})});
+    terminal.Press("saladvancedbtn");
+    if (!terminal.WaitUntil([&] { return driver.Done() && !functions.Running() && !payment.Running(); }, 60000) ||
+        !payment.LastSavedNumber())
+        return 1;
+    const std::size_t left = terminal.Main().Tables().Order(static_cast<std::size_t>(table - 1)).lines.size();
+    Say("paid " + std::to_string(*payment.LastSavedNumber()) + " " + std::to_string(left));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -463,6 +514,8 @@ int main(int argc, char** argv)
         result = Open(shared, port, arguments[4].toInt(), arguments[5].toInt());
     else if (arguments[1] == "watcher")
         result = Watch(shared, port);
+    else if (arguments[1] == "splitter" && arguments.size() == 6)
+        result = Split(shared, port, arguments[4].toInt(), arguments[5].toInt());
     else if (arguments[1] == "mover" && arguments.size() == 6)
         result = Move(shared, port, arguments[4].toInt(), arguments[5].toInt());
     else if (arguments[1] == "history")
