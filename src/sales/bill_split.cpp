@@ -65,6 +65,45 @@ TOrderLines CostingExactly(const transrec& bill, TOrderLines lines, std::int64_t
     return record.order.lines;
 }
 
+double PlainTotal(const transrec& bill, const TOrderLines& lines, const TReceiptTotalOf& totalOf)
+{
+    return totalOf(WithLines(bill, lines, TRounded::No));
+}
+
+// `lines` whose total before rounding is `aim` and whose total under the bill's rounding shows
+// `cents`: as they are when they come to that, otherwise without their discount and with one
+// amount line that makes them. The bill's rounding then stays with what is left of it, and the
+// discount lines of all its parts add up to the bill's.
+TOrderLines Carrying(const transrec& bill, TOrderLines lines, double aim, std::int64_t cents, const TReceiptTotalOf& totalOf)
+{
+    // Totals that differ by less than this are the same sum taken in another order.
+    constexpr double kSameTotal = 1e-9;
+    const auto showsCents = [&](const TOrderLines& candidate) {
+        return ShownCents(totalOf(WithLines(bill, candidate, TRounded::Yes)));
+    };
+    if (std::fabs(PlainTotal(bill, lines, totalOf) - aim) < kSameTotal && showsCents(lines) == cents)
+        return lines;
+    TOrderLines carried = lines;
+    carried.erase(std::remove_if(carried.begin(), carried.end(), [](const tordlistitem& line) { return line.IsDiscount(); }),
+                  carried.end());
+    const double plain = PlainTotal(bill, carried, totalOf);
+    TOrderLines probe = carried;
+    probe.push_back({kDiscountCategory, kAmountDiscount, 1.0, {}});
+    // The total grows by the same factor (the VAT added on top, or 1) for every unit of the amount.
+    const double factor = PlainTotal(bill, probe, totalOf) - plain;
+    carried.push_back({kDiscountCategory, kAmountDiscount, (aim - plain) / factor, {}});
+    // A total that lies on the edge of a rounding step (a tie, or a sum a hair below a step that
+    // rounds down) goes the way the bill's total went: a millionth of a cent moves it.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const std::int64_t got = showsCents(carried);
+        if (got == cents)
+            return carried;
+        carried.back().value += (got < cents ? 1e-6 : -1e-6) / factor;
+    }
+    // Never reached by a sound bill; what stays must still cost what was not paid.
+    return CostingExactly(bill, std::move(lines), cents, TRounded::Yes, totalOf);
+}
+
 double UnitValue(const TOrderLines& lines, const TOrderUnit& unit, const TCategoryList& categories)
 {
     double value = 0;
@@ -76,10 +115,22 @@ double UnitValue(const TOrderLines& lines, const TOrderUnit& unit, const TCatego
     return value;
 }
 
+// The last part: the lines as they stand, paid under the bill's rounding.
 TBillPart WholeBill(const transrec& bill, const TReceiptTotalOf& totalOf)
 {
     const std::int64_t cents = TotalCents(bill, bill.order.lines, TRounded::Yes, totalOf);
-    return {CostingExactly(bill, bill.order.lines, cents, TRounded::No, totalOf), {}, cents};
+    return {bill.order.lines, {}, cents, TPartRounding::Bills};
+}
+
+// The part paid (`part`, to cost `cents`) and what stays (`rest`, to show `restCents`): the rest
+// carries the bill's total before rounding less the part's.
+TBillPart Cut(const transrec& bill, TOrderLines part, std::int64_t cents, TOrderLines rest, std::int64_t restCents,
+              const TReceiptTotalOf& totalOf)
+{
+    TOrderLines paid = CostingExactly(bill, std::move(part), cents, TRounded::No, totalOf);
+    const double aim = PlainTotal(bill, bill.order.lines, totalOf) - PlainTotal(bill, paid, totalOf);
+    TOrderLines staying = Carrying(bill, std::move(rest), aim, restCents, totalOf);
+    return {std::move(paid), std::move(staying), cents, TPartRounding::DontRound};
 }
 
 } // namespace
@@ -103,9 +154,9 @@ TBillPart CutChosen(const transrec& bill, const std::vector<std::size_t>& chosen
     TOrderLines part = TakeUnits(rest, ConfirmedUnits(rest, categories), chosen);
     if (!HasItemLines(rest))
         return WholeBill(bill, totalOf);
-    const std::int64_t cents = TotalCents(bill, bill.order.lines, TRounded::Yes, totalOf) -
-                               TotalCents(bill, rest, TRounded::Yes, totalOf);
-    return {CostingExactly(bill, std::move(part), cents, TRounded::No, totalOf), std::move(rest), cents};
+    const std::int64_t restCents = TotalCents(bill, rest, TRounded::Yes, totalOf);
+    const std::int64_t cents = TotalCents(bill, bill.order.lines, TRounded::Yes, totalOf) - restCents;
+    return Cut(bill, std::move(part), cents, std::move(rest), restCents, totalOf);
 }
 
 TBillPart CutShare(const transrec& bill, std::size_t shares, const TCategoryList& categories,
@@ -142,13 +193,12 @@ TBillPart CutShare(const transrec& bill, std::size_t shares, const TCategoryList
     TOrderLines part = TakeUnits(rest, units, chosen);
     if (!HasItemLines(rest))
         return WholeBill(bill, totalOf);
-    TOrderLines staying = CostingExactly(bill, std::move(rest), total - share, TRounded::Yes, totalOf);
-    return {CostingExactly(bill, std::move(part), share, TRounded::No, totalOf), std::move(staying), share};
+    return Cut(bill, std::move(part), share, std::move(rest), total - share, totalOf);
 }
 
 transrec PartSale(const transrec& bill, const TBillPart& part)
 {
-    return WithLines(bill, part.lines, TRounded::No);
+    return WithLines(bill, part.lines, part.rounding == TPartRounding::Bills ? TRounded::Yes : TRounded::No);
 }
 
 } // namespace zentova

@@ -11,6 +11,7 @@
 #include "sales/vat_rules.h"
 
 #include <random>
+#include <set>
 
 namespace zentova::testing {
 namespace {
@@ -166,7 +167,7 @@ TEST(BillSplitTest, PartsAddUpToTheBillAndEveryLineIsPaidOnce)
         EXPECT_EQ(paid, total);
         EXPECT_EQ(ItemLines(parts), ItemLines({whole}));
 
-        if (seed % 10 != 0)
+        if (seed % 4 != 0)
             continue;
         const TShopReports split = Reports(parts, menu);
         const TShopReports once = Reports({whole}, menu);
@@ -177,18 +178,20 @@ TEST(BillSplitTest, PartsAddUpToTheBillAndEveryLineIsPaidOnce)
         for (const auto& [name, value] : once.costs)
             EXPECT_NEAR(split.costs.at(name), value, 1e-9) << name;
         double splitTotal = 0;
-        double onceTotal = 0;
         for (const auto& [name, value] : split.cashUp)
             splitTotal += value;
-        for (const auto& [name, value] : once.cashUp)
-            onceTotal += value;
-        EXPECT_EQ(ShownCents(splitTotal), ShownCents(onceTotal));
         EXPECT_EQ(ShownCents(splitTotal), total);
-        // Each row agrees too, unless the bill is rounded: then the parts' amount lines carry the
-        // rounding, which moves between "Discounts" and the payment type.
-        if (whole.rounding == 0) {
-            for (const auto& [name, value] : once.cashUp)
-                EXPECT_NEAR(split.cashUp.count(name) ? split.cashUp.at(name) : 0.0, value, 0.0051) << name;
+        // Each row as the cash-up shows it, the "Discounts" row and the payment type's, rounded
+        // shop or not.
+        std::set<std::string> rows;
+        for (const auto& [name, value] : once.cashUp)
+            rows.insert(name);
+        for (const auto& [name, value] : split.cashUp)
+            rows.insert(name);
+        for (const std::string& name : rows) {
+            const double splitRow = split.cashUp.count(name) ? split.cashUp.at(name) : 0.0;
+            const double onceRow = once.cashUp.count(name) ? once.cashUp.at(name) : 0.0;
+            EXPECT_EQ(ShownCents(splitRow), ShownCents(onceRow)) << name << ": " << splitRow << " against " << onceRow;
         }
     }
 }

@@ -370,17 +370,37 @@ int Watch(const QString& shared, int port)
     return 0;
 }
 
+// Two lagers confirmed at the table ("confirmed"); true back on the sign-in screen.
+bool ConfirmTwoLagers(TTerminalFixture& terminal, int user, int table)
+{
+    if (terminal.Screen() != TScreenCode::Login || !RingUpLager(terminal, user, table))
+        return false;
+    terminal.Press("Lager");
+    terminal.Press("salconfirmbtn");
+    if (terminal.Screen() != TScreenCode::Login)
+        return false;
+    Say("confirmed");
+    return true;
+}
+
+// Chooses the first row of the items panel once it lists `count` rows (any number: -1).
+TStep ChooseFirstItem(QWidget* items, int count)
+{
+    return [items, count] {
+        auto* list = items->findChild<QListWidget*>("itemsbox");
+        if (!items->isVisible() || list->count() == 0 || (count >= 0 && list->count() != count))
+            return false;
+        list->item(0)->setSelected(true);
+        return true;
+    };
+}
+
 int Move(const QString& shared, int port, int user, int table)
 {
     TTerminalFixture terminal(SharedSetup(shared, port, true));
     const QString tableButton = QString("tabtable%1btn").arg(table);
-    if (terminal.Screen() != TScreenCode::Login || !RingUpLager(terminal, user, table))
+    if (!ConfirmTwoLagers(terminal, user, table))
         return 1;
-    terminal.Press("Lager");
-    terminal.Press("salconfirmbtn");
-    if (terminal.Screen() != TScreenCode::Login)
-        return 1;
-    Say("confirmed");
     for (;;) {
         while (!InputWaiting())
             terminal.WaitUntil([] { return false; }, 20);
@@ -404,14 +424,7 @@ int Move(const QString& shared, int port, int user, int table)
             keys.emplace_back(1, digit);
         keys.emplace_back("Y");
         TStepDriver driver({Keypad(TKeypadPicture::ManagerPassword, {"7", "8", "9", "Y"}),
-                            ClickShown(advanced, "advmoveitemsbtn"),
-                            [items] {
-                                auto* list = items->findChild<QListWidget*>("itemsbox");
-                                if (!items->isVisible() || list->count() == 0)
-                                    return false;
-                                list->item(0)->setSelected(true);
-                                return true;
-                            },
+                            ClickShown(advanced, "advmoveitemsbtn"), ChooseFirstItem(items, -1),
                             ClickShown(items, "itemsmovebtn"), Keypad(TKeypadPicture::Gratuity, keys),
                             ClickShown(items, "itemsfinishbtn"), ClickShown(advanced, "advfinishbtn")});
         terminal.Press("saladvancedbtn");
@@ -429,17 +442,9 @@ int Move(const QString& shared, int port, int user, int table)
 int Split(const QString& shared, int port, int user, int table)
 {
     TTerminalFixture terminal(SharedSetup(shared, port, true));
-    const QString tableButton = QString("tabtable%1btn").arg(table);
-    if (terminal.Screen() != TScreenCode::Login || !RingUpLager(terminal, user, table))
+    if (!ConfirmTwoLagers(terminal, user, table) || !SignInToTables(terminal, user))
         return 1;
-    terminal.Press("Lager");
-    terminal.Press("salconfirmbtn");
-    if (terminal.Screen() != TScreenCode::Login)
-        return 1;
-    Say("confirmed");
-    if (!SignInToTables(terminal, user))
-        return 1;
-    terminal.Press(tableButton);
+    terminal.Press(QString("tabtable%1btn").arg(table));
     if (terminal.Screen() != TScreenCode::Sales)
         return 1;
     TAdvancedFunctions& functions = terminal.Main().SaleScreen().AdvancedFunctions();
@@ -451,14 +456,7 @@ int Split(const QString& shared, int port, int user, int table)
         return true;
     };
     TStepDriver driver({Keypad(TKeypadPicture::ManagerPassword, {"7", "8", "9", "Y"}),
-                        ClickShown(advanced, "advsplitbillbtn"),
-                        [items] {
-                            auto* list = items->findChild<QListWidget*>("itemsbox");
-                            if (!items->isVisible() || list->count() != 2)
-                                return false;
-                            list->item(0)->setSelected(true);
-                            return true;
-                        },
+                        ClickShown(advanced, "advsplitbillbtn"), ChooseFirstItem(items, 2),
                         ClickShown(items, "itemspaybtn"), ChoosePaymentType(payment, "Cash"), paying,
                         Keypad(TKeypadPicture::Gratuity, {"0", "Y"}), Keypad(TKeypadPicture::AmountTendered, {"2", "0", "Y"}),
                         Keypad(TKeypadPicture::ConfirmCashup, {"Y"})});
