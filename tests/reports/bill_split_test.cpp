@@ -10,6 +10,7 @@
 #include "sales/table_moves.h"
 #include "sales/vat_rules.h"
 
+#include <cmath>
 #include <random>
 #include <set>
 
@@ -167,8 +168,6 @@ TEST(BillSplitTest, PartsAddUpToTheBillAndEveryLineIsPaidOnce)
         EXPECT_EQ(paid, total);
         EXPECT_EQ(ItemLines(parts), ItemLines({whole}));
 
-        if (seed % 4 != 0)
-            continue;
         const TShopReports split = Reports(parts, menu);
         const TShopReports once = Reports({whole}, menu);
         EXPECT_FALSE(once.products.empty());
@@ -182,7 +181,9 @@ TEST(BillSplitTest, PartsAddUpToTheBillAndEveryLineIsPaidOnce)
             splitTotal += value;
         EXPECT_EQ(ShownCents(splitTotal), total);
         // Each row as the cash-up shows it, the "Discounts" row and the payment type's, rounded
-        // shop or not.
+        // shop or not. Only a row that is exactly a half cent (14 % off 4.75) is summed in binary
+        // with its last digit either side of the half, in another order for the parts than for the
+        // bill; there the two sums must be the same to the last digits.
         std::set<std::string> rows;
         for (const auto& [name, value] : once.cashUp)
             rows.insert(name);
@@ -191,7 +192,11 @@ TEST(BillSplitTest, PartsAddUpToTheBillAndEveryLineIsPaidOnce)
         for (const std::string& name : rows) {
             const double splitRow = split.cashUp.count(name) ? split.cashUp.at(name) : 0.0;
             const double onceRow = once.cashUp.count(name) ? once.cashUp.at(name) : 0.0;
-            EXPECT_EQ(ShownCents(splitRow), ShownCents(onceRow)) << name << ": " << splitRow << " against " << onceRow;
+            const bool halfCent = std::fabs(std::fabs(onceRow * 100 - std::trunc(onceRow * 100)) - 0.5) < 1e-6;
+            if (halfCent)
+                EXPECT_NEAR(splitRow, onceRow, 1e-12) << name;
+            else
+                EXPECT_EQ(ShownCents(splitRow), ShownCents(onceRow)) << name << ": " << splitRow << " against " << onceRow;
         }
     }
 }
