@@ -23,11 +23,11 @@ enum class TPartRounding { DontRound, Bills };
 
 struct TBillPart {
     // The paid sale's lines: the part's own and, where its total needs it, one amount line that
-    // carries its share of the bill's discount.
+    // carries its share of the bill's discount and makes its total exactly `cents`.
     TOrderLines lines;
-    // What stays on the table. Its total before rounding is the bill's less the part's, so that
-    // the rounding of the bill goes with the last part (an amount line carries the difference
-    // where the lines themselves do not come to it).
+    // What stays on the table, with the bill's discount less the part's (one amount line for it
+    // where its own discount is not that), so that its total before rounding is the bill's less
+    // the part's and the rounding of the bill goes with the last part.
     TOrderLines rest;
     // What the part costs.
     std::int64_t cents = 0;
