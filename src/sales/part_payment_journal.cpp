@@ -21,19 +21,19 @@ constexpr const char* kJournalPrefix = "part_payment_";
 constexpr const char* kJournalSuffix = ".journal";
 // The sales file the part's sale goes to.
 constexpr const char* kSalesFile = "DAT";
-// No table has more lines, materials or batches than this; a journal that says so is damaged.
-constexpr std::int32_t kMostEntries = 1 << 20;
 
 void WriteCount(TFileChannel& file, std::size_t count)
 {
     blockwriteinteger(file, static_cast<std::int32_t>(count));
 }
 
+// A count of entries that each take at least a byte of what is left of the file; a journal that
+// says more is damaged.
 std::size_t ReadCount(TFileChannel& file)
 {
     const std::int32_t count = blockreadinteger(file);
-    if (count < 0 || count > kMostEntries)
-        throw EInOutError("Bad count");
+    if (count < 0 || static_cast<std::uint64_t>(count) > file.FileSize() - file.Position())
+        throw EInOutError("The part payment journal \"" + file.FileName() + "\" counts more entries than it holds");
     return static_cast<std::size_t>(count);
 }
 

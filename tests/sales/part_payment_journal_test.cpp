@@ -89,15 +89,23 @@ TEST_F(PartPaymentJournalTest, AJournalThatDoesNotReadIsKeptAndToldAndTheTableLe
     SalesUpTo(41);
     PayingChips({kSoup});
     const std::string whole = m_store.Get(PartPaymentJournalName(1));
-    m_store.Put(PartPaymentJournalName(1), whole.substr(0, whole.size() - 3));
-    const std::optional<std::string> told = SettlePartPayment(1, &m_tables);
-    ASSERT_TRUE(told);
-    EXPECT_NE(told->find("cannot be read"), std::string::npos) << *told;
-    const std::string copy = m_store.Path(PartPaymentJournalName(1)) + ".damaged";
-    EXPECT_NE(told->find(copy), std::string::npos) << *told;
-    EXPECT_EQ(testing::ReadFileBytes(copy), whole.substr(0, whole.size() - 3));
-    EXPECT_FALSE(m_store.Exists(PartPaymentJournalName(1)));
-    EXPECT_EQ(m_tables.Order(1).lines, (TOrderLines{kChips, kSoup}));
+    // The count of lines (after version, table and sale) said to be two thousand million.
+    std::string huge = whole;
+    huge.replace(12, 4, std::string("\x00\x00\x00\x7f", 4));
+    const std::string cases[] = {whole.substr(0, whole.size() - 3), huge, whole + "x"};
+    for (const std::string& damaged : cases) {
+        PayingChips({kSoup});
+        m_store.Put(PartPaymentJournalName(1), damaged);
+        const std::optional<std::string> told = SettlePartPayment(1, &m_tables);
+        ASSERT_TRUE(told);
+        EXPECT_NE(told->find("cannot be read"), std::string::npos) << *told;
+        const std::size_t copyAt = told->find("a copy is kept as \"");
+        ASSERT_NE(copyAt, std::string::npos) << *told;
+        const std::string copy = told->substr(copyAt + 19, told->find('"', copyAt + 19) - copyAt - 19);
+        EXPECT_EQ(testing::ReadFileBytes(copy), damaged);
+        EXPECT_FALSE(m_store.Exists(PartPaymentJournalName(1)));
+        EXPECT_EQ(m_tables.Order(1).lines, (TOrderLines{kChips, kSoup}));
+    }
 }
 
 TEST_F(PartPaymentJournalTest, AStartSettlesEveryJournalLeftAndNothingElse)
