@@ -412,6 +412,8 @@ void TTerminalSync::ForgetGoneClients()
                 continue;
             }
             if (m_parts.tables && it->first < m_parts.tables->Count()) {
+                if (m_parts.lostClientsTable)
+                    m_parts.lostClientsTable(it->first);
                 m_parts.tables->EditOrder(it->first).owner = kNoOwner;
                 SendToAll(WriteOrder(static_cast<std::uint8_t>(it->first), m_parts.tables->Order(it->first)));
             }
@@ -530,10 +532,12 @@ void TTerminalSync::SendSubmissionThrough(TSocket instance, const std::string& r
 
 void TTerminalSync::SendAllThrough(TSocket client)
 {
+    // A free table with lines (a lost terminal's, given back) is sent too: a joiner that took it
+    // for empty would send it back without them.
     if (m_parts.tables)
         for (std::size_t table = 0; table < m_parts.tables->Count() && table <= 0xFF; ++table)
-            if (!m_parts.tables->Order(table).IsFree())
-                SendTo(client, WriteOrder(static_cast<std::uint8_t>(table), m_parts.tables->Order(table)));
+            if (const ordlisttype& order = m_parts.tables->Order(table); !order.IsFree() || !order.lines.empty())
+                SendTo(client, WriteOrder(static_cast<std::uint8_t>(table), order));
     if (m_parts.users) {
         const TUserList& users = m_parts.users->Users();
         for (std::size_t user = 0; user < users.size(); ++user)

@@ -74,6 +74,9 @@ struct TSyncParts {
     std::function<void(const std::string& printerName)> openDrawer;
     // Server: writes the stock file.
     std::function<void()> saveStock;
+    // Server: a lost client had this table open; called before the table is freed and sent to
+    // the others, so that a part of its bill that the client was paying is settled first.
+    std::function<void(std::size_t table)> lostClientsTable;
     // Client: a failure of the link; raises (the client restarts).
     std::function<void(const std::string& text)> clientError;
     // The debug log; standard error when not set.

@@ -17,14 +17,21 @@ namespace zentova {
 // The receipt total of a transaction as it prints (VAT and rounding applied).
 using TReceiptTotalOf = std::function<double(const transrec& transaction)>;
 
+// Whether a part's sale keeps the bill's rounding (the last part, which is the bill's rest as it
+// stands) or is stored with "Don't Round" (its amount line makes its total exact).
+enum class TPartRounding { DontRound, Bills };
+
 struct TBillPart {
     // The paid sale's lines: the part's own and, where its total needs it, one amount line that
-    // carries its share of the bill's discount and rounding.
+    // carries its share of the bill's discount and makes its total exactly `cents`.
     TOrderLines lines;
-    // What stays on the table.
+    // What stays on the table, with the bill's discount less the part's (one amount line for it
+    // where its own discount is not that), so that its total before rounding is the bill's less
+    // the part's and the rounding of the bill goes with the last part.
     TOrderLines rest;
     // What the part costs.
     std::int64_t cents = 0;
+    TPartRounding rounding = TPartRounding::DontRound;
 };
 
 // The cents a total of `bill` is rounded to: 1, 10 or 100.
@@ -36,6 +43,10 @@ std::int64_t RoundingStepCents(const transrec& bill);
 // The units chosen (indices into ConfirmedUnits of the bill's lines) are paid now: the part costs
 // what the bill's total drops by when they leave it, so that whatever is paid later adds up.
 // When no item stays, the part takes the whole bill.
+//
+// The parts' discount lines add up to the bill's discount: the cash-up's "Discounts" row and its
+// payment rows come out as for the bill paid at once, and the bill's rounding lies in the last
+// part's total, as it would in the whole bill's.
 TBillPart CutChosen(const transrec& bill, const std::vector<std::size_t>& chosen, const TCategoryList& categories,
                     const TReceiptTotalOf& totalOf);
 
@@ -46,8 +57,8 @@ TBillPart CutChosen(const transrec& bill, const std::vector<std::size_t>& chosen
 TBillPart CutShare(const transrec& bill, std::size_t shares, const TCategoryList& categories,
                    const TReceiptTotalOf& totalOf);
 
-// The sale a part is stored as: the bill's settings, the part's lines, and no rounding (its total
-// is already the exact amount).
+// The sale a part is stored as: the bill's settings and the part's lines, with no rounding where
+// the part's total is already the exact amount.
 transrec PartSale(const transrec& bill, const TBillPart& part);
 
 } // namespace zentova

@@ -152,6 +152,8 @@ bool DispatchGo(TTables& tables, TStockTable& stock, const TSettingsRecord& sett
     record->order.lines = order.lines;
     RemoveBlank(record->order.lines);
     try {
+        if (hooks.beforeSaleFiles)
+            hooks.beforeSaleFiles(*record);
         SaveSaleFiles(stock, *record, hooks.saveStockFile);
     } catch (const std::exception& failure) {
         const std::vector<TStockChange> changes = taken->Changes();

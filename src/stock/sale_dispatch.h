@@ -25,6 +25,9 @@ struct TSaleDispatchHooks {
     // The sales menu stays disabled until the out-of-stock alert closes.
     std::function<void()> disableSalesMenu;
     std::function<void()> redrawOrderList;
+    // Written just before the sale's files (a part payment's journal); raising fails the sale as
+    // a failed write does.
+    std::function<void(const transrec& record)> beforeSaleFiles;
     // The sale is saved: leaving the sale screen clears the order and frees the table.
     std::function<void()> markSaved;
     // Leaves the sale screen as "Confirm Changes" does, without touching the stock.

@@ -44,6 +44,11 @@ struct TTerminal {
         parts.kitchenCards = [this](const std::string& cards) { kitchenCards.push_back(cards); };
         parts.openDrawer = [this](const std::string& printer) { drawerPulses.push_back(printer); };
         parts.saveStock = [this] { ++stockSaves; };
+        // As a part payment settled: the lost client's table keeps only its first line.
+        parts.lostClientsTable = [this](std::size_t table) {
+            lostTables.push_back(table);
+            tablesObject.EditOrder(table).lines.resize(1);
+        };
         parts.debugLog = [this](const std::string& text) { log.push_back(text); };
         parts.isHtml = html;
         // The handheld server answers a ready instance only while a browser waits for one.
@@ -68,6 +73,7 @@ struct TTerminal {
     TScreenCode screen = TScreenCode::Login;
     int tableReloads = 0;
     int stockSaves = 0;
+    std::vector<std::size_t> lostTables;
     std::vector<TNetworkPrintJob> printed;
     std::vector<std::string> kitchenCards;
     std::vector<std::string> drawerPulses;
@@ -342,9 +348,17 @@ TEST_F(TerminalSync, ALostClientGivesBackTheTokenItsTablesAndItsUsers)
     a.sync->DisconnectClient();
     ASSERT_TRUE(PumpUntil([&] { return b.sync->WriteGranted(); }));
     ASSERT_TRUE(PumpUntil([&] { return b.tablesObject.Order(4).IsFree() && !b.users.Users()[2].signedIn; }));
-    // The lines stay: only the table is free again.
-    EXPECT_EQ(server.tablesObject.Order(4).lines, OrderOf(2, -1).lines);
+    // The lines stay as the server settled them before it freed the table: only the table is free.
+    EXPECT_EQ(server.lostTables, std::vector<std::size_t>{4});
+    const TOrderLines kept = {OrderOf(2, -1).lines[0]};
+    EXPECT_EQ(server.tablesObject.Order(4).lines, kept);
+    EXPECT_EQ(b.tablesObject.Order(4).lines, kept);
     EXPECT_FALSE(server.users.Users()[2].signedIn);
+    // A terminal that starts now gets the free table with its lines, so never sends it back empty.
+    b.tablesObject.EditOrder(4).Clear();
+    b.sync->RequestStartState();
+    ASSERT_TRUE(PumpUntil([&] { return b.tablesObject.Order(4).lines == kept; }));
+    EXPECT_TRUE(b.tablesObject.Order(4).IsFree());
 }
 
 // A terminal that hangs while holding the token, a table and a user: the server goes on relaying

@@ -10,7 +10,9 @@
 #include "sales/table_moves.h"
 #include "sales/vat_rules.h"
 
+#include <cmath>
 #include <random>
+#include <set>
 
 namespace zentova::testing {
 namespace {
@@ -166,8 +168,6 @@ TEST(BillSplitTest, PartsAddUpToTheBillAndEveryLineIsPaidOnce)
         EXPECT_EQ(paid, total);
         EXPECT_EQ(ItemLines(parts), ItemLines({whole}));
 
-        if (seed % 10 != 0)
-            continue;
         const TShopReports split = Reports(parts, menu);
         const TShopReports once = Reports({whole}, menu);
         EXPECT_FALSE(once.products.empty());
@@ -177,18 +177,26 @@ TEST(BillSplitTest, PartsAddUpToTheBillAndEveryLineIsPaidOnce)
         for (const auto& [name, value] : once.costs)
             EXPECT_NEAR(split.costs.at(name), value, 1e-9) << name;
         double splitTotal = 0;
-        double onceTotal = 0;
         for (const auto& [name, value] : split.cashUp)
             splitTotal += value;
-        for (const auto& [name, value] : once.cashUp)
-            onceTotal += value;
-        EXPECT_EQ(ShownCents(splitTotal), ShownCents(onceTotal));
         EXPECT_EQ(ShownCents(splitTotal), total);
-        // Each row agrees too, unless the bill is rounded: then the parts' amount lines carry the
-        // rounding, which moves between "Discounts" and the payment type.
-        if (whole.rounding == 0) {
-            for (const auto& [name, value] : once.cashUp)
-                EXPECT_NEAR(split.cashUp.count(name) ? split.cashUp.at(name) : 0.0, value, 0.0051) << name;
+        // Each row as the cash-up shows it, the "Discounts" row and the payment type's, rounded
+        // shop or not. Only a row that is exactly a half cent (14 % off 4.75) is summed in binary
+        // with its last digit either side of the half, in another order for the parts than for the
+        // bill; there the two sums must be the same to the last digits.
+        std::set<std::string> rows;
+        for (const auto& [name, value] : once.cashUp)
+            rows.insert(name);
+        for (const auto& [name, value] : split.cashUp)
+            rows.insert(name);
+        for (const std::string& name : rows) {
+            const double splitRow = split.cashUp.count(name) ? split.cashUp.at(name) : 0.0;
+            const double onceRow = once.cashUp.count(name) ? once.cashUp.at(name) : 0.0;
+            const bool halfCent = std::fabs(std::fabs(onceRow * 100 - std::trunc(onceRow * 100)) - 0.5) < 1e-6;
+            if (halfCent)
+                EXPECT_NEAR(splitRow, onceRow, 1e-12) << name;
+            else
+                EXPECT_EQ(ShownCents(splitRow), ShownCents(onceRow)) << name << ": " << splitRow << " against " << onceRow;
         }
     }
 }

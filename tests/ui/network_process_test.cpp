@@ -11,6 +11,7 @@
 #include "net/net_set_server.h"
 #include "net/sync_messages.h"
 #include "net/terminal_sync.h"
+#include "common/test_stop.h"
 #include "printing/escpos_printers.h"
 #include "printing/kitchen_display.h"
 #include "printing/kitchen_display_modes.h"
@@ -158,6 +159,12 @@ public:
         return m_process.state() != QProcess::NotRunning;
     }
     int ExitCode() const { return m_process.exitCode(); }
+    // Whether the process ended by SIGKILL (its own test stop, or a kill).
+    bool Killed() const
+    {
+        return m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::CrashExit &&
+               m_process.exitCode() == SIGKILL;
+    }
     // The transaction numbers this terminal reported as sold.
     std::vector<std::uint32_t> Sold() const
     {
@@ -631,6 +638,62 @@ TEST_F(NetworkProcessTest, AMoveIsSeenEverywhereAndATableOpenElsewhereIsRefused)
     server->Stop();
     EXPECT_EQ(server->Finish(), 0);
     EXPECT_NEAR(StoredStock("Lager"), lagerBefore - 2, 1e-9);
+}
+
+// A waiter pays one of a table's two lagers alone, and the terminal is killed between the two
+// writes of that part: after its journal, before the sale (nothing is paid and both lagers stay),
+// or after the sale, before the table's order without the lager went out (the sale is stored once
+// and one lager stays). The server settles the pair as it frees the lost terminal's table, so a
+// terminal started next sees the table so, and can pay the rest.
+TEST_F(NetworkProcessTest, APartPaymentKilledBetweenItsTwoWritesIsSettledBeforeTheTableIsFree)
+{
+    const double lagerBefore = StoredStock("Lager");
+    auto server = StartServer();
+    struct TCase {
+        const char* point;
+        int table;
+        std::size_t sales;
+        std::size_t lines;
+    };
+    const TCase cases[] = {{"part-payment-journal", 1, 0, 2}, {"part-payment-sale", 2, 1, 1}};
+    std::size_t stored = 0;
+    for (const TCase& killed : cases) {
+        SCOPED_TRACE(killed.point);
+        qputenv(kTestStopVariable, killed.point);
+        TDrivenTerminal splitter(shared, port, QStringList{"splitter", "0", QString::number(killed.table)});
+        qunsetenv(kTestStopVariable);
+        ASSERT_TRUE(splitter.WaitFor("paying")) << splitter.Lines().join('\n').toStdString();
+        splitter.Finish();
+        EXPECT_TRUE(splitter.Killed()) << splitter.Lines().join('\n').toStdString();
+        stored += killed.sales;
+        EXPECT_EQ(RawNumbers().first.size(), stored);
+
+        TDrivenTerminal watcher(shared, port, QStringList{"watcher"});
+        const QString settled = QString("table %1 %2 -1").arg(killed.table).arg(killed.lines);
+        ASSERT_TRUE(watcher.WaitFor(settled)) << watcher.Lines().join('\n').toStdString();
+        watcher.Poll(300);
+        EXPECT_EQ(watcher.Lines().filter(QRegularExpression(QString("^table %1 ").arg(killed.table))).last(), settled);
+        watcher.Stop();
+        EXPECT_EQ(watcher.Finish(), 0);
+        EXPECT_FALSE(QFile::exists(shared + QString("/part_payment_%1.journal").arg(killed.table)));
+    }
+    // What stayed on each table is paid as a whole: every confirmed lager is paid exactly once.
+    for (const TCase& killed : cases) {
+        auto rest = StartClient(1, killed.table, 1);
+        EXPECT_EQ(rest->Finish(), 0) << rest->Lines().join('\n').toStdString();
+    }
+    // Four lagers confirmed and two rung up with the rests: six taken from stock, six paid, in the
+    // part paid before the kill and the two rests.
+    std::size_t lagers = 0;
+    const TTransArray sales = ReadTransArray("DAT");
+    for (const transrec& sale : sales)
+        for (const tordlistitem& line : sale.order.lines)
+            lagers += line.IsItem() ? 1 : 0;
+    EXPECT_EQ(sales.size(), 3u);
+    EXPECT_EQ(lagers, 6u);
+    server->Stop();
+    EXPECT_EQ(server->Finish(), 0);
+    EXPECT_NEAR(StoredStock("Lager"), lagerBefore - 6, 1e-9);
 }
 
 // A client's sales history is open while another client sells: the visit reverses a sale and is

@@ -1,6 +1,7 @@
 // The discount, the two cash-up ways and the payment run of the sale screen.
 #include "sales/ui/sale_payment.h"
 
+#include "common/test_stop.h"
 #include "common/ui/alert_window.h"
 #include "common/ui/click_area.h"
 #include "common/ui/dialog_host.h"
@@ -10,6 +11,7 @@
 #include "sales/discount.h"
 #include "sales/sale_order.h"
 #include "sales/menu_versions.h"
+#include "sales/part_payment_journal.h"
 #include "sales/payment_types.h"
 #include "sales/transaction_file.h"
 #include "sales/ui/payment_panel.h"
@@ -18,6 +20,7 @@
 #include "sales/ui/sale_screen.h"
 #include "stock/sale_dispatch.h"
 #include "stock/stock_table.h"
+#include "store/damaged_file.h"
 #include "store/settings.h"
 #include "store/users.h"
 
@@ -183,7 +186,7 @@ void TSalePayment::PaySplit(const TCut& cut, std::function<void(bool paid)> afte
     if (part.lines.empty() && part.cents == 0)
         return;
     ordlisttype& order = Order();
-    m_split = TSplitPayment{order, std::move(part.rest)};
+    m_split = TSplitPayment{order, std::move(part.rest), part.rounding};
     // The order list shows the part being paid; its lines are confirmed, so the payment takes no
     // stock and prints no kitchen ticket for them.
     order.lines = std::move(part.lines);
@@ -282,7 +285,7 @@ bool TSalePayment::SaveSale(const TPaymentFields& fields, const std::string& pay
     input.paymentType = paymentType;
     input.gratuity = fields.gratuity;
     input.tendered = fields.tendered;
-    if (m_split)
+    if (m_split && m_split->rounding == TPartRounding::DontRound)
         input.rounding = TRounding::DontRound;
 
     TSaleDispatchHooks hooks;
@@ -290,6 +293,14 @@ bool TSalePayment::SaveSale(const TPaymentFields& fields, const std::string& pay
     hooks.disableSalesMenu = [&screen] { screen.HoldSalesMenuForAlert(); };
     hooks.redrawOrderList = [&screen] { screen.RefreshList(TScrollToEnd::No); };
     const bool partOnly = m_split && HasItemLines(m_split->rest);
+    // A part of the bill is two writes, the sale and then the table's order without it, which
+    // the journal lets whoever finds it after a stop settle as one.
+    const std::size_t table = m_parts.tables->CurrentIndex();
+    if (m_split)
+        hooks.beforeSaleFiles = [this, table, partOnly](const transrec& record) {
+            BeginPartPayment({table, record.number, partOnly ? m_split->rest : TOrderLines{}});
+            StopHereForTest("part-payment-journal");
+        };
     hooks.markSaved = [&screen, partOnly] {
         if (!partOnly)
             screen.SetSaleSaved();
@@ -297,6 +308,7 @@ bool TSalePayment::SaveSale(const TPaymentFields& fields, const std::string& pay
     // The stock of this visit is settled by now; leaving only prints the kitchen tickets and
     // frees the table. A part paid leaves the rest open on the screen.
     hooks.leaveSaleScreen = [this, &screen, partOnly] {
+        StopHereForTest("part-payment-sale");
         if (partOnly) {
             screen.PartPaid(m_split->rest);
             return;
@@ -333,6 +345,8 @@ bool TSalePayment::SaveSale(const TPaymentFields& fields, const std::string& pay
     const std::uint32_t number = m_parts.tables->TransactionCounter();
     const bool saved = DispatchGo(*m_parts.tables, *m_parts.stock, m_parts.settings->Record(), std::move(input),
                                   screen.ReversedItems(), hooks);
+    if (m_split)
+        EndSplitJournal(table);
     if (saved) {
         m_lastSaved = number;
         // After the receipt, and whether or not one was printed.
@@ -343,6 +357,16 @@ bool TSalePayment::SaveSale(const TPaymentFields& fields, const std::string& pay
     else
         screen.Buttons().ArrangeButtons(TArrangeMode::KeepPositions);
     return saved;
+}
+
+void TSalePayment::EndSplitJournal(std::size_t table)
+{
+    try {
+        EndPartPayment(table);
+    } catch (const EInOutError& failure) {
+        // Left behind, the journal would settle a later loss of this terminal by a stale part.
+        TellDamage(std::string(failure.what()) + ". Remove it before the table is paid in parts again.");
+    }
 }
 
 void TSalePayment::PrintBill()
@@ -359,7 +383,7 @@ void TSalePayment::PrintBill()
 
 TOrderTransInput TSalePayment::OrderTransInput(TOrderTransInput plain) const
 {
-    if (m_split)
+    if (m_split && m_split->rounding == TPartRounding::DontRound)
         plain.rounding = TRounding::DontRound;
     if (!m_run)
         return plain;

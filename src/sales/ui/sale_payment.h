@@ -89,6 +89,7 @@ private:
     struct TSplitPayment {
         ordlisttype original;
         TOrderLines rest;
+        TPartRounding rounding = TPartRounding::DontRound;
     };
     using TCut = std::function<TBillPart(const transrec& bill, const TCategoryList& categories, const TReceiptTotalOf& totalOf)>;
     void PaySplit(const TCut& cut, std::function<void(bool paid)> after);
@@ -99,6 +100,8 @@ private:
     void Start(TPayWay way, std::function<void(bool paid)> after);
     TPaymentHooks PaymentHooks(bool& saved);
     bool SaveSale(const TPaymentFields& fields, const std::string& paymentType);
+    // Removes the journal of the part just paid or failed; a journal that stays is told.
+    void EndSplitJournal(std::size_t table);
     void PrintBill();
     TOrderTransInput OrderTransInput(TOrderTransInput plain) const;
     std::string OwnerName() const;

@@ -292,6 +292,8 @@ private:
     // Tells the staff about data the program had to leave out or bring into range.
     void Notice(const std::string& text) const;
     void PlugSalesLoaders();
+    // Server: settles a part payment that a lost client was making at `table` and tells the staff.
+    void SettleLostPartPayment(std::size_t table);
     // Takes up the store's currency symbol and shows it on every keypad.
     void ApplyCurrencySymbol();
     void RegisterSalesScreens();

@@ -78,6 +78,7 @@ void Tmfrm::CreateNetwork()
     parts.kitchenCards = [this](const std::string& cards) { TakeKitchenCards(cards); };
     parts.openDrawer = [this](const std::string& printerName) { m_printers->OpenCashDrawerOn(printerName); };
     parts.saveStock = [this] { m_stock->SaveStock("SCN"); };
+    parts.lostClientsTable = [this](std::size_t table) { SettleLostPartPayment(table); };
     parts.clientError = [](const std::string& text) { throw ENetError(kClientErrorPrefix + text); };
     parts.debugLog = [](const std::string& text) { std::cerr << "zentova: " << text << '\n'; };
     parts.isHtml = m_mode.IsHTML;

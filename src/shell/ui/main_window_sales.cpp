@@ -15,6 +15,7 @@
 #include "printing/ui/receipt_settings_screen.h"
 #include "sales/category_printers.h"
 #include "sales/menu_versions.h"
+#include "sales/part_payment_journal.h"
 #include "sales/payment_types.h"
 #include "sales/sales_state.h"
 #include "sales/tables.h"
@@ -93,6 +94,19 @@ void Tmfrm::ApplyCurrencySymbol()
     TTouchKeypadPanel::SetCurrencySymbol(std::string(1, m_settings->CurrencySymbol()));
 }
 
+void Tmfrm::SettleLostPartPayment(std::size_t table)
+{
+    try {
+        if (const std::optional<std::string> told = SettlePartPayment(table, m_tables.get()))
+            TellDamage(*told);
+    } catch (const EInOutError& failure) {
+        // The journal stays for the next start; the table is sent as the server holds it.
+        TellDamage("A part payment of table " + std::to_string(table + 1) +
+                   " that a lost terminal was making could not be settled: " + failure.what() +
+                   ". Check the table against the sales of today before it is paid again.");
+    }
+}
+
 void Tmfrm::Notice(const std::string& text) const
 {
     // The browser-ordering instance has nobody to dismiss an alert.
@@ -142,6 +156,10 @@ void Tmfrm::PlugSalesLoaders()
         const TStartupCounters counters = LoadTransactionFiles(m_settings->Role());
         m_tables->SetTransactionCounter(counters.sales);
         m_stockPurchases->SetCounter(counters.purchase);
+        // A part payment cut short: its sale is in the file or not; the tables went with the stop.
+        if (!m_mode.IsClient)
+            for (const std::string& told : SettleInterruptedPartPayments())
+                TellDamage(told);
     });
     m_loadOrder.Plug(TLoadStep::UsersAndManagers, "USR", [this] {
         m_users->LoadUsers();

@@ -26,6 +26,11 @@
 //     a client whose waiter confirms two lagers at the table ("confirmed"); at each line on
 //     standard input (a table number) the waiter opens the table again and moves one lager there
 //     with "Move Items", printing "moved" or "refused <what the staff were told>", and confirms.
+//   network_terminal splitter <shared data folder> <port> <user> <table>
+//     a client whose waiter confirms two lagers at the table ("confirmed"), opens it again and pays
+//     one lager alone with "Split Bill" ("paying" as the payment starts), then "paid <number>"
+//     with the table's lines left; a test that names a stopping point (test_stop.h) ends the
+//     terminal inside that payment.
 //   network_terminal kitchen <shared data folder> <port> <user> <table>
 //     a client whose waiter confirms a lager at the table ("confirmed"); at a line on standard
 //     input the waiter reverses it with "Reverse Confirmed Item" and confirms ("reversed"), and
@@ -372,17 +377,37 @@ int Watch(const QString& shared, int port)
     return 0;
 }
 
+// Two lagers confirmed at the table ("confirmed"); true back on the sign-in screen.
+bool ConfirmTwoLagers(TTerminalFixture& terminal, int user, int table)
+{
+    if (terminal.Screen() != TScreenCode::Login || !RingUpLager(terminal, user, table))
+        return false;
+    terminal.Press("Lager");
+    terminal.Press("salconfirmbtn");
+    if (terminal.Screen() != TScreenCode::Login)
+        return false;
+    Say("confirmed");
+    return true;
+}
+
+// Chooses the first row of the items panel once it lists `count` rows (any number: -1).
+TStep ChooseFirstItem(QWidget* items, int count)
+{
+    return [items, count] {
+        auto* list = items->findChild<QListWidget*>("itemsbox");
+        if (!items->isVisible() || list->count() == 0 || (count >= 0 && list->count() != count))
+            return false;
+        list->item(0)->setSelected(true);
+        return true;
+    };
+}
+
 int Move(const QString& shared, int port, int user, int table)
 {
     TTerminalFixture terminal(SharedSetup(shared, port, true));
     const QString tableButton = QString("tabtable%1btn").arg(table);
-    if (terminal.Screen() != TScreenCode::Login || !RingUpLager(terminal, user, table))
+    if (!ConfirmTwoLagers(terminal, user, table))
         return 1;
-    terminal.Press("Lager");
-    terminal.Press("salconfirmbtn");
-    if (terminal.Screen() != TScreenCode::Login)
-        return 1;
-    Say("confirmed");
     for (;;) {
         while (!InputWaiting())
             terminal.WaitUntil([] { return false; }, 20);
@@ -406,14 +431,7 @@ int Move(const QString& shared, int port, int user, int table)
             keys.emplace_back(1, digit);
         keys.emplace_back("Y");
         TStepDriver driver({Keypad(TKeypadPicture::ManagerPassword, {"7", "8", "9", "Y"}),
-                            ClickShown(advanced, "advmoveitemsbtn"),
-                            [items] {
-                                auto* list = items->findChild<QListWidget*>("itemsbox");
-                                if (!items->isVisible() || list->count() == 0)
-                                    return false;
-                                list->item(0)->setSelected(true);
-                                return true;
-                            },
+                            ClickShown(advanced, "advmoveitemsbtn"), ChooseFirstItem(items, -1),
                             ClickShown(items, "itemsmovebtn"), Keypad(TKeypadPicture::Gratuity, keys),
                             ClickShown(items, "itemsfinishbtn"), ClickShown(advanced, "advfinishbtn")});
         terminal.Press("saladvancedbtn");
@@ -425,6 +443,37 @@ int Move(const QString& shared, int port, int user, int table)
             Say("moved");
         terminal.Press("salconfirmbtn");
     }
+}
+
+// Two confirmed lagers, one of them paid alone through "Split Bill".
+int Split(const QString& shared, int port, int user, int table)
+{
+    TTerminalFixture terminal(SharedSetup(shared, port, true));
+    if (!ConfirmTwoLagers(terminal, user, table) || !SignInToTables(terminal, user))
+        return 1;
+    terminal.Press(QString("tabtable%1btn").arg(table));
+    if (terminal.Screen() != TScreenCode::Sales)
+        return 1;
+    TAdvancedFunctions& functions = terminal.Main().SaleScreen().AdvancedFunctions();
+    QWidget* advanced = functions.AdvancedPanel();
+    QWidget* items = functions.ItemsPanel();
+    const TSalePayment& payment = terminal.Main().Payment();
+    const TStep paying = [] {
+        Say("paying");
+        return true;
+    };
+    TStepDriver driver({Keypad(TKeypadPicture::ManagerPassword, {"7", "8", "9", "Y"}),
+                        ClickShown(advanced, "advsplitbillbtn"), ChooseFirstItem(items, 2),
+                        ClickShown(items, "itemspaybtn"), ChoosePaymentType(payment, "Cash"), paying,
+                        Keypad(TKeypadPicture::Gratuity, {"0", "Y"}), Keypad(TKeypadPicture::AmountTendered, {"2", "0", "Y"}),
+                        Keypad(TKeypadPicture::ConfirmCashup, {"Y"})});
+    terminal.Press("saladvancedbtn");
+    if (!terminal.WaitUntil([&] { return driver.Done() && !functions.Running() && !payment.Running(); }, 60000) ||
+        !payment.LastSavedNumber())
+        return 1;
+    const std::size_t left = terminal.Main().Tables().Order(static_cast<std::size_t>(table - 1)).lines.size();
+    Say("paid " + std::to_string(*payment.LastSavedNumber()) + " " + std::to_string(left));
+    return 0;
 }
 
 // A lager confirmed at the table, then reversed, each sent to the kitchen.
@@ -511,6 +560,8 @@ int main(int argc, char** argv)
         result = Open(shared, port, arguments[4].toInt(), arguments[5].toInt());
     else if (arguments[1] == "watcher")
         result = Watch(shared, port);
+    else if (arguments[1] == "splitter" && arguments.size() == 6)
+        result = Split(shared, port, arguments[4].toInt(), arguments[5].toInt());
     else if (arguments[1] == "kitchen" && arguments.size() == 6)
         result = Kitchen(shared, port, arguments[4].toInt(), arguments[5].toInt());
     else if (arguments[1] == "mover" && arguments.size() == 6)

@@ -1,0 +1,184 @@
+// The journal of a part payment and the settling of one that was cut short.
+#include "sales/part_payment_journal.h"
+
+#include "common/exception.h"
+#include "sales/tables.h"
+#include "sales/transaction_file.h"
+#include "store/damaged_file.h"
+#include "store/data_store.h"
+#include "store/file_channel.h"
+#include "store/record_io.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace zentova {
+
+namespace {
+
+constexpr std::int32_t kJournalVersion = 1;
+constexpr const char* kJournalPrefix = "part_payment_";
+constexpr const char* kJournalSuffix = ".journal";
+// The sales file the part's sale goes to.
+constexpr const char* kSalesFile = "DAT";
+
+void WriteCount(TFileChannel& file, std::size_t count)
+{
+    blockwriteinteger(file, static_cast<std::int32_t>(count));
+}
+
+// A count of entries that each take at least a byte of what is left of the file; a journal that
+// says more is damaged.
+std::size_t ReadCount(TFileChannel& file)
+{
+    const std::int32_t count = blockreadinteger(file);
+    if (count < 0 || static_cast<std::uint64_t>(count) > file.FileSize() - file.Position())
+        throw EInOutError("The part payment journal \"" + file.FileName() + "\" counts more entries than it holds");
+    return static_cast<std::size_t>(count);
+}
+
+// The sale's number as the staff see it on its receipt.
+std::string SaleName(std::uint32_t sale)
+{
+    return "sale " + std::to_string(std::uint64_t{sale} + 1);
+}
+
+std::string TableName(std::size_t table)
+{
+    return "table " + std::to_string(table + 1);
+}
+
+std::string SettledText(const TPartPayment& payment, bool saved, bool tablesKept)
+{
+    std::string text = "A terminal stopped while part of the bill of " + TableName(payment.table) + " was being paid. ";
+    if (saved)
+        text += "The part was saved as " + SaleName(payment.sale) + (tablesKept ? "; the table now holds only what is still to be paid." : ".");
+    else
+        text += "The part was not saved: nothing of it was paid" +
+                std::string(tablesKept ? ", and the table holds all of its items." : ".");
+    return text;
+}
+
+} // namespace
+
+std::string PartPaymentJournalName(std::size_t table)
+{
+    return kJournalPrefix + std::to_string(table + 1) + kJournalSuffix;
+}
+
+void BeginPartPayment(const TPartPayment& payment)
+{
+    TFileChannel file;
+    file.OpenRewrite(DynCompat(PartPaymentJournalName(payment.table)));
+    blockwriteinteger(file, kJournalVersion);
+    blockwriteinteger(file, static_cast<std::int32_t>(payment.table));
+    blockwriteinteger(file, static_cast<std::int32_t>(payment.sale));
+    WriteCount(file, payment.rest.size());
+    for (const tordlistitem& line : payment.rest) {
+        blockwritebyte(file, line.category);
+        blockwritebyte(file, line.item);
+        blockwritedouble(file, line.value);
+        WriteCount(file, line.details.size());
+        for (const detarray& batches : line.details) {
+            WriteCount(file, batches.size());
+            for (const double quantity : batches)
+                blockwritedouble(file, quantity);
+        }
+    }
+    file.Close();
+}
+
+void EndPartPayment(std::size_t table)
+{
+    const std::string path = DynCompat(PartPaymentJournalName(table));
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    if (error)
+        throw EInOutError("Cannot remove the part payment journal \"" + path + "\": " + error.message());
+}
+
+std::optional<TPartPayment> ReadPartPayment(std::size_t table)
+{
+    TPartPayment payment;
+    TFileChannel file;
+    try {
+        file.OpenRead(DynCompat(PartPaymentJournalName(table)));
+        if (blockreadinteger(file) != kJournalVersion || blockreadinteger(file) != static_cast<std::int32_t>(table))
+            return std::nullopt;
+        payment.table = table;
+        payment.sale = static_cast<std::uint32_t>(blockreadinteger(file));
+        payment.rest.resize(ReadCount(file));
+        for (tordlistitem& line : payment.rest) {
+            line.category = blockreadbyte(file);
+            line.item = blockreadbyte(file);
+            line.value = blockreaddouble(file);
+            line.details.resize(ReadCount(file));
+            for (detarray& batches : line.details) {
+                batches.resize(ReadCount(file));
+                for (double& quantity : batches)
+                    quantity = blockreaddouble(file);
+            }
+        }
+        if (file.Position() != file.FileSize())
+            return std::nullopt;
+        file.Close();
+    } catch (const EInOutError&) {
+        return std::nullopt;
+    }
+    return payment;
+}
+
+std::optional<std::string> SettlePartPayment(std::size_t table, TTables* tables)
+{
+    const std::string path = DynCompat(PartPaymentJournalName(table));
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+        return std::nullopt;
+    const std::optional<TPartPayment> payment = ReadPartPayment(table);
+    if (!payment) {
+        const std::string copy = KeepDamagedCopy(path);
+        EndPartPayment(table);
+        return "The journal of a part of the bill of " + TableName(table) +
+               " that a terminal was paying when it stopped, \"" + path + "\", cannot be read; a copy is kept as \"" +
+               copy + "\". Check the table against the sales of today before it is paid again.";
+    }
+    // The sale takes its number under the write token, so a counter that has reached it holds it.
+    const bool saved = StoredCounter(kSalesFile) >= payment->sale;
+    const bool tablesKept = tables && table < tables->Count();
+    if (saved && tablesKept) {
+        ordlisttype& order = tables->EditOrder(table);
+        order.lines = payment->rest;
+        order.payPending = false;
+        tables->NumberOrFreeTable(table);
+    }
+    EndPartPayment(table);
+    return SettledText(*payment, saved, tablesKept);
+}
+
+std::vector<std::string> SettleInterruptedPartPayments()
+{
+    const std::string folder = std::filesystem::path(DynCompat(PartPaymentJournalName(0))).parent_path().string();
+    const std::string prefix = kJournalPrefix;
+    const std::string suffix = kJournalSuffix;
+    std::vector<std::size_t> tables;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= prefix.size() + suffix.size() || name.rfind(prefix, 0) != 0 ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::string number = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        if (number.size() > 6 || number.find_first_not_of("0123456789") != std::string::npos || number == "0" ||
+            number[0] == '0')
+            continue;
+        tables.push_back(static_cast<std::size_t>(std::stoul(number)) - 1);
+    }
+    std::sort(tables.begin(), tables.end());
+    std::vector<std::string> told;
+    for (const std::size_t table : tables)
+        if (std::optional<std::string> text = SettlePartPayment(table, nullptr))
+            told.push_back(std::move(*text));
+    return told;
+}
+
+} // namespace zentova

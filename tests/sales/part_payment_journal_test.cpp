@@ -1,0 +1,129 @@
+// The journal of a part payment: it reads back as written, and a stop on either side of the sale
+// is settled on the table by what the sales file holds; a journal that does not read is kept.
+#include "sales/part_payment_journal.h"
+
+#include "sales/tables.h"
+#include "sales/transaction_file.h"
+#include "sales_store.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace zentova {
+namespace {
+
+const tordlistitem kChips{1, 0, 0, {{0.5, 0.25}}};
+const tordlistitem kSoup{0, 2, 0, {{0.1}, {}}};
+const tordlistitem kCarried{kDiscountCategory, kAmountDiscount, -1.2345678, {}};
+
+class PartPaymentJournalTest : public ::testing::Test {
+protected:
+    PartPaymentJournalTest() { m_tables.InitOrds(5); }
+
+    // A sales file whose last sale is numbered `counter`.
+    void SalesUpTo(std::uint32_t counter)
+    {
+        std::filesystem::remove(m_store.Path("DAT"));
+        transrec sale;
+        sale.number = counter;
+        AddTransDirect(sale, "DAT", counter);
+    }
+    // Table 2 open with chips and soup, the chips paid alone as sale 41.
+    void PayingChips(const TOrderLines& rest)
+    {
+        m_tables.EditOrder(1) = {0, {kChips, kSoup}, 0, false, PackOrderNumber(7, 1)};
+        BeginPartPayment({1, 41, rest});
+    }
+
+    testing::TSalesStore m_store;
+    tsmen m_sales;
+    TTables m_tables{m_sales};
+};
+
+TEST_F(PartPaymentJournalTest, TheJournalReadsBackAsWrittenAndGoesAtItsEnd)
+{
+    const TPartPayment payment{3, 4711, {kChips, kSoup, kCarried}};
+    BeginPartPayment(payment);
+    EXPECT_EQ(ReadPartPayment(3), payment);
+    EXPECT_FALSE(ReadPartPayment(2));
+    EndPartPayment(3);
+    EXPECT_FALSE(m_store.Exists(PartPaymentJournalName(3)));
+    EXPECT_FALSE(SettlePartPayment(3, &m_tables));
+}
+
+TEST_F(PartPaymentJournalTest, ALostPayersTableKeepsWhatTheSalesFileDidNotTake)
+{
+    struct TCase {
+        std::uint32_t stored;  // the sales file's counter after the stop
+        TOrderLines rest;      // what the journal says stays
+        TOrderLines table;     // the table's lines once settled
+        bool free;
+        const char* told;
+    };
+    const TCase cases[] = {
+        {40, {kSoup}, {kChips, kSoup}, false, "The part was not saved"},
+        {41, {kSoup}, {kSoup}, false, "The part was saved as sale 42"},
+        // Later sales of other terminals are in the file as well.
+        {44, {kSoup, kCarried}, {kSoup, kCarried}, false, "The part was saved as sale 42"},
+        // The last part: the table is free.
+        {41, {}, {}, true, "The part was saved as sale 42"},
+    };
+    for (const TCase& stop : cases) {
+        SCOPED_TRACE(stop.told);
+        SalesUpTo(stop.stored);
+        PayingChips(stop.rest);
+        const std::optional<std::string> told = SettlePartPayment(1, &m_tables);
+        ASSERT_TRUE(told);
+        EXPECT_NE(told->find(stop.told), std::string::npos) << *told;
+        EXPECT_NE(told->find("table 2"), std::string::npos) << *told;
+        EXPECT_EQ(m_tables.Order(1).lines, stop.table);
+        EXPECT_EQ(m_tables.Order(1).IsFree(), stop.free);
+        EXPECT_EQ(m_tables.Order(1).orderNumber == 0, stop.free);
+        EXPECT_FALSE(m_store.Exists(PartPaymentJournalName(1)));
+    }
+}
+
+TEST_F(PartPaymentJournalTest, AJournalThatDoesNotReadIsKeptAndToldAndTheTableLeftAsItIs)
+{
+    SalesUpTo(41);
+    PayingChips({kSoup});
+    const std::string whole = m_store.Get(PartPaymentJournalName(1));
+    // The count of lines (after version, table and sale) said to be two thousand million.
+    std::string huge = whole;
+    huge.replace(12, 4, std::string("\x00\x00\x00\x7f", 4));
+    const std::string cases[] = {whole.substr(0, whole.size() - 3), huge, whole + "x"};
+    for (const std::string& damaged : cases) {
+        PayingChips({kSoup});
+        m_store.Put(PartPaymentJournalName(1), damaged);
+        const std::optional<std::string> told = SettlePartPayment(1, &m_tables);
+        ASSERT_TRUE(told);
+        EXPECT_NE(told->find("cannot be read"), std::string::npos) << *told;
+        const std::size_t copyAt = told->find("a copy is kept as \"");
+        ASSERT_NE(copyAt, std::string::npos) << *told;
+        const std::string copy = told->substr(copyAt + 19, told->find('"', copyAt + 19) - copyAt - 19);
+        EXPECT_EQ(testing::ReadFileBytes(copy), damaged);
+        EXPECT_FALSE(m_store.Exists(PartPaymentJournalName(1)));
+        EXPECT_EQ(m_tables.Order(1).lines, (TOrderLines{kChips, kSoup}));
+    }
+}
+
+TEST_F(PartPaymentJournalTest, AStartSettlesEveryJournalLeftAndNothingElse)
+{
+    SalesUpTo(41);
+    BeginPartPayment({0, 41, {kSoup}});
+    BeginPartPayment({11, 52, {}});
+    m_store.Put("part_payment_x.journal", "not a journal");
+    const std::vector<std::string> told = SettleInterruptedPartPayments();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[0].find("table 1 was being paid. The part was saved as sale 42."), std::string::npos) << told[0];
+    EXPECT_NE(told[1].find("table 12 was being paid. The part was not saved: nothing of it was paid."),
+              std::string::npos)
+        << told[1];
+    EXPECT_FALSE(m_store.Exists(PartPaymentJournalName(0)));
+    EXPECT_FALSE(m_store.Exists(PartPaymentJournalName(11)));
+    EXPECT_TRUE(m_store.Exists("part_payment_x.journal"));
+}
+
+} // namespace
+} // namespace zentova
