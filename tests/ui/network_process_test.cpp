@@ -307,11 +307,13 @@ protected:
 };
 
 // The titles of the finished jobs of a queue after `lastId` among `titles`, waiting until all
-// of them are there (at most a minute).
+// of them are there. The print system turns each job into a PDF, which takes the processors for a
+// while: when a build runs beside the tests, eight receipts can take more than a minute.
 std::set<std::string> FinishedJobs(const char* queue, int lastId, const std::set<std::string>& titles)
 {
+    constexpr int kPrintWaitMs = 180000;
     std::set<std::string> finished;
-    QDeadlineTimer deadline(kWaitMs);
+    QDeadlineTimer deadline(kPrintWaitMs);
     while (finished.size() < titles.size() && !deadline.hasExpired()) {
         finished.clear();
         for (const auto& job : testing::QueueJobs(queue))
