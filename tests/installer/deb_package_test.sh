@@ -61,13 +61,14 @@ cat > "$work/screens.json" <<'JSON'
               "logicalBaseDpi": 96, "dpr": 1}]}
 JSON
 chmod 0644 "$work/screens.json"
+# With AS_LOGIN_EXEC set, the (background) shell becomes the command, so that $! is the program.
 as_login() {
-    env -u ZENTOVA_INSTALL_RECORDS HOME="$work/home" TMPDIR="$work/home/tmp" XDG_RUNTIME_DIR="$work/home/run" \
+    ${AS_LOGIN_EXEC:+exec} env -u ZENTOVA_INSTALL_RECORDS HOME="$work/home" TMPDIR="$work/home/tmp" XDG_RUNTIME_DIR="$work/home/run" \
         QT_QPA_PLATFORM="offscreen:configfile=$work/screens.json" \
         setpriv --reuid="$login" --regid="$login" --groups="$group" "$@"
 }
 as_login "$sampleshop" "$data" >"$work/shop.log" 2>&1 || { cat "$work/shop.log"; fail "sampleshop"; }
-as_login /usr/bin/zentova >"$work/program.log" 2>&1 &
+AS_LOGIN_EXEC=1 as_login /usr/bin/zentova >"$work/program.log" 2>&1 &
 program=$!
 for _ in $(seq 600); do
     grep -q 'zentova: first screen Main shown' "$work/program.log" && break
