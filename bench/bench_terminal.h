@@ -16,6 +16,7 @@
 #include "store/users.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -70,6 +71,27 @@ public:
     Tmfrm& Main() { return *m_main; }
     bool Started() const { return m_main && m_main->Flow().CurrentScreen() != TScreenCode::Void; }
 
+    // The hooks of a server terminal that serves handhelds: the ports of its settings, no browser.
+    static void ServerHooks(TTerminalHooks& hooks)
+    {
+        hooks.NetworkPort = [] { return 0; };
+        hooks.HandheldPort = [] { return 0; };
+        hooks.HandheldAddresses = [] { return std::vector<std::string>{}; };
+        hooks.OpenInBrowser = [](const std::string&) {};
+    }
+    // The "Network Server" screen with its handheld server on (a shop whose settings leave it off
+    // gets its "Start" button): the handheld port, or 0.
+    int ServeHandhelds()
+    {
+        if (!Started() || !m_main->ChangeScreen(TScreenCode::Serv))
+            return 0;
+        if (m_main->HandheldServerPort() == 0)
+            Click("servministartbtn");
+        return m_main->HandheldServerPort();
+    }
+    // "Disconnect": the server screen ends, and with it the handheld server and its instances.
+    void EndServing() { Click("servdisbtn"); }
+
     // The first waiter signs in and opens table 3.
     bool OpenTable3()
     {
@@ -104,6 +126,16 @@ public:
     }
 
 private:
+    static void Click(const char* name)
+    {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* button = window->findChild<QAbstractButton*>(name)) {
+                button->click();
+                QCoreApplication::processEvents();
+                return;
+            }
+    }
+
     std::unique_ptr<TDataStore> m_store;
     TUserActivityLog m_log;
     bench::TAlertDismisser m_dismiss;

@@ -7,7 +7,7 @@
 // 80 MB. Ending the server screen ends the instances; none may be left.
 #include "bench_run.h"
 #include "handheld_phones.h"
-#include "alert_dismisser.h"
+#include "bench_terminal.h"
 #include "offscreen_screen.h"
 #include "sample_shops.h"
 
@@ -54,89 +54,6 @@ constexpr double kTargetP50Ms = 15;
 constexpr double kTargetP95Ms = 50;
 constexpr double kTargetInstanceMb = 80;
 
-// The server terminal of this process, on the sample shop, with alerts printed and dismissed.
-class TServerTerminal {
-public:
-    explicit TServerTerminal(const fs::path& root)
-    {
-        m_store = std::make_unique<TDataStore>((root / "program/").string(), (root / "temp").string());
-        TDataStore::SetCurrent(m_store.get());
-        bench::AddWaiters();
-        TTerminalHooks hooks;
-        hooks.ErrorHandling = TErrorHandlingScope::None;
-        hooks.EndProgram = [] {};
-        hooks.NetworkPort = [] { return 0; };
-        hooks.HandheldPort = [] { return 0; };
-        hooks.HandheldAddresses = [] { return std::vector<std::string>{}; };
-        hooks.OpenInBrowser = [](const std::string&) {};
-        const auto profile = ReadModuleProfile(DynCompat("BLD"));
-        m_main = std::make_unique<Tmfrm>(ParseRunMode({}), profile.value_or(TModuleProfile{}), m_log, std::move(hooks));
-        if (!m_main->Create())
-            return;
-        m_main->StartAfterCreation();
-        m_main->show();
-        const auto& backupRunning = m_main->Flow().Hooks().BackupRunning;
-        WaitUntil([&] { return m_main->Flow().CurrentScreen() != TScreenCode::Void && !(backupRunning && backupRunning()); },
-                  20000);
-    }
-    ~TServerTerminal()
-    {
-        m_main.reset();
-        QCoreApplication::processEvents();
-        TDataStore::SetCurrent(nullptr);
-    }
-
-    Tmfrm& Main() { return *m_main; }
-
-    static bool WaitUntil(const std::function<bool()>& done, int timeoutMs) { return bench::RunEventsUntil(done, timeoutMs); }
-
-    // The "Network Server" screen entered from the main menu, with its handheld server on.
-    int ServeHandhelds()
-    {
-        if (!m_main)
-            return 0;
-        // The first main menu's backup holds screen changes ("Please wait for the current
-        // backup to finish."): the press is repeated until it is over.
-        const auto& backupRunning = m_main->Flow().Hooks().BackupRunning;
-        WaitUntil(
-            [&] {
-                if (m_main->Flow().CurrentScreen() == TScreenCode::Serv)
-                    return true;
-                if (!backupRunning || !backupRunning())
-                    Press("mpnsarea");
-                return m_main->Flow().CurrentScreen() == TScreenCode::Serv;
-            },
-            60000);
-        if (m_main->Flow().CurrentScreen() != TScreenCode::Serv)
-            return 0;
-        if (m_main->HandheldServerPort() == 0)
-            Press("servministartbtn");
-        return m_main->HandheldServerPort();
-    }
-    // "Disconnect": the server screen ends, and with it the handheld server and its instances.
-    void EndServing() { Press("servdisbtn"); }
-
-private:
-    bool Press(const char* name)
-    {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            QWidget* control = window->objectName() == name ? window : window->findChild<QWidget*>(name);
-            if (control) {
-                const bool pressed = ClickControl(control);
-                QCoreApplication::processEvents();
-                return pressed;
-            }
-        }
-        std::fprintf(stderr, "no control %s\n", name);
-        return false;
-    }
-
-    std::unique_ptr<TDataStore> m_store;
-    TUserActivityLog m_log;
-    bench::TAlertDismisser m_dismiss;
-    std::unique_ptr<Tmfrm> m_main;
-};
-
 // A "Key:   value kB" figure of a /proc file, in megabytes; 0 when absent.
 double ProcMegabytes(const std::string& file, const std::string& key)
 {
@@ -172,7 +89,10 @@ void BM_HandheldPages(benchmark::State& state)
     std::size_t instances = 0, leftBehind = 0;
     std::string failure;
     {
-        TServerTerminal terminal(root);
+        bench::TBenchTerminal terminal(root, [](TTerminalHooks& hooks) {
+            bench::AddWaiters();
+            bench::TBenchTerminal::ServerHooks(hooks);
+        });
         const int port = terminal.ServeHandhelds();
         if (port == 0)
             failure = "the server terminal did not start its handheld server\n";
@@ -195,7 +115,7 @@ void BM_HandheldPages(benchmark::State& state)
             ++instances;
         }
         terminal.EndServing();
-        TServerTerminal::WaitUntil([&] { return bench::ProcessesOf(program).empty(); }, 30000);
+        bench::RunEventsUntil([&] { return bench::ProcessesOf(program).empty(); }, 30000);
         // None may outlive the server screen; any that did is ended here and counted.
         for (const pid_t process : bench::ProcessesOf(program)) {
             ::kill(process, SIGKILL);

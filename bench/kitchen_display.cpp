@@ -115,20 +115,10 @@ void BM_ConfirmToKitchenDisplay(benchmark::State& state)
         bench::TBenchTerminal terminal(root, [](TTerminalHooks& hooks) {
             bench::AddWaiters();
             TKitchenDisplayModes(DynCompat(kKitchenDisplayModesFile)).SetOutput(kRole, TKitchenOutput::Displayed);
-            hooks.NetworkPort = [] { return 0; };
-            hooks.HandheldPort = [] { return 0; };
-            hooks.HandheldAddresses = [] { return std::vector<std::string>{}; };
-            hooks.OpenInBrowser = [](const std::string&) {};
+            bench::TBenchTerminal::ServerHooks(hooks);
         });
         Tmfrm& main = terminal.Main();
-        int port = 0;
-        if (terminal.Started() && main.ChangeScreen(TScreenCode::Serv)) {
-            // A shop whose settings leave the handheld server off: its "Start" button.
-            for (QWidget* window : QApplication::topLevelWidgets())
-                if (auto* start = window->findChild<QAbstractButton*>("servministartbtn"); start && !main.HandheldServerPort())
-                    start->click();
-            port = main.HandheldServerPort();
-        }
+        const int port = terminal.ServeHandhelds();
         if (port == 0)
             failure = "the server terminal did not start its handheld server\n";
         // The instances join the terminal network where this terminal listens.
