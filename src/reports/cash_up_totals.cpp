@@ -4,6 +4,7 @@
 #include "reports/summary_generator.h"
 
 #include "common/number_text.h"
+#include "common/rounding.h"
 #include "common/text_utils.h"
 
 #include <algorithm>
@@ -14,6 +15,36 @@ namespace zentova {
 namespace {
 
 const char* const kUnknownPayment = "Unknown";
+
+// A sum of amounts that comes out the same whatever the order they are added in, so that a bill
+// paid in parts shows the cents of the same bill paid at once, even on a row that is exactly half
+// a cent. Each amount is held exactly, in units of 2^-80 (far below any amount), and the sum is
+// rounded once, to nine decimals, when it is read: the few binary digits in which two ways of
+// computing the same amount differ are gone before the cent is shown.
+class TExactSum {
+public:
+    void Add(double amount)
+    {
+        if (std::isnan(amount))
+            return;
+        const double largest = std::ldexp(1.0, 126 - kFractionBits);
+        const double units = std::ldexp(std::clamp(amount, -largest, largest), kFractionBits);
+        if (__builtin_add_overflow(m_units, static_cast<__int128>(units), &m_units))
+            m_units = units > 0 ? kLargestUnits : -kLargestUnits;
+    }
+
+    double Total() const
+    {
+        const double total = std::ldexp(static_cast<double>(m_units), -kFractionBits);
+        return RoundTo(0, total * kNinthDecimal) / kNinthDecimal;
+    }
+
+private:
+    static constexpr int kFractionBits = 80;
+    static constexpr double kNinthDecimal = 1e9;
+    static constexpr __int128 kLargestUnits = static_cast<__int128>(1) << 126;
+    __int128 m_units = 0;
+};
 
 // A total that shows as 0.00.
 bool ShowsAsZero(double total)
@@ -37,6 +68,12 @@ std::size_t TSummaryGen::FindPaymentType(std::vector<TPaymentTotal>& totals, con
 std::vector<TPaymentTotal> TSummaryGen::PaymentTotals(TDateTime start, TDateTime end)
 {
     std::vector<TPaymentTotal> totals;
+    std::vector<TExactSum> sums;
+    auto add = [&](const std::string& name, double amount) {
+        const std::size_t row = FindPaymentType(totals, name);
+        sums.resize(totals.size());
+        sums[row].Add(amount);
+    };
     m_history.salesByDate.InWindow(start, end, m_window);
     for (const std::size_t index : m_window) {
         const transrec& sale = m_history.sales[index];
@@ -44,11 +81,13 @@ std::vector<TPaymentTotal> TSummaryGen::PaymentTotals(TDateTime start, TDateTime
         if (menu == nullptr)
             continue;
         const TReceiptTotals receipt = ReceiptTotals(sale, {menu, m_vat});
-        totals[FindPaymentType(totals, sale.paymentType)].total += receipt.total - receipt.discountTotal;
+        add(sale.paymentType, receipt.total - receipt.discountTotal);
         // A sale without a gratuity entered stores -1: no gratuity.
-        totals[FindPaymentType(totals, "Gratuity")].total += std::max(sale.gratuity, 0.0);
-        totals[FindPaymentType(totals, "Discounts")].total += receipt.discountTotal;
+        add("Gratuity", std::max(sale.gratuity, 0.0));
+        add("Discounts", receipt.discountTotal);
     }
+    for (std::size_t row = 0; row < totals.size(); ++row)
+        totals[row].total = sums[row].Total();
     return totals;
 }
 
@@ -56,7 +95,7 @@ void TSummaryGen::LoadSummaryCU(const std::string& outputName, TDateTime start, 
 {
     if (outputName.empty())
         return;
-    double grandTotal = 0;
+    TExactSum grandTotal;
     bool anyRow = false;
     DayWindows(
         TSummaryKind::CashUpTotals, start, end,
@@ -71,7 +110,7 @@ void TSummaryGen::LoadSummaryCU(const std::string& outputName, TDateTime start, 
             m_writer.AlignRows();
             bool windowRow = false;
             for (const TPaymentTotal& entry : totals) {
-                grandTotal += entry.total;
+                grandTotal.Add(entry.total);
                 if (ShowsAsZero(entry.total))
                     continue;
                 if (!windowRow && anyRow) {
@@ -90,7 +129,7 @@ void TSummaryGen::LoadSummaryCU(const std::string& outputName, TDateTime start, 
             m_writer.AddCell(kPriceColumn, "");
             m_writer.AddCell(kDateColumn, "");
             m_writer.AddCell(kNameColumn, "Cash Up Total");
-            m_writer.AddCell(kPriceColumn, DoubleToStr(grandTotal));
+            m_writer.AddCell(kPriceColumn, DoubleToStr(grandTotal.Total()));
             m_writer.AddCell(kDateColumn, DateRange(start, end));
             m_writer.AddCell(kDateColumn, "");
         });

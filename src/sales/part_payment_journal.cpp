@@ -50,11 +50,16 @@ std::string TableName(std::size_t table)
 
 std::string SettledText(const TPartPayment& payment, bool saved, bool tablesKept)
 {
-    std::string text = "A terminal stopped while part of the bill of " + TableName(payment.table) + " was being paid. ";
+    // No line stays when the payment was the whole bill, or its last part.
+    const bool whole = payment.rest.empty();
+    std::string text = "A terminal stopped while " + std::string(whole ? "the bill" : "part of the bill") + " of " +
+                       TableName(payment.table) + " was being paid. ";
+    text += whole ? "The payment" : "The part";
     if (saved)
-        text += "The part was saved as " + SaleName(payment.sale) + (tablesKept ? "; the table now holds only what is still to be paid." : ".");
+        text += " was saved as " + SaleName(payment.sale) +
+                (!tablesKept ? "." : whole ? "; the table is free." : "; the table now holds only what is still to be paid.");
     else
-        text += "The part was not saved: nothing of it was paid" +
+        text += " was not saved: nothing of it was paid" +
                 std::string(tablesKept ? ", and the table holds all of its items." : ".");
     return text;
 }

@@ -46,6 +46,17 @@ bool HasItemLines(const TOrderLines& lines)
     return std::any_of(lines.begin(), lines.end(), [](const tordlistitem& line) { return line.IsItem(); });
 }
 
+bool HasConfirmedItems(const TOrderLines& lines)
+{
+    for (const tordlistitem& line : lines) {
+        if (line.IsNewLinesMarker())
+            return false;
+        if (line.IsItem())
+            return true;
+    }
+    return false;
+}
+
 bool IsExtrasLine(const tordlistitem& line, const TCategoryList& categories)
 {
     return line.IsItem() && line.category < categories.size() && categories[line.category].IsExtras();

@@ -29,6 +29,8 @@ void AddItemLine(ordlisttype& order, std::uint8_t category, std::uint8_t item);
 
 // Whether any line sells an item (a discount or a marker does not).
 bool HasItemLines(const TOrderLines& lines);
+// Whether a line before the new-lines marker sells an item: items confirmed on an earlier visit.
+bool HasConfirmedItems(const TOrderLines& lines);
 
 // A line that sells an item of an extras category.
 bool IsExtrasLine(const tordlistitem& line, const TCategoryList& categories);

@@ -10,7 +10,7 @@
 #include "sales/table_moves.h"
 #include "sales/vat_rules.h"
 
-#include <cmath>
+#include <numeric>
 #include <random>
 #include <set>
 
@@ -125,7 +125,12 @@ TEST(BillSplitTest, PartsAddUpToTheBillAndEveryLineIsPaidOnce)
     const TReceiptTotalOf totalOf = [&menu](const transrec& sale) {
         return ReceiptTotals(sale, {&menu, TVatSettings{}}).total;
     };
-    for (unsigned seed = 1; seed <= 400; ++seed) {
+    // The first 400 random bills, and one whose "Discounts" row is exactly half a cent (-0.665)
+    // and came out a cent apart when the parts were added up in the order of the sales.
+    std::vector<unsigned> seeds(400);
+    std::iota(seeds.begin(), seeds.end(), 1u);
+    seeds.push_back(3747);
+    for (const unsigned seed : seeds) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 random(seed);
         auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
@@ -181,9 +186,7 @@ TEST(BillSplitTest, PartsAddUpToTheBillAndEveryLineIsPaidOnce)
             splitTotal += value;
         EXPECT_EQ(ShownCents(splitTotal), total);
         // Each row as the cash-up shows it, the "Discounts" row and the payment type's, rounded
-        // shop or not. Only a row that is exactly a half cent (14 % off 4.75) is summed in binary
-        // with its last digit either side of the half, in another order for the parts than for the
-        // bill; there the two sums must be the same to the last digits.
+        // shop or not, also where a row is exactly half a cent (14 % off 4.75).
         std::set<std::string> rows;
         for (const auto& [name, value] : once.cashUp)
             rows.insert(name);
@@ -192,11 +195,7 @@ TEST(BillSplitTest, PartsAddUpToTheBillAndEveryLineIsPaidOnce)
         for (const std::string& name : rows) {
             const double splitRow = split.cashUp.count(name) ? split.cashUp.at(name) : 0.0;
             const double onceRow = once.cashUp.count(name) ? once.cashUp.at(name) : 0.0;
-            const bool halfCent = std::fabs(std::fabs(onceRow * 100 - std::trunc(onceRow * 100)) - 0.5) < 1e-6;
-            if (halfCent)
-                EXPECT_NEAR(splitRow, onceRow, 1e-12) << name;
-            else
-                EXPECT_EQ(ShownCents(splitRow), ShownCents(onceRow)) << name << ": " << splitRow << " against " << onceRow;
+            EXPECT_EQ(ShownCents(splitRow), ShownCents(onceRow)) << name << ": " << splitRow << " against " << onceRow;
         }
     }
 }

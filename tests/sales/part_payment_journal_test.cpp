@@ -67,7 +67,7 @@ TEST_F(PartPaymentJournalTest, ALostPayersTableKeepsWhatTheSalesFileDidNotTake)
         // Later sales of other terminals are in the file as well.
         {44, {kSoup, kCarried}, {kSoup, kCarried}, false, "The part was saved as sale 42"},
         // The last part: the table is free.
-        {41, {}, {}, true, "The part was saved as sale 42"},
+        {41, {}, {}, true, "the bill of table 2 was being paid. The payment was saved as sale 42; the table is free."},
     };
     for (const TCase& stop : cases) {
         SCOPED_TRACE(stop.told);
@@ -117,7 +117,7 @@ TEST_F(PartPaymentJournalTest, AStartSettlesEveryJournalLeftAndNothingElse)
     const std::vector<std::string> told = SettleInterruptedPartPayments();
     ASSERT_EQ(told.size(), 2u);
     EXPECT_NE(told[0].find("table 1 was being paid. The part was saved as sale 42."), std::string::npos) << told[0];
-    EXPECT_NE(told[1].find("table 12 was being paid. The part was not saved: nothing of it was paid."),
+    EXPECT_NE(told[1].find("the bill of table 12 was being paid. The payment was not saved: nothing of it was paid."),
               std::string::npos)
         << told[1];
     EXPECT_FALSE(m_store.Exists(PartPaymentJournalName(0)));

@@ -642,27 +642,35 @@ TEST_F(NetworkProcessTest, AMoveIsSeenEverywhereAndATableOpenElsewhereIsRefused)
     EXPECT_NEAR(StoredStock("Lager"), lagerBefore - 2, 1e-9);
 }
 
-// A waiter pays one of a table's two lagers alone, and the terminal is killed between the two
-// writes of that part: after its journal, before the sale (nothing is paid and both lagers stay),
-// or after the sale, before the table's order without the lager went out (the sale is stored once
-// and one lager stays). The server settles the pair as it frees the lost terminal's table, so a
-// terminal started next sees the table so, and can pay the rest.
-TEST_F(NetworkProcessTest, APartPaymentKilledBetweenItsTwoWritesIsSettledBeforeTheTableIsFree)
+// A waiter pays one of a table's two lagers alone, or both with "Cash Up Now", and the terminal is
+// killed between the two writes of that payment: after its journal, before the sale (nothing is
+// paid and both lagers stay), or after the sale, before the table's order without the lagers went
+// out (the sale is stored once and what was not paid stays). The server settles the pair as it
+// frees the lost terminal's table, so a terminal started next sees the table so, and can pay the
+// rest.
+TEST_F(NetworkProcessTest, ATablesPaymentKilledBetweenItsTwoWritesIsSettledBeforeTheTableIsFree)
 {
     const double lagerBefore = StoredStock("Lager");
     auto server = StartServer();
     struct TCase {
         const char* point;
+        bool whole;
         int table;
         std::size_t sales;
         std::size_t lines;
     };
-    const TCase cases[] = {{"part-payment-journal", 1, 0, 2}, {"part-payment-sale", 2, 1, 1}};
+    const TCase cases[] = {{"payment-journal", false, 1, 0, 2},
+                           {"payment-sale", false, 2, 1, 1},
+                           {"payment-journal", true, 3, 0, 2},
+                           {"payment-sale", true, 4, 1, 0}};
     std::size_t stored = 0;
     for (const TCase& killed : cases) {
-        SCOPED_TRACE(killed.point);
+        SCOPED_TRACE(std::string(killed.point) + (killed.whole ? " whole" : " part"));
+        QStringList arguments{"splitter", "0", QString::number(killed.table)};
+        if (killed.whole)
+            arguments << "whole";
         qputenv(kTestStopVariable, killed.point);
-        TDrivenTerminal splitter(shared, port, QStringList{"splitter", "0", QString::number(killed.table)});
+        TDrivenTerminal splitter(shared, port, arguments);
         qunsetenv(kTestStopVariable);
         ASSERT_TRUE(splitter.WaitFor("paying")) << splitter.Lines().join('\n').toStdString();
         splitter.Finish();
@@ -670,32 +678,41 @@ TEST_F(NetworkProcessTest, APartPaymentKilledBetweenItsTwoWritesIsSettledBeforeT
         stored += killed.sales;
         EXPECT_EQ(RawNumbers().first.size(), stored);
 
+        // A table paid whole is free and empty once settled, which a watcher does not print.
         TDrivenTerminal watcher(shared, port, QStringList{"watcher"});
         const QString settled = QString("table %1 %2 -1").arg(killed.table).arg(killed.lines);
-        ASSERT_TRUE(watcher.WaitFor(settled)) << watcher.Lines().join('\n').toStdString();
+        const QRegularExpression ofTable(QString("^table %1 ").arg(killed.table));
+        const auto lastOfTable = [&] {
+            const QStringList lines = watcher.Lines().filter(ofTable);
+            return lines.isEmpty() ? QString("table %1 0 -1").arg(killed.table) : lines.last();
+        };
+        ASSERT_TRUE(watcher.WaitFor(killed.lines > 0 ? settled : QString("table 1 2 -1")))
+            << watcher.Lines().join('\n').toStdString();
+        watcher.WaitUntil([&] { return lastOfTable() == settled; }, 10000);
         watcher.Poll(300);
-        EXPECT_EQ(watcher.Lines().filter(QRegularExpression(QString("^table %1 ").arg(killed.table))).last(), settled);
+        EXPECT_EQ(lastOfTable(), settled) << watcher.Lines().join('\n').toStdString();
         watcher.Stop();
         EXPECT_EQ(watcher.Finish(), 0);
         EXPECT_FALSE(QFile::exists(shared + QString("/part_payment_%1.journal").arg(killed.table)));
     }
-    // What stayed on each table is paid as a whole: every confirmed lager is paid exactly once.
+    // What stayed on each table is paid with one lager more: every confirmed lager is paid exactly
+    // once.
     for (const TCase& killed : cases) {
         auto rest = StartClient(1, killed.table, 1);
         EXPECT_EQ(rest->Finish(), 0) << rest->Lines().join('\n').toStdString();
     }
-    // Four lagers confirmed and two rung up with the rests: six taken from stock, six paid, in the
-    // part paid before the kill and the two rests.
+    // Eight lagers confirmed and four rung up with the rests: twelve taken from stock and twelve
+    // paid, in the two payments made before the kills and the four rests.
     std::size_t lagers = 0;
     const TTransArray sales = ReadTransArray("DAT");
     for (const transrec& sale : sales)
         for (const tordlistitem& line : sale.order.lines)
             lagers += line.IsItem() ? 1 : 0;
-    EXPECT_EQ(sales.size(), 3u);
-    EXPECT_EQ(lagers, 6u);
+    EXPECT_EQ(sales.size(), 6u);
+    EXPECT_EQ(lagers, 12u);
     server->Stop();
     EXPECT_EQ(server->Finish(), 0);
-    EXPECT_NEAR(StoredStock("Lager"), lagerBefore - 6, 1e-9);
+    EXPECT_NEAR(StoredStock("Lager"), lagerBefore - 12, 1e-9);
 }
 
 // A client's sales history is open while another client sells: the visit reverses a sale and is

@@ -294,12 +294,14 @@ bool TSalePayment::SaveSale(const TPaymentFields& fields, const std::string& pay
     hooks.redrawOrderList = [&screen] { screen.RefreshList(TScrollToEnd::No); };
     const bool partOnly = m_split && HasItemLines(m_split->rest);
     // A part of the bill is two writes, the sale and then the table's order without it, which
-    // the journal lets whoever finds it after a stop settle as one.
+    // the journal lets whoever finds it after a stop settle as one. So is a client's payment of a
+    // table whose confirmed lines the server holds for every terminal.
     const std::size_t table = m_parts.tables->CurrentIndex();
-    if (m_split)
+    const bool journaled = m_split || (m_parts.writeGrant.request && HasConfirmedItems(Order().lines));
+    if (journaled)
         hooks.beforeSaleFiles = [this, table, partOnly](const transrec& record) {
             BeginPartPayment({table, record.number, partOnly ? m_split->rest : TOrderLines{}});
-            StopHereForTest("part-payment-journal");
+            StopHereForTest("payment-journal");
         };
     hooks.markSaved = [&screen, partOnly] {
         if (!partOnly)
@@ -308,7 +310,7 @@ bool TSalePayment::SaveSale(const TPaymentFields& fields, const std::string& pay
     // The stock of this visit is settled by now; leaving only prints the kitchen tickets and
     // frees the table. A part paid leaves the rest open on the screen.
     hooks.leaveSaleScreen = [this, &screen, partOnly] {
-        StopHereForTest("part-payment-sale");
+        StopHereForTest("payment-sale");
         if (partOnly) {
             screen.PartPaid(m_split->rest);
             return;
@@ -345,8 +347,8 @@ bool TSalePayment::SaveSale(const TPaymentFields& fields, const std::string& pay
     const std::uint32_t number = m_parts.tables->TransactionCounter();
     const bool saved = DispatchGo(*m_parts.tables, *m_parts.stock, m_parts.settings->Record(), std::move(input),
                                   screen.ReversedItems(), hooks);
-    if (m_split)
-        EndSplitJournal(table);
+    if (journaled)
+        EndPaymentJournal(table);
     if (saved) {
         m_lastSaved = number;
         // After the receipt, and whether or not one was printed.
@@ -359,13 +361,13 @@ bool TSalePayment::SaveSale(const TPaymentFields& fields, const std::string& pay
     return saved;
 }
 
-void TSalePayment::EndSplitJournal(std::size_t table)
+void TSalePayment::EndPaymentJournal(std::size_t table)
 {
     try {
         EndPartPayment(table);
     } catch (const EInOutError& failure) {
         // Left behind, the journal would settle a later loss of this terminal by a stale part.
-        TellDamage(std::string(failure.what()) + ". Remove it before the table is paid in parts again.");
+        TellDamage(std::string(failure.what()) + ". Remove it before the table is paid again.");
     }
 }
 

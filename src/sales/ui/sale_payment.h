@@ -101,7 +101,7 @@ private:
     TPaymentHooks PaymentHooks(bool& saved);
     bool SaveSale(const TPaymentFields& fields, const std::string& paymentType);
     // Removes the journal of the part just paid or failed; a journal that stays is told.
-    void EndSplitJournal(std::size_t table);
+    void EndPaymentJournal(std::size_t table);
     void PrintBill();
     TOrderTransInput OrderTransInput(TOrderTransInput plain) const;
     std::string OwnerName() const;

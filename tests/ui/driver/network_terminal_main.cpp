@@ -26,11 +26,11 @@
 //     a client whose waiter confirms two lagers at the table ("confirmed"); at each line on
 //     standard input (a table number) the waiter opens the table again and moves one lager there
 //     with "Move Items", printing "moved" or "refused <what the staff were told>", and confirms.
-//   network_terminal splitter <shared data folder> <port> <user> <table>
+//   network_terminal splitter <shared data folder> <port> <user> <table> [whole]
 //     a client whose waiter confirms two lagers at the table ("confirmed"), opens it again and pays
-//     one lager alone with "Split Bill" ("paying" as the payment starts), then "paid <number>"
-//     with the table's lines left; a test that names a stopping point (test_stop.h) ends the
-//     terminal inside that payment.
+//     one lager alone with "Split Bill" (whole: both with "Cash Up Now"; "paying" as the payment
+//     starts), then "paid <number>" with the table's lines left; a test that names a stopping
+//     point (test_stop.h) ends the terminal inside that payment.
 //   network_terminal kitchen <shared data folder> <port> <user> <table>
 //     a client whose waiter confirms a lager at the table ("confirmed"); at a line on standard
 //     input the waiter reverses it with "Reverse Confirmed Item" and confirms ("reversed"), and
@@ -446,7 +446,7 @@ int Move(const QString& shared, int port, int user, int table)
 }
 
 // Two confirmed lagers, one of them paid alone through "Split Bill".
-int Split(const QString& shared, int port, int user, int table)
+int Split(const QString& shared, int port, int user, int table, bool whole)
 {
     TTerminalFixture terminal(SharedSetup(shared, port, true));
     if (!ConfirmTwoLagers(terminal, user, table) || !SignInToTables(terminal, user))
@@ -462,12 +462,15 @@ int Split(const QString& shared, int port, int user, int table)
         Say("paying");
         return true;
     };
-    TStepDriver driver({Keypad(TKeypadPicture::ManagerPassword, {"7", "8", "9", "Y"}),
-                        ClickShown(advanced, "advsplitbillbtn"), ChooseFirstItem(items, 2),
-                        ClickShown(items, "itemspaybtn"), ChoosePaymentType(payment, "Cash"), paying,
-                        Keypad(TKeypadPicture::Gratuity, {"0", "Y"}), Keypad(TKeypadPicture::AmountTendered, {"2", "0", "Y"}),
-                        Keypad(TKeypadPicture::ConfirmCashup, {"Y"})});
-    terminal.Press("saladvancedbtn");
+    std::vector<TStep> steps{ChoosePaymentType(payment, "Cash"), paying, Keypad(TKeypadPicture::Gratuity, {"0", "Y"}),
+                             Keypad(TKeypadPicture::AmountTendered, {"2", "0", "Y"}),
+                             Keypad(TKeypadPicture::ConfirmCashup, {"Y"})};
+    if (!whole)
+        steps.insert(steps.begin(), {Keypad(TKeypadPicture::ManagerPassword, {"7", "8", "9", "Y"}),
+                                     ClickShown(advanced, "advsplitbillbtn"), ChooseFirstItem(items, 2),
+                                     ClickShown(items, "itemspaybtn")});
+    TStepDriver driver(std::move(steps));
+    terminal.Press(whole ? "salcashnowbtn" : "saladvancedbtn");
     if (!terminal.WaitUntil([&] { return driver.Done() && !functions.Running() && !payment.Running(); }, 60000) ||
         !payment.LastSavedNumber())
         return 1;
@@ -560,8 +563,8 @@ int main(int argc, char** argv)
         result = Open(shared, port, arguments[4].toInt(), arguments[5].toInt());
     else if (arguments[1] == "watcher")
         result = Watch(shared, port);
-    else if (arguments[1] == "splitter" && arguments.size() == 6)
-        result = Split(shared, port, arguments[4].toInt(), arguments[5].toInt());
+    else if (arguments[1] == "splitter" && (arguments.size() == 6 || (arguments.size() == 7 && arguments[6] == "whole")))
+        result = Split(shared, port, arguments[4].toInt(), arguments[5].toInt(), arguments.size() == 7);
     else if (arguments[1] == "kitchen" && arguments.size() == 6)
         result = Kitchen(shared, port, arguments[4].toInt(), arguments[5].toInt());
     else if (arguments[1] == "mover" && arguments.size() == 6)
