@@ -688,7 +688,8 @@ TEST_F(NetworkProcessTest, ATablesPaymentKilledBetweenItsTwoWritesIsSettledBefor
         };
         ASSERT_TRUE(watcher.WaitFor(killed.lines > 0 ? settled : QString("table 1 2 -1")))
             << watcher.Lines().join('\n').toStdString();
-        watcher.WaitUntil([&] { return lastOfTable() == settled; }, 10000);
+        for (QDeadlineTimer settling(kWaitMs); lastOfTable() != settled && !settling.hasExpired();)
+            watcher.Poll(50);
         watcher.Poll(300);
         EXPECT_EQ(lastOfTable(), settled) << watcher.Lines().join('\n').toStdString();
         watcher.Stop();
