@@ -26,6 +26,7 @@
 #include "store/settings.h"
 
 #include "../../bench/handheld_browser.h"
+#include "../../bench/stranger_flood.h"
 
 #include <gtest/gtest.h>
 
@@ -1276,68 +1277,6 @@ TEST_F(NetworkProcessTest, ATicketConfirmedAndReversedOnAClientAppearsOnTheServe
     }
 }
 
-// Strangers on the shop's network: from one address, connections to each port that never send
-// a byte; from another, connections that send their first bytes one a second and never finish.
-// Whatever a server closes is opened again at once.
-class TFlood {
-public:
-    TFlood(const std::vector<int>& ports, int idlePerPort, int slowPerPort)
-    {
-        for (const int port : ports) {
-            for (int index = 0; index < idlePerPort + slowPerPort; ++index)
-                m_connections.push_back({port, index >= idlePerPort, kInvalidSocket});
-        }
-        m_thread = std::thread([this] { Run(); });
-    }
-    ~TFlood()
-    {
-        m_stop = true;
-        m_thread.join();
-        for (const auto& connection : m_connections)
-            if (connection.socket != kInvalidSocket)
-                SocketClose(connection.socket);
-    }
-    // Connections opened again after a server closed them.
-    int Reopened() const { return m_reopened; }
-
-private:
-    struct TConnection {
-        int port;
-        bool slow;
-        TSocket socket;
-    };
-    void Run()
-    {
-        int round = 0;
-        while (!m_stop) {
-            for (auto& connection : m_connections) {
-                char byte = 0;
-                if (connection.socket != kInvalidSocket && SocketWaitReadable(connection.socket, 0) &&
-                    SocketRead(connection.socket, &byte, 1) < 0) {
-                    SocketClose(connection.socket);
-                    connection.socket = kInvalidSocket;
-                    ++m_reopened;
-                }
-                if (connection.socket == kInvalidSocket) {
-                    connection.socket = SocketOpenFrom(connection.slow ? "127.0.0.3" : "127.0.0.2");
-                    TSocketAddress address;
-                    SocketResolve("127.0.0.1:" + std::to_string(connection.port), address);
-                    SocketConnect(connection.socket, address, 200);
-                }
-                if (connection.slow && round % 5 == 0)
-                    SocketWrite(connection.socket, "G", 1);
-            }
-            ++round;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-    }
-
-    std::vector<TConnection> m_connections;
-    std::atomic<bool> m_stop = false;
-    std::atomic<int> m_reopened = 0;
-    std::thread m_thread;
-};
-
 // While strangers flood both ports with more idle and slow connections than the server could
 // hold (it may open 1,024 files), two waiters order from Chromium through the handheld server
 // and a waiter sells on a client terminal: every one of them is served as without the flood.
@@ -1350,7 +1289,7 @@ TEST_F(NetworkProcessTest, IdleAndSlowFloodsOnBothPortsKeepNobodyFromSellingOrOr
     ASSERT_TRUE(started);
     TDrivenTerminal& server = *started;
 
-    TFlood flood({port, handheldPort.toInt()}, 500, 200);
+    bench::TStrangerFlood flood({port, handheldPort.toInt()}, 500, 200);
     QThread::msleep(3000); // the flood fills what the servers let it hold
     QProcess browser;
     browser.setProcessChannelMode(QProcess::MergedChannels);
