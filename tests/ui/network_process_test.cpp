@@ -297,7 +297,8 @@ protected:
     }
     QString InstanceProgram() const { return root.path() + "/Zentova"; }
     void PayThroughAFault(const std::function<void()>& fault, const std::function<void()>& mend,
-                          const std::string& told);
+                          const std::string& told, bool client = false);
+    void PayThroughAnUnwritableSalesFile(bool client);
 
     static inline const std::uint32_t kFirstNumber = static_cast<std::uint32_t>(::getpid()) * 100;
     const std::filesystem::file_time_type since = std::filesystem::file_time_type::clock::now();
@@ -738,11 +739,13 @@ TEST_F(NetworkProcessTest, AHistorySavedWhileAnotherTerminalSellsKeepsItsSales)
 // stock and counter are what the disk holds, and the sale screen is usable. Once `mend` has
 // put it right the same order is paid, and saved once.
 void NetworkProcessTest::PayThroughAFault(const std::function<void()>& fault, const std::function<void()>& mend,
-                                          const std::string& told)
+                                          const std::string& told, bool client)
 {
     const double lagerBefore = StoredStock("Lager");
     const std::vector<std::uint8_t> stockBefore = ReadWholeFile(DynCompat("SCN"));
-    TDrivenTerminal till(shared, port, QStringList{"till", "0", "3"});
+    // A client's server keeps the stock file.
+    std::unique_ptr<TDrivenTerminal> server = client ? StartServer() : nullptr;
+    TDrivenTerminal till(shared, port, QStringList{client ? "client-till" : "till", "0", "3"});
     ASSERT_TRUE(till.WaitFor("ready")) << till.Lines().join('\n').toStdString();
     fault();
     till.Cue();
@@ -755,20 +758,27 @@ void NetworkProcessTest::PayThroughAFault(const std::function<void()>& fault, co
     EXPECT_DOUBLE_EQ(till.Lines().last().mid(6).toDouble(), lagerBefore);
     ASSERT_TRUE(till.WaitFor("usable")) << till.Lines().join('\n').toStdString();
     EXPECT_TRUE(RawNumbers().first.empty());
-    EXPECT_EQ(ReadWholeFile(DynCompat("SCN")), stockBefore);
+    if (!client)
+        EXPECT_EQ(ReadWholeFile(DynCompat("SCN")), stockBefore);
     EXPECT_EQ(QDir(shared).entryList({"SCN.dynamic.sale-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
 
+    // The payment after the mend gets the write token again, so the failed one gave it back.
     mend();
     till.Cue();
     ASSERT_TRUE(till.WaitFor("sold ")) << till.Lines().join('\n').toStdString();
     EXPECT_EQ(till.Finish(), 0);
+    if (server) {
+        // Leaving, the server saves its stock: the failed sale's lager was given back to it.
+        server->Stop();
+        EXPECT_EQ(server->Finish(), 0) << server->Lines().join('\n').toStdString();
+    }
     ExpectNumberedOnceInOrder(till.Sold());
     EXPECT_EQ(RawNumbers().first, std::vector<std::uint32_t>{kFirstNumber + 1});
     EXPECT_NEAR(StoredStock("Lager"), lagerBefore - 1, 1e-9);
     testing::RemoveQueuedPdfs({"Receipt " + std::to_string(kFirstNumber + 2)}, since);
 }
 
-TEST_F(NetworkProcessTest, ASaleThatFindsTheSalesFileUnwritableIsPaidOnceItIsMended)
+void NetworkProcessTest::PayThroughAnUnwritableSalesFile(bool client)
 {
     const std::string sales = DynCompat("DAT");
     // Root writes through permissions: the file is then made read-only by a mount of its own.
@@ -793,7 +803,18 @@ TEST_F(NetworkProcessTest, ASaleThatFindsTheSalesFileUnwritableIsPaidOnceItIsMen
             else
                 ::chmod(sales.c_str(), 0644);
         },
-        "the data files cannot be written to");
+        "the data files cannot be written to", client);
+}
+
+TEST_F(NetworkProcessTest, ASaleThatFindsTheSalesFileUnwritableIsPaidOnceItIsMended)
+{
+    PayThroughAnUnwritableSalesFile(false);
+}
+
+// On a client the sale's stock was taken on the server as well: the failure gives it back there.
+TEST_F(NetworkProcessTest, AClientsSaleThatFindsTheSalesFileUnwritableGivesTheServerItsStockBack)
+{
+    PayThroughAnUnwritableSalesFile(true);
 }
 
 // A terminal started by a login that may not read one of the data files (left by another login
