@@ -164,8 +164,8 @@ void HandheldPages(benchmark::State& state, bool flooded)
                    (memoryWithin ? "memory within target" : "memory OVER target"));
     std::printf("handheld pages%s: %zu pages from %d handhelds, p50 %.1f ms, p95 %.1f ms (targets: p50 < %.0f ms, "
                 "p95 < %.0f ms); %zu instances, largest VmRSS %.1f MB, PSS %.1f MB (target: < %.0f MB)\n",
-                flooded ? " (flooded)" : "", times.size(), kHandhelds, p50, p95, kTargetP50Ms, kTargetP95Ms, instances, largestRss, largestPss,
-                kTargetInstanceMb);
+                flooded ? " (flooded)" : "", times.size(), kHandhelds, p50, p95, kTargetP50Ms, kTargetP95Ms, instances,
+                largestRss, largestPss, kTargetInstanceMb);
 }
 void BM_HandheldPages(benchmark::State& state) { HandheldPages(state, false); }
 BENCHMARK(BM_HandheldPages)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -177,6 +177,8 @@ BENCHMARK(BM_HandheldPagesUnderFlood)->UseManualTime()->Iterations(1)->Unit(benc
 
 int main(int argc, char** argv)
 {
+    // As the program does first thing; here the flood of strangers shares the descriptors too.
+    zentova::RaiseDescriptorLimit();
     const zentova::bench::TOffscreenScreen screen;
     QApplication application(argc, argv);
     return zentova::bench::RunBenchmarks(argc, argv);
