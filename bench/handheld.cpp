@@ -4,10 +4,13 @@
 // first gets its instance and goes through one round; then each page of the rounds is timed
 // from its request to the last byte of its answer. Prints p50 and p95 against their targets of
 // 15 ms and 50 ms, and the largest resident size of an instance (VmRSS; PSS beside it) against
-// 80 MB. Ending the server screen ends the instances; none may be left.
+// 80 MB. Ending the server screen ends the instances; none may be left. The same again while
+// strangers flood both of the server's ports with idle and slow connections (5,000 idle, 900
+// slow), as a phone's figures must hold with them on the shop's network.
 #include "bench_run.h"
 #include "handheld_phones.h"
 #include "bench_terminal.h"
+#include "stranger_flood.h"
 #include "offscreen_screen.h"
 #include "sample_shops.h"
 
@@ -40,6 +43,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -53,6 +57,9 @@ constexpr int kTimedRounds = 12;
 constexpr double kTargetP50Ms = 15;
 constexpr double kTargetP95Ms = 50;
 constexpr double kTargetInstanceMb = 80;
+// The flood on each of the two ports: connections that never send a byte, and slow ones.
+constexpr int kIdlePerPort = 2500;
+constexpr int kSlowPerPort = 450;
 
 // A "Key:   value kB" figure of a /proc file, in megabytes; 0 when absent.
 double ProcMegabytes(const std::string& file, const std::string& key)
@@ -70,7 +77,7 @@ double ProcMegabytes(const std::string& file, const std::string& key)
     return 0;
 }
 
-void BM_HandheldPages(benchmark::State& state)
+void HandheldPages(benchmark::State& state, bool flooded)
 {
     const fs::path root = bench::MakeFolder(fs::temp_directory_path(), "zentova-bench-handheld");
     if (!bench::RunSampleShop(root / "program", "", root / "sampleshop.log")) {
@@ -97,7 +104,15 @@ void BM_HandheldPages(benchmark::State& state)
         if (port == 0)
             failure = "the server terminal did not start its handheld server\n";
         // The instances join the terminal network where this terminal listens.
-        qputenv("ZENTOVA_TERMINAL_PORT", QByteArray::number(terminal.Main().Network().Sync().ServerPort()));
+        const int terminalPort = terminal.Main().Network().Sync().ServerPort();
+        qputenv("ZENTOVA_TERMINAL_PORT", QByteArray::number(terminalPort));
+        std::unique_ptr<bench::TStrangerFlood> flood;
+        if (flooded && port != 0) {
+            flood = std::make_unique<bench::TStrangerFlood>(std::vector<int>{terminalPort, port}, kIdlePerPort,
+                                                            kSlowPerPort);
+            // The flood fills what the servers let it hold.
+            bench::RunEventsUntil([] { return false; }, 3000);
+        }
 
         for (auto _ : state) {
             if (port == 0)
@@ -107,6 +122,10 @@ void BM_HandheldPages(benchmark::State& state)
             state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
             for (const auto& handheld : handhelds)
                 times.insert(times.end(), handheld->Times().begin(), handheld->Times().end());
+        }
+        if (flood) {
+            state.counters["flood_reopened"] = flood->Reopened();
+            flood.reset();
         }
         for (const pid_t process : bench::ProcessesOf(program)) {
             const std::string proc = "/proc/" + std::to_string(process);
@@ -143,17 +162,23 @@ void BM_HandheldPages(benchmark::State& state)
     const bool memoryWithin = largestRss < kTargetInstanceMb && instances == kHandhelds;
     state.SetLabel(std::string(pagesWithin ? "pages within targets" : "pages OVER target") + ", " +
                    (memoryWithin ? "memory within target" : "memory OVER target"));
-    std::printf("handheld pages: %zu pages from %d handhelds, p50 %.1f ms, p95 %.1f ms (targets: p50 < %.0f ms, "
+    std::printf("handheld pages%s: %zu pages from %d handhelds, p50 %.1f ms, p95 %.1f ms (targets: p50 < %.0f ms, "
                 "p95 < %.0f ms); %zu instances, largest VmRSS %.1f MB, PSS %.1f MB (target: < %.0f MB)\n",
-                times.size(), kHandhelds, p50, p95, kTargetP50Ms, kTargetP95Ms, instances, largestRss, largestPss,
-                kTargetInstanceMb);
+                flooded ? " (flooded)" : "", times.size(), kHandhelds, p50, p95, kTargetP50Ms, kTargetP95Ms, instances,
+                largestRss, largestPss, kTargetInstanceMb);
 }
+void BM_HandheldPages(benchmark::State& state) { HandheldPages(state, false); }
 BENCHMARK(BM_HandheldPages)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_HandheldPagesUnderFlood(benchmark::State& state) { HandheldPages(state, true); }
+BENCHMARK(BM_HandheldPagesUnderFlood)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // As the program does first thing; here the flood of strangers shares the descriptors too.
+    zentova::RaiseDescriptorLimit();
     const zentova::bench::TOffscreenScreen screen;
     QApplication application(argc, argv);
     return zentova::bench::RunBenchmarks(argc, argv);

@@ -25,6 +25,10 @@ STATED_TARGETS = [
     ("printing", r"^BM_PrintDocumentReceipt", "stall_max_ms", "ms longest main-thread stall", "<=", 20),
     ("receipt", r"_median$", "time", "ms per picture (median)", "<", 1),
     ("reports", r"^BM_YearlyReport/", "time", "ms per yearly summary", "<", 1000),
+    ("terminal_sync", r"^BM_ChangeToAppliedPastAStoppedClient", "ratio",
+     "x the no-fault median, change to applied past a stopped client", "<=", 2),
+    ("terminal_sync", r"^BM_ChangeToAppliedPastAStoppedClient", "clients_left", "clients left (the stopped one dropped)",
+     "<=", 2),
     ("terminal_sync", r"^BM_MessagesThroughServer/500/", "messages_per_second", "messages/s through the server, 8 clients",
      ">=", 1000),
 ]

@@ -292,6 +292,54 @@ TEST_F(HTTPServerTest, IdleAndSlowConnectionsFromOnePeerDoNotStopService)
         SocketClose(socket);
 }
 
+// Slow strangers from many addresses, none over its own share, fill all the server may hold:
+// each newcomer closes the oldest of them, so a phone is answered at once instead of waiting
+// in the listen queue until a stranger's time is up.
+TEST_F(HTTPServerTest, StrangersFromManyAddressesFillingTheServerMakeRoomForAPhone)
+{
+    // What the server may hold follows the descriptor limit as it starts: a low one for this
+    // test (both ends fit in it).
+    rlimit original{};
+    getrlimit(RLIMIT_NOFILE, &original);
+    struct TRestore {
+        rlimit limit;
+        ~TRestore() { setrlimit(RLIMIT_NOFILE, &limit); }
+    } restore{original};
+    rlimit low = original;
+    low.rlim_cur = std::min<rlim_t>(original.rlim_max, 640);
+    setrlimit(RLIMIT_NOFILE, &low);
+    const std::size_t budget = ConnectionBudget(THTTPServer::kMaxOpenConnections);
+    ASSERT_LT(budget, 16 * THTTPServer::kMaxArrivingPerAddress);
+    Start();
+
+    constexpr std::size_t kBeyond = 32;
+    std::vector<TSocket> strangers;
+    for (std::size_t index = 0; index < budget + kBeyond; ++index) {
+        strangers.push_back(ConnectTo(port, "127.0.3." + std::to_string(1 + index % 16)));
+        SendAll(strangers.back(), "GET / HTTP/1.1\r\nX-Slow: ");
+    }
+    const auto closed = [](TSocket socket) {
+        char byte;
+        return SocketWaitReadable(socket, 0) && SocketRead(socket, &byte, 1) < 0;
+    };
+    const auto closedCount = [&] { return std::count_if(strangers.begin(), strangers.end(), closed); };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (closedCount() < static_cast<std::ptrdiff_t>(kBeyond) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The oldest made room (a burst's last turn may close one ahead of a newcomer still on its
+    // way); the newest are still held.
+    EXPECT_GE(closedCount(), static_cast<std::ptrdiff_t>(kBeyond));
+    EXPECT_LE(closedCount(), static_cast<std::ptrdiff_t>(kBeyond) + 4);
+    EXPECT_TRUE(closed(strangers.front()));
+    EXPECT_FALSE(closed(strangers.back()));
+
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(Exchange(port, "GET /index.html?x=1 HTTP/1.1\r\n\r\n"), Head("HTTP/1.1 200 OK") + "<p>hello</p>\r\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1));
+    for (TSocket socket : strangers)
+        SocketClose(socket);
+}
+
 TEST_F(HTTPServerTest, ClientThatDoesNotReadItsAnswerDoesNotHoldUpOthers)
 {
     Start();

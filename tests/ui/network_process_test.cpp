@@ -26,6 +26,7 @@
 #include "store/settings.h"
 
 #include "../../bench/handheld_browser.h"
+#include "../../bench/stranger_flood.h"
 
 #include <gtest/gtest.h>
 
@@ -296,7 +297,8 @@ protected:
     }
     QString InstanceProgram() const { return root.path() + "/Zentova"; }
     void PayThroughAFault(const std::function<void()>& fault, const std::function<void()>& mend,
-                          const std::string& told);
+                          const std::string& told, bool client = false);
+    void PayThroughAnUnwritableSalesFile(bool client);
 
     static inline const std::uint32_t kFirstNumber = static_cast<std::uint32_t>(::getpid()) * 100;
     const std::filesystem::file_time_type since = std::filesystem::file_time_type::clock::now();
@@ -755,11 +757,13 @@ TEST_F(NetworkProcessTest, AHistorySavedWhileAnotherTerminalSellsKeepsItsSales)
 // stock and counter are what the disk holds, and the sale screen is usable. Once `mend` has
 // put it right the same order is paid, and saved once.
 void NetworkProcessTest::PayThroughAFault(const std::function<void()>& fault, const std::function<void()>& mend,
-                                          const std::string& told)
+                                          const std::string& told, bool client)
 {
     const double lagerBefore = StoredStock("Lager");
     const std::vector<std::uint8_t> stockBefore = ReadWholeFile(DynCompat("SCN"));
-    TDrivenTerminal till(shared, port, QStringList{"till", "0", "3"});
+    // A client's server keeps the stock file.
+    std::unique_ptr<TDrivenTerminal> server = client ? StartServer() : nullptr;
+    TDrivenTerminal till(shared, port, QStringList{client ? "client-till" : "till", "0", "3"});
     ASSERT_TRUE(till.WaitFor("ready")) << till.Lines().join('\n').toStdString();
     fault();
     till.Cue();
@@ -772,20 +776,27 @@ void NetworkProcessTest::PayThroughAFault(const std::function<void()>& fault, co
     EXPECT_DOUBLE_EQ(till.Lines().last().mid(6).toDouble(), lagerBefore);
     ASSERT_TRUE(till.WaitFor("usable")) << till.Lines().join('\n').toStdString();
     EXPECT_TRUE(RawNumbers().first.empty());
-    EXPECT_EQ(ReadWholeFile(DynCompat("SCN")), stockBefore);
+    if (!client)
+        EXPECT_EQ(ReadWholeFile(DynCompat("SCN")), stockBefore);
     EXPECT_EQ(QDir(shared).entryList({"SCN.dynamic.sale-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
 
+    // The payment after the mend gets the write token again, so the failed one gave it back.
     mend();
     till.Cue();
     ASSERT_TRUE(till.WaitFor("sold ")) << till.Lines().join('\n').toStdString();
     EXPECT_EQ(till.Finish(), 0);
+    if (server) {
+        // Leaving, the server saves its stock: the failed sale's lager was given back to it.
+        server->Stop();
+        EXPECT_EQ(server->Finish(), 0) << server->Lines().join('\n').toStdString();
+    }
     ExpectNumberedOnceInOrder(till.Sold());
     EXPECT_EQ(RawNumbers().first, std::vector<std::uint32_t>{kFirstNumber + 1});
     EXPECT_NEAR(StoredStock("Lager"), lagerBefore - 1, 1e-9);
     testing::RemoveQueuedPdfs({"Receipt " + std::to_string(kFirstNumber + 2)}, since);
 }
 
-TEST_F(NetworkProcessTest, ASaleThatFindsTheSalesFileUnwritableIsPaidOnceItIsMended)
+void NetworkProcessTest::PayThroughAnUnwritableSalesFile(bool client)
 {
     const std::string sales = DynCompat("DAT");
     // Root writes through permissions: the file is then made read-only by a mount of its own.
@@ -810,7 +821,18 @@ TEST_F(NetworkProcessTest, ASaleThatFindsTheSalesFileUnwritableIsPaidOnceItIsMen
             else
                 ::chmod(sales.c_str(), 0644);
         },
-        "the data files cannot be written to");
+        "the data files cannot be written to", client);
+}
+
+TEST_F(NetworkProcessTest, ASaleThatFindsTheSalesFileUnwritableIsPaidOnceItIsMended)
+{
+    PayThroughAnUnwritableSalesFile(false);
+}
+
+// On a client the sale's stock was taken on the server as well: the failure gives it back there.
+TEST_F(NetworkProcessTest, AClientsSaleThatFindsTheSalesFileUnwritableGivesTheServerItsStockBack)
+{
+    PayThroughAnUnwritableSalesFile(true);
 }
 
 // A terminal started by a login that may not read one of the data files (left by another login
@@ -1294,68 +1316,6 @@ TEST_F(NetworkProcessTest, ATicketConfirmedAndReversedOnAClientAppearsOnTheServe
     }
 }
 
-// Strangers on the shop's network: from one address, connections to each port that never send
-// a byte; from another, connections that send their first bytes one a second and never finish.
-// Whatever a server closes is opened again at once.
-class TFlood {
-public:
-    TFlood(const std::vector<int>& ports, int idlePerPort, int slowPerPort)
-    {
-        for (const int port : ports) {
-            for (int index = 0; index < idlePerPort + slowPerPort; ++index)
-                m_connections.push_back({port, index >= idlePerPort, kInvalidSocket});
-        }
-        m_thread = std::thread([this] { Run(); });
-    }
-    ~TFlood()
-    {
-        m_stop = true;
-        m_thread.join();
-        for (const auto& connection : m_connections)
-            if (connection.socket != kInvalidSocket)
-                SocketClose(connection.socket);
-    }
-    // Connections opened again after a server closed them.
-    int Reopened() const { return m_reopened; }
-
-private:
-    struct TConnection {
-        int port;
-        bool slow;
-        TSocket socket;
-    };
-    void Run()
-    {
-        int round = 0;
-        while (!m_stop) {
-            for (auto& connection : m_connections) {
-                char byte = 0;
-                if (connection.socket != kInvalidSocket && SocketWaitReadable(connection.socket, 0) &&
-                    SocketRead(connection.socket, &byte, 1) < 0) {
-                    SocketClose(connection.socket);
-                    connection.socket = kInvalidSocket;
-                    ++m_reopened;
-                }
-                if (connection.socket == kInvalidSocket) {
-                    connection.socket = SocketOpenFrom(connection.slow ? "127.0.0.3" : "127.0.0.2");
-                    TSocketAddress address;
-                    SocketResolve("127.0.0.1:" + std::to_string(connection.port), address);
-                    SocketConnect(connection.socket, address, 200);
-                }
-                if (connection.slow && round % 5 == 0)
-                    SocketWrite(connection.socket, "G", 1);
-            }
-            ++round;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-    }
-
-    std::vector<TConnection> m_connections;
-    std::atomic<bool> m_stop = false;
-    std::atomic<int> m_reopened = 0;
-    std::thread m_thread;
-};
-
 // While strangers flood both ports with more idle and slow connections than the server could
 // hold (it may open 1,024 files), two waiters order from Chromium through the handheld server
 // and a waiter sells on a client terminal: every one of them is served as without the flood.
@@ -1368,7 +1328,7 @@ TEST_F(NetworkProcessTest, IdleAndSlowFloodsOnBothPortsKeepNobodyFromSellingOrOr
     ASSERT_TRUE(started);
     TDrivenTerminal& server = *started;
 
-    TFlood flood({port, handheldPort.toInt()}, 500, 200);
+    bench::TStrangerFlood flood({port, handheldPort.toInt()}, 500, 200);
     QThread::msleep(3000); // the flood fills what the servers let it hold
     QProcess browser;
     browser.setProcessChannelMode(QProcess::MergedChannels);

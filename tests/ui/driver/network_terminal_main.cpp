@@ -219,9 +219,11 @@ bool Sell(TTerminalFixture& terminal, int user, int table, TSaleEnd end)
     return true;
 }
 
-int Till(const QString& shared, int port, int user, int table)
+// A lager rung up and paid at each cue, on a terminal of its own or on a client: after a save
+// that failed, what the terminal holds is said and the next cue pays again.
+int Till(const QString& shared, int port, int user, int table, bool client)
 {
-    TTerminalFixture terminal(SharedSetup(shared, port, false));
+    TTerminalFixture terminal(SharedSetup(shared, port, client));
     if (!terminal.WaitUntil([&] { return terminal.Main().ChangeScreen(TScreenCode::Login); }, 60000) ||
         !SignInToTables(terminal, user))
         return 1;
@@ -557,8 +559,8 @@ int main(int argc, char** argv)
     int result = 2;
     if (arguments[1] == "server")
         result = Serve(shared, port);
-    else if (arguments[1] == "till" && arguments.size() == 6)
-        result = Till(shared, port, arguments[4].toInt(), arguments[5].toInt());
+    else if ((arguments[1] == "till" || arguments[1] == "client-till") && arguments.size() == 6)
+        result = Till(shared, port, arguments[4].toInt(), arguments[5].toInt(), arguments[1] == "client-till");
     else if (arguments[1] == "opener" && arguments.size() == 6)
         result = Open(shared, port, arguments[4].toInt(), arguments[5].toInt());
     else if (arguments[1] == "watcher")
