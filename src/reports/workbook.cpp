@@ -6,10 +6,30 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <tuple>
 
 namespace zentova {
+
+TWorkbookCell& TWorksheet::Cell(int column, int row)
+{
+    // Reports write row by row, so a cell's place is at or a few cells before the end: it is
+    // looked for there first, and the whole sheet is searched only for a cell written out of
+    // turn.
+    constexpr int kLookedBack = 8;
+    const TCellAddress at{column, row};
+    auto next = m_cells.end();
+    for (int step = 0; step < kLookedBack && next != m_cells.begin(); ++step) {
+        const auto before = std::prev(next);
+        if (before->first == at)
+            return before->second;
+        if (before->first < at)
+            return m_cells.emplace_hint(next, at, TWorkbookCell{})->second;
+        next = before;
+    }
+    return m_cells[at];
+}
 
 const TWorkbookCell* TWorksheet::Find(int column, int row) const
 {
@@ -197,19 +217,22 @@ void SaveWorkbook(const TWorkbook& workbook, const std::string& path, char decim
     std::vector<TPiece> pieces;
     pieces.reserve(workbook.sheet.Cells().size() + workbook.sheet.Merges().size());
     std::vector<TCellAddress> merged;
-    for (const TMergedRange& range : workbook.sheet.Merges()) {
-        const TWorkbookCell* first = workbook.sheet.Find(range.first.column, range.first.row);
-        pieces.push_back({range.first, first != nullptr ? first : &blank, &range});
+    for (const TMergedRange& range : workbook.sheet.Merges())
         for (int row = range.first.row; row <= range.last.row; ++row)
             for (int column = range.first.column; column <= range.last.column; ++column)
                 merged.push_back({column, row});
-    }
+    // The sheet keeps its cells in this order already; the few ranges are merged in.
     for (const auto& [at, cell] : workbook.sheet.Cells())
         if (std::find(merged.begin(), merged.end(), at) == merged.end())
             pieces.push_back({at, &cell, nullptr});
-    std::stable_sort(pieces.begin(), pieces.end(), [](const TPiece& a, const TPiece& b) {
-        return a.at.row != b.at.row ? a.at.row < b.at.row : a.at.column < b.at.column;
-    });
+    const auto cellsEnd = static_cast<std::ptrdiff_t>(pieces.size());
+    for (const TMergedRange& range : workbook.sheet.Merges()) {
+        const TWorkbookCell* first = workbook.sheet.Find(range.first.column, range.first.row);
+        pieces.push_back({range.first, first != nullptr ? first : &blank, &range});
+    }
+    const auto inOrder = [](const TPiece& a, const TPiece& b) { return a.at < b.at; };
+    std::stable_sort(pieces.begin() + cellsEnd, pieces.end(), inOrder);
+    std::inplace_merge(pieces.begin(), pieces.begin() + cellsEnd, pieces.end(), inOrder);
     for (const TPiece& piece : pieces) {
         lxw_format* format = formats.Of(*piece.cell);
         if (piece.range != nullptr)

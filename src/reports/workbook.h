@@ -5,6 +5,7 @@
 
 #include "common/exception.h"
 
+#include <compare>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -30,11 +31,18 @@ struct TWorkbookCell {
     bool operator==(const TWorkbookCell&) const = default;
 };
 
-// Columns count from 0 (A); rows from 1, as the sheet shows them.
+// Columns count from 0 (A); rows from 1, as the sheet shows them. Addresses order row by row,
+// then by column: the order in which the reports write their cells and the file keeps them.
 struct TCellAddress {
     int column = 0;
     int row = 1;
-    auto operator<=>(const TCellAddress&) const = default;
+    bool operator==(const TCellAddress&) const = default;
+    std::strong_ordering operator<=>(const TCellAddress& other) const
+    {
+        if (const std::strong_ordering byRow = row <=> other.row; byRow != 0)
+            return byRow;
+        return column <=> other.column;
+    }
 };
 
 struct TMergedRange {
@@ -46,7 +54,7 @@ struct TMergedRange {
 class TWorksheet {
 public:
     // The cell, made blank when it did not exist.
-    TWorkbookCell& Cell(int column, int row) { return m_cells[{column, row}]; }
+    TWorkbookCell& Cell(int column, int row);
     // Null when nothing was ever written or formatted there.
     const TWorkbookCell* Find(int column, int row) const;
     const std::map<TCellAddress, TWorkbookCell>& Cells() const { return m_cells; }

@@ -98,22 +98,32 @@ TEST(SummaryScreenTest, ReportsModuleGeneratesTheChosenReport)
     panel->report->setCurrentIndex(static_cast<int>(TSummaryKind::CashUpTotals));
     EXPECT_EQ(terminal.Main().Settings().Record().summaryReport, 4);
     panel->saveAndClose->setChecked(false);
-    // While the report runs the window is a tool window titled as the generator, on top.
+    // While the report runs the window is titled as the generator and stays the ordinary,
+    // shown window it was: never a tool window, never above the other programs.
     QWidget* window = panel->window();
     const Qt::WindowFlags flags = window->windowFlags();
-    std::vector<std::pair<Qt::WindowFlags, QString>> whileRunning;
+    struct TRunningWindow {
+        Qt::WindowFlags flags;
+        QString title;
+        bool visible;
+    };
+    std::vector<TRunningWindow> whileRunning;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (!panel->isEnabled())
-            whileRunning.emplace_back(window->windowFlags(), window->windowTitle());
+            whileRunning.push_back({window->windowFlags(), window->windowTitle(), window->isVisible()});
     });
     watch.start(0);
     terminal.Press("sumshwbtn");
     watch.stop();
     ASSERT_FALSE(whileRunning.empty());
-    EXPECT_TRUE(whileRunning.front().first.testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_EQ(whileRunning.front().first & Qt::WindowType_Mask, Qt::Tool);
-    EXPECT_EQ(whileRunning.front().second, "Zentova Report Generator");
+    EXPECT_FALSE(flags.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window);
+    for (const TRunningWindow& running : whileRunning) {
+        EXPECT_EQ(running.flags, flags);
+        EXPECT_EQ(running.title, "Zentova Report Generator");
+        EXPECT_TRUE(running.visible);
+    }
     EXPECT_EQ(window->windowFlags(), flags);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), "Zentova Summary Viewer");

@@ -291,27 +291,18 @@ void TSummaryScreen::sumshwbtnClick()
                          m_panel->saveAndClose->isEnabled() && m_panel->saveAndClose->isChecked()});
     QWidget* window = m_panel->window();
     const QString title = window->windowTitle();
-    const Qt::WindowFlags flags = window->windowFlags();
-    // While the report runs the window is the report generator: a tool window that stays on top.
-    const bool ownWindow = window != m_panel;
-    if (ownWindow) {
-        window->setWindowFlags(flags | Qt::Tool | Qt::WindowStaysOnTopHint);
-        window->show();
-    }
+    // While the report runs the window is the report generator: titled so, in its place, the
+    // panel disabled. It stays an ordinary window: the workbook is only shown once it is written,
+    // so there is nothing to stay above, and changing a shown window's kind makes the window
+    // system hide and rebuild it (and a tool window leaves the task bar).
     window->setWindowTitle(kReportGeneratorTitle);
     PlaceWindow();
     m_panel->setEnabled(false);
     m_panel->progress->setValue(0);
-    // The panel and the window come back whatever the report does.
-    const std::unique_ptr<void, std::function<void(void*)>> restore(m_panel, [this, window, title, flags, ownWindow](void*) {
+    // The panel and the title come back whatever the report does.
+    const std::unique_ptr<void, std::function<void(void*)>> restore(m_panel, [this, window, title](void*) {
         m_panel->setEnabled(true);
         window->setWindowTitle(title);
-        if (ownWindow) {
-            const QPoint place = window->pos();
-            window->setWindowFlags(flags);
-            window->move(place);
-            window->show();
-        }
     });
 
     m_writer.SetCurrencySymbol(m_settings.CurrencySymbol());
