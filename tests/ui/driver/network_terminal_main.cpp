@@ -174,6 +174,40 @@ bool PayUnanswered(TTerminalFixture& terminal, const TSalePayment& payment, int 
     return terminal.WaitUntil([&] { return !payment.Running(); }, waitMs);
 }
 
+// Rings up a lager on the open sale screen: true once the order holds one line more. The menu
+// can be held for a moment (behind an alert, or while the table's lines arrive from the server);
+// a press it does not take would leave the lager out of the sale without a word, so the buttons
+// are pressed once they can be, and a lager that still did not come is said.
+bool PressLager(TTerminalFixture& terminal)
+{
+    const TTables& tables = terminal.Main().Tables();
+    const auto lines = [&tables] { return tables.Order(tables.CurrentIndex()).lines.size(); };
+    const auto ready = [&terminal](const char* name) {
+        const QWidget* button = terminal.FindWidget(name);
+        return button && button->isVisible() && button->isEnabled();
+    };
+    const std::size_t before = lines();
+    bool pressed = false;
+    terminal.WaitUntil(
+        [&] {
+            if (pressed)
+                return true;
+            if (!ready("Cold Drinks"))
+                return false;
+            terminal.Press("Cold Drinks");
+            if (!ready("Lager"))
+                return false;
+            terminal.Press("Lager");
+            return pressed = true;
+        },
+        20000);
+    if (!pressed || lines() <= before) {
+        Say("lager not rung up");
+        return false;
+    }
+    return true;
+}
+
 enum class TSaleEnd { Pay, Hold, Pause };
 
 bool Sell(TTerminalFixture& terminal, int user, int table, TSaleEnd end)
@@ -182,10 +216,8 @@ bool Sell(TTerminalFixture& terminal, int user, int table, TSaleEnd end)
     if (!SignInToTables(terminal, user))
         return false;
     terminal.Press(QString("tabtable%1btn").arg(table));
-    if (terminal.Screen() != TScreenCode::Sales)
+    if (terminal.Screen() != TScreenCode::Sales || !PressLager(terminal))
         return false;
-    terminal.Press("Cold Drinks");
-    terminal.Press("Lager");
     const TSalePayment& payment = terminal.Main().Payment();
     if (hold) {
         PayUnanswered(terminal, payment, std::numeric_limits<int>::max());
@@ -343,9 +375,7 @@ bool RingUpLager(TTerminalFixture& terminal, int user, int table)
     if (!SignInToTables(terminal, user))
         return false;
     terminal.Press(QString("tabtable%1btn").arg(table));
-    terminal.Press("Cold Drinks");
-    terminal.Press("Lager");
-    return terminal.Screen() == TScreenCode::Sales;
+    return terminal.Screen() == TScreenCode::Sales && PressLager(terminal);
 }
 
 // A waiter at `table` with a lager rung up, left on the sale screen.
