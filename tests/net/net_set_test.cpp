@@ -269,8 +269,10 @@ TEST_F(NetSetTest, UnverifiedPeersNeverHoldUpTheServerAndAreDroppedInTime)
     ASSERT_TRUE(WaitForClients(*server, 1));
     TSocket sender = kInvalidSocket;
     for (const Case& c : cases) {
-        TRawPeer peer(server->Port());
+        // Timed from before the connection: the server may accept it, and start its clock, before
+        // the peer's connect returns.
         const auto start = TClock::now();
+        TRawPeer peer(server->Port());
         peer.Send(c.sent);
         auto longestPop = TClock::duration::zero();
         int delivered = 0;
