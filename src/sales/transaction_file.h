@@ -81,6 +81,10 @@ private:
     std::uint32_t m_headerCount = 0;
 };
 
+// A record's identity: its number, moment, table, user, menu version and lines, hashed. Two
+// sales alike in all of them are one sale written twice.
+std::uint64_t RecordIdentity(const transrec& record);
+
 enum class TReadScope { Records, HeaderOnly };
 // Whether records the read leaves out are kept for writing back. A list that is never written
 // back (a report) can drop them and save the memory.
