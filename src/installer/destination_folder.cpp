@@ -236,8 +236,12 @@ bool TDestinationFolder::Commit(const std::function<bool()>& retry)
 void TDestinationFolder::WriteJournal()
 {
     std::vector<TCommitStep> steps;
-    for (const TStaged& staged : m_staged)
+    for (const TStaged& staged : m_staged) {
+        // The journal is a list of lines.
+        if (staged.relativePath.find('\n') != std::string::npos)
+            throw EInstallWriteError("Cannot install the file " + staged.path + ": its name holds a line break.");
         steps.push_back({staged.relativePath, StagingPath(staged.relativePath)});
+    }
     const std::string temporary = std::string(kCommitJournalName) + kStagingSuffix;
     WriteTemporary(m_root, temporary, m_path + kCommitJournalName, CommitJournalImage(steps), 0644);
     if (::renameat(m_root, temporary.c_str(), m_root, kCommitJournalName) != 0) {
