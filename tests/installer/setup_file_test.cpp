@@ -493,23 +493,25 @@ TEST(SetupFileTest, AnUpgradeKilledBetweenItsRenamesIsCompletedByTheNextRun)
             ++renewed;
             continue;
         }
-        EXPECT_EQ(mixed[name], bytes + "older build") << name;
+        EXPECT_TRUE(mixed[name] == bytes + "older build") << name << ": neither old nor new";
         const size_t slash = name.rfind('/');
         const std::string staged = name.substr(0, slash + 1) + "." + name.substr(slash + 1) + ".zentova-new";
-        EXPECT_EQ(mixed[staged], bytes) << staged;
+        EXPECT_TRUE(mixed[staged] == bytes) << staged << " is not the new " << name;
     }
     EXPECT_EQ(renewed, 1u);
 
     EXPECT_EQ(machine.Run(machine / "ZentovaSetup", {}, output), 1) << output.toStdString();
     auto completed = Contents(installed);
     for (const auto& [name, bytes] : fresh)
-        EXPECT_EQ(completed[name], bytes) << name;
+        EXPECT_TRUE(completed[name] == bytes) << name << " is not the new one";
 
     machine.SetVariable("ZENTOVA_TEST_STOP_AT", "");
     ASSERT_EQ(machine.Run(machine / "ZentovaSetup", {}, output), 0) << output.toStdString();
     auto whole = Contents(installed);
     std::erase_if(whole, [](const auto& item) { return item.first.rfind("dynamic/", 0) == 0; });
-    EXPECT_EQ(whole, fresh);
+    EXPECT_TRUE(whole == fresh);
+    for (const auto& [name, bytes] : whole)
+        EXPECT_TRUE(fresh.count(name)) << name << " left behind";
     ASSERT_EQ(machine.Run(kDist.toStdString() + "/sampleshop", {QString::fromStdString(machine.DataFolder())}, output),
               0)
         << output.toStdString();
