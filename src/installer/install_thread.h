@@ -34,8 +34,9 @@ public:
 // beside its target (TDestinationFolder: no link below the destination is followed), and only
 // when the whole package has been read and written renames them over their targets and reports
 // 100. A damaged package, a link in the way or a full disk raises before any installed file is
-// replaced. A target that is busy is tried again while `retry` (which waits) returns true;
-// returns false when `retry` ended the copy. Programs and scripts (ELF or "#!" files) are made
+// replaced. A commit that an earlier run left half done (its journal in the destination) is
+// completed before this one stages anything. A target that is busy is tried again while `retry`
+// (which waits) returns true; returns false when `retry` ended the copy, whose journal then stays. Programs and scripts (ELF or "#!" files) are made
 // executable.
 bool CopyPackage(const std::string& packagePath, const std::string& destination,
                  const std::function<void(int)>& progress, const std::function<bool()>& retry);

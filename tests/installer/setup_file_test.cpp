@@ -114,6 +114,15 @@ public:
     // The login's own places instead of the scratch ones standing for the machine's.
     void UseTheDefaultPlaces() { m_defaultPlaces = true; }
 
+    // A variable for the programs started from now on; an empty value takes it away again.
+    void SetVariable(const QString& name, const QString& value)
+    {
+        if (value.isEmpty())
+            m_variables.remove(name);
+        else
+            m_variables.insert(name, value);
+    }
+
     static gid_t ShopGroupId()
     {
         const group* found = ::getgrnam(kShopGroup);
@@ -137,11 +146,13 @@ private:
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(m_root / "run"));
         environment.insert("QT_QPA_PLATFORM",
                            QString::fromStdString("offscreen:configfile=" + (m_root / "screens.json")));
+        environment.insert(m_variables);
         return environment;
     }
 
     TTestFolder m_root;
     bool m_defaultPlaces = false;
+    QProcessEnvironment m_variables;
 };
 
 TEST(SetupFileTest, InstallsStartsUpgradesInPlaceAndTheRemoverTakesTheMenuAway)
@@ -451,6 +462,61 @@ TEST(SetupFileTest, AKilledUpgradeLeavesAWholeProgram)
     EXPECT_EQ(ReadFileBytes(installed + "Zentova"), fresh);
     for (const auto& item : fs::recursive_directory_iterator(installed))
         EXPECT_EQ(item.path().filename().string().find(".zentova-new"), std::string::npos) << item.path();
+}
+
+// An upgrade killed after the first of its renames leaves a mixed program and the journal of the
+// renames; the next run, killed at the same point, has first made every file the new one (only
+// the journal can have done that: its own commit was stopped after one rename again), and a
+// run to its end leaves the new program, whole, with nothing of the journals behind.
+TEST(SetupFileTest, AnUpgradeKilledBetweenItsRenamesIsCompletedByTheNextRun)
+{
+    TScratchMachine machine;
+    QString output;
+    ASSERT_EQ(machine.Run(machine / "ZentovaSetup", {}, output), 0) << output.toStdString();
+    const std::string installed = machine.Installed();
+    auto fresh = Contents(installed);
+    std::erase_if(fresh, [](const auto& item) { return item.first.rfind("dynamic/", 0) == 0; });
+    ASSERT_GT(fresh.size(), 2u);
+    for (const auto& [name, bytes] : fresh) {
+        const auto permissions = fs::status(installed + name).permissions();
+        WriteAll(installed + name, bytes + "older build");
+        fs::permissions(installed + name, permissions);
+    }
+
+    machine.SetVariable("ZENTOVA_TEST_STOP_AT", "installer-commit-renamed-one");
+    EXPECT_EQ(machine.Run(machine / "ZentovaSetup", {}, output), 1) << output.toStdString();
+    auto mixed = Contents(installed);
+    EXPECT_TRUE(mixed.count(".zentova-commit.journal")) << output.toStdString();
+    size_t renewed = 0;
+    for (const auto& [name, bytes] : fresh) {
+        if (mixed[name] == bytes) {
+            ++renewed;
+            continue;
+        }
+        EXPECT_TRUE(mixed[name] == bytes + "older build") << name << ": neither old nor new";
+        const size_t slash = name.rfind('/');
+        const std::string staged = name.substr(0, slash + 1) + "." + name.substr(slash + 1) + ".zentova-new";
+        EXPECT_TRUE(mixed[staged] == bytes) << staged << " is not the new " << name;
+    }
+    EXPECT_EQ(renewed, 1u);
+
+    EXPECT_EQ(machine.Run(machine / "ZentovaSetup", {}, output), 1) << output.toStdString();
+    auto completed = Contents(installed);
+    for (const auto& [name, bytes] : fresh)
+        EXPECT_TRUE(completed[name] == bytes) << name << " is not the new one";
+
+    machine.SetVariable("ZENTOVA_TEST_STOP_AT", "");
+    ASSERT_EQ(machine.Run(machine / "ZentovaSetup", {}, output), 0) << output.toStdString();
+    auto whole = Contents(installed);
+    std::erase_if(whole, [](const auto& item) { return item.first.rfind("dynamic/", 0) == 0; });
+    EXPECT_TRUE(whole == fresh);
+    for (const auto& [name, bytes] : whole)
+        EXPECT_TRUE(fresh.count(name)) << name << " left behind";
+    ASSERT_EQ(machine.Run(kDist.toStdString() + "/sampleshop", {QString::fromStdString(machine.DataFolder())}, output),
+              0)
+        << output.toStdString();
+    QString run;
+    EXPECT_TRUE(machine.StartsToFirstScreen(run)) << run.toStdString();
 }
 
 // The package cut in half while an earlier installation is there: the installer fails before it
