@@ -208,15 +208,27 @@ bool PressLager(TTerminalFixture& terminal)
     return true;
 }
 
+// Signs the waiter in and opens the table; true on the sale screen.
+bool OpenTable(TTerminalFixture& terminal, int user, int table)
+{
+    if (!SignInToTables(terminal, user))
+        return false;
+    terminal.Press(QString("tabtable%1btn").arg(table));
+    return terminal.Screen() == TScreenCode::Sales;
+}
+
+// Signs the waiter in, opens the table and rings a lager up; true on the sale screen.
+bool RingUpLager(TTerminalFixture& terminal, int user, int table)
+{
+    return OpenTable(terminal, user, table) && PressLager(terminal);
+}
+
 enum class TSaleEnd { Pay, Hold, Pause };
 
 bool Sell(TTerminalFixture& terminal, int user, int table, TSaleEnd end)
 {
     const bool hold = end == TSaleEnd::Hold;
-    if (!SignInToTables(terminal, user))
-        return false;
-    terminal.Press(QString("tabtable%1btn").arg(table));
-    if (terminal.Screen() != TScreenCode::Sales || !PressLager(terminal))
+    if (!RingUpLager(terminal, user, table))
         return false;
     const TSalePayment& payment = terminal.Main().Payment();
     if (hold) {
@@ -257,12 +269,7 @@ int Till(const QString& shared, int port, int user, int table, bool client)
 {
     TTerminalFixture terminal(SharedSetup(shared, port, client));
     if (!terminal.WaitUntil([&] { return terminal.Main().ChangeScreen(TScreenCode::Login); }, 60000) ||
-        !SignInToTables(terminal, user))
-        return 1;
-    terminal.Press(QString("tabtable%1btn").arg(table));
-    terminal.Press("Cold Drinks");
-    terminal.Press("Lager");
-    if (terminal.Screen() != TScreenCode::Sales)
+        !RingUpLager(terminal, user, table))
         return 1;
     Say("ready");
     AwaitCue(terminal);
@@ -369,15 +376,6 @@ int Sell(const QString& shared, int port, int user, int table, int sales, const 
     return 0;
 }
 
-// Signs the waiter in, opens the table and rings a lager up; true on the sale screen.
-bool RingUpLager(TTerminalFixture& terminal, int user, int table)
-{
-    if (!SignInToTables(terminal, user))
-        return false;
-    terminal.Press(QString("tabtable%1btn").arg(table));
-    return terminal.Screen() == TScreenCode::Sales && PressLager(terminal);
-}
-
 // A waiter at `table` with a lager rung up, left on the sale screen.
 int Open(const QString& shared, int port, int user, int table)
 {
@@ -481,10 +479,7 @@ int Move(const QString& shared, int port, int user, int table)
 int Split(const QString& shared, int port, int user, int table, bool whole)
 {
     TTerminalFixture terminal(SharedSetup(shared, port, true));
-    if (!ConfirmTwoLagers(terminal, user, table) || !SignInToTables(terminal, user))
-        return 1;
-    terminal.Press(QString("tabtable%1btn").arg(table));
-    if (terminal.Screen() != TScreenCode::Sales)
+    if (!ConfirmTwoLagers(terminal, user, table) || !OpenTable(terminal, user, table))
         return 1;
     TAdvancedFunctions& functions = terminal.Main().SaleScreen().AdvancedFunctions();
     QWidget* advanced = functions.AdvancedPanel();
@@ -522,10 +517,7 @@ int Kitchen(const QString& shared, int port, int user, int table)
         return 1;
     Say("confirmed");
     AwaitCue(terminal);
-    if (!SignInToTables(terminal, user))
-        return 1;
-    terminal.Press(QString("tabtable%1btn").arg(table));
-    if (terminal.Screen() != TScreenCode::Sales)
+    if (!OpenTable(terminal, user, table))
         return 1;
     TAdvancedFunctions& functions = terminal.Main().SaleScreen().AdvancedFunctions();
     QWidget* advanced = functions.AdvancedPanel();
