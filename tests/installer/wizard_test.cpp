@@ -307,29 +307,48 @@ TEST(WizardTest, NewInstallationLeavesTheEarlierOneAlone)
 // wizard, is captioned with the status and says what is wrong; the installer ends with a failure.
 TEST(WizardTest, FailuresAreShownOnTheWizardAndEndTheInstaller)
 {
+    enum class TFault { MissingFunction, FailingFunction, CutPackage, LinkedDestination };
     const struct {
         const char* label;
-        bool cutPackage;
+        TFault fault;
         const char* caption;
         const char* text;
     } cases[] = {
-        {"failing command", false, "Running Processes After Install",
+        {"missing function", TFault::MissingFunction, "Running Processes After Install",
          "fixture.so loaded. But failed to find NoSuchFunction"},
-        {"cut package", true, "Copying Files",
+        // The function's own reason is shown, not only on standard error.
+        {"failing function", TFault::FailingFunction, "Running Processes After Install",
+         "FailDuringRun found. But exception detected during run.\n\nthe fixture fails"},
+        {"cut package", TFault::CutPackage, "Copying Files",
          "The installation package is damaged or incomplete, so Setup cannot use it.\n\nContainer '"},
+        // Refused before anything is run or copied.
+        {"linked destination", TFault::LinkedDestination, "Running Processes Before Install",
+         "The installation folder "},
     };
     for (const auto& c : cases) {
         TWizardRun run;
         fs::create_directories(run.Setup());
         fs::copy_file(ZENTOVA_TEST_SETUP_FIXTURE, run.Setup() + "fixture.so");
-        if (!c.cutPackage)
+        if (c.fault == TFault::MissingFunction)
             run.fixture.after.Add({"fixture.so", "NoSuchFunction", "", false, TCommandKind::CallLibrary});
+        if (c.fault == TFault::FailingFunction)
+            run.fixture.after.Add({"fixture.so", "FailDuringRun", "", false, TCommandKind::CallLibrary});
+        if (c.fault == TFault::LinkedDestination)
+            run.fixture.before.Add({"fixture.so", "RecordArguments", "", false, TCommandKind::CallLibrary});
         run.fixture.packageFiles["static\\LoadingRes.refc"] = std::string(100000, 'p');
         run.Start();
         ASSERT_TRUE(run.WaitLoaded());
-        if (c.cutPackage) {
+        if (c.fault == TFault::CutPackage) {
             const std::string bytes = ReadFileBytes(run.Setup() + "PackageData.refc");
             WriteFileBytes(run.Setup() + "PackageData.refc", bytes.substr(0, bytes.size() / 2));
+        }
+        if (c.fault == TFault::LinkedDestination) {
+            fs::create_directories(run.folder / "outside");
+            std::string destination = run.form->Folder();
+            while (destination.size() > 1 && destination.back() == '/')
+                destination.pop_back();
+            fs::create_directories(fs::path(destination).parent_path());
+            fs::create_symlink(run.folder / "outside", destination);
         }
         run.Press("NextButton");
         run.Control<QRadioButton>("acceptbox").click();
@@ -348,6 +367,8 @@ TEST(WizardTest, FailuresAreShownOnTheWizardAndEndTheInstaller)
         EXPECT_TRUE(text.startsWith(c.text)) << c.label << ": " << text.toStdString();
         EXPECT_EQ(parent, run.form.get()) << c.label;
         EXPECT_NE(run.form->CurrentPage(), TWizardPage::Finish) << c.label;
+        if (c.fault == TFault::LinkedDestination)
+            EXPECT_TRUE(fs::is_empty(run.folder / "outside")) << "written through the link";
     }
 }
 
