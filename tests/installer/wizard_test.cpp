@@ -367,8 +367,9 @@ TEST(WizardTest, FailuresAreShownOnTheWizardAndEndTheInstaller)
         EXPECT_TRUE(text.startsWith(c.text)) << c.label << ": " << text.toStdString();
         EXPECT_EQ(parent, run.form.get()) << c.label;
         EXPECT_NE(run.form->CurrentPage(), TWizardPage::Finish) << c.label;
-        if (c.fault == TFault::LinkedDestination)
+        if (c.fault == TFault::LinkedDestination) {
             EXPECT_TRUE(fs::is_empty(run.folder / "outside")) << "written through the link";
+        }
     }
 }
 
