@@ -149,6 +149,18 @@ TEST(WizardTest, PagesLeadFromWelcomeThroughTheChosenFolderToFinish)
         EXPECT_EQ(run.Control<QLineEdit>("dirbox").text().toStdString(), choice.destination);
     }
 
+    // A folder the installation would refuse is named on the page, which stays for another.
+    fs::create_directories(run.folder / "outside");
+    fs::create_symlink(run.folder / "outside", run.folder / "elsewhere/Zentova");
+    QString refusal;
+    AnswerModal<QMessageBox>("", [&](QMessageBox& box) { refusal = box.text(); });
+    run.Press("NextButton");
+    EXPECT_EQ(run.form->CurrentPage(), TWizardPage::Destination);
+    EXPECT_TRUE(refusal.startsWith(QString::fromStdString("The installation folder " + (run.folder / "elsewhere/Zentova")
+                                                          + " is a link to ")))
+        << refusal.toStdString();
+    fs::remove(run.folder / "elsewhere/Zentova");
+
     run.Press("NextButton");
     EXPECT_EQ(run.form->CurrentPage(), TWizardPage::Progress);
     EXPECT_FALSE(run.Control<QPushButton>("CancelButton").isEnabled());
@@ -307,7 +319,7 @@ TEST(WizardTest, NewInstallationLeavesTheEarlierOneAlone)
 // wizard, is captioned with the status and says what is wrong; the installer ends with a failure.
 TEST(WizardTest, FailuresAreShownOnTheWizardAndEndTheInstaller)
 {
-    enum class TFault { MissingFunction, FailingFunction, CutPackage, LinkedDestination };
+    enum class TFault { MissingFunction, FailingFunction, CutPackage };
     const struct {
         const char* label;
         TFault fault;
@@ -321,9 +333,6 @@ TEST(WizardTest, FailuresAreShownOnTheWizardAndEndTheInstaller)
          "FailDuringRun found. But exception detected during run.\n\nthe fixture fails"},
         {"cut package", TFault::CutPackage, "Copying Files",
          "The installation package is damaged or incomplete, so Setup cannot use it.\n\nContainer '"},
-        // Refused before anything is run or copied.
-        {"linked destination", TFault::LinkedDestination, "Running Processes Before Install",
-         "The installation folder "},
     };
     for (const auto& c : cases) {
         TWizardRun run;
@@ -333,22 +342,12 @@ TEST(WizardTest, FailuresAreShownOnTheWizardAndEndTheInstaller)
             run.fixture.after.Add({"fixture.so", "NoSuchFunction", "", false, TCommandKind::CallLibrary});
         if (c.fault == TFault::FailingFunction)
             run.fixture.after.Add({"fixture.so", "FailDuringRun", "", false, TCommandKind::CallLibrary});
-        if (c.fault == TFault::LinkedDestination)
-            run.fixture.before.Add({"fixture.so", "RecordArguments", "", false, TCommandKind::CallLibrary});
         run.fixture.packageFiles["static\\LoadingRes.refc"] = std::string(100000, 'p');
         run.Start();
         ASSERT_TRUE(run.WaitLoaded());
         if (c.fault == TFault::CutPackage) {
             const std::string bytes = ReadFileBytes(run.Setup() + "PackageData.refc");
             WriteFileBytes(run.Setup() + "PackageData.refc", bytes.substr(0, bytes.size() / 2));
-        }
-        if (c.fault == TFault::LinkedDestination) {
-            fs::create_directories(run.folder / "outside");
-            std::string destination = run.form->Folder();
-            while (destination.size() > 1 && destination.back() == '/')
-                destination.pop_back();
-            fs::create_directories(fs::path(destination).parent_path());
-            fs::create_symlink(run.folder / "outside", destination);
         }
         run.Press("NextButton");
         run.Control<QRadioButton>("acceptbox").click();
@@ -367,9 +366,6 @@ TEST(WizardTest, FailuresAreShownOnTheWizardAndEndTheInstaller)
         EXPECT_TRUE(text.startsWith(c.text)) << c.label << ": " << text.toStdString();
         EXPECT_EQ(parent, run.form.get()) << c.label;
         EXPECT_NE(run.form->CurrentPage(), TWizardPage::Finish) << c.label;
-        if (c.fault == TFault::LinkedDestination) {
-            EXPECT_TRUE(fs::is_empty(run.folder / "outside")) << "written through the link";
-        }
     }
 }
 
