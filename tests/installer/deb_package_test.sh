@@ -42,7 +42,7 @@ cleanup() {
 trap cleanup EXIT
 
 if command -v lintian >/dev/null; then
-    lintian --fail-on error --no-tag-display-limit "$package" >"$work/lintian.log" 2>&1 \
+    lintian --fail-on error --display-info --no-tag-display-limit "$package" >"$work/lintian.log" 2>&1 \
         || { cat "$work/lintian.log"; fail "lintian reports errors"; }
     for tag in no-manual-page desktop-entry-lacks-icon-entry desktop-entry-lacks-keywords-entry; do
         if grep -q ": $tag" "$work/lintian.log"; then cat "$work/lintian.log"; fail "lintian: $tag"; fi
