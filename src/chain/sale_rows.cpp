@@ -1,0 +1,168 @@
+// Sales as rows: the key, the receipt totals and the COPY texts.
+#include "chain/sale_rows.h"
+
+#include "chain/pg_connection.h"
+#include "sales/menu_file.h"
+#include "sales/sales_state.h"
+#include "store/file_channel.h"
+#include "store/settings_file.h"
+
+#include <QCryptographicHash>
+
+#include <cstring>
+
+namespace zentova {
+
+namespace {
+
+// Fixed-width little-endian fields, so that the key does not depend on the host.
+class TKeyBytes {
+public:
+    void Number(std::uint64_t value, int width)
+    {
+        for (int i = 0; i < width; ++i)
+            m_bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    }
+    void Double(double value)
+    {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        Number(bits, 8);
+    }
+    void Text(const std::string& text)
+    {
+        Number(text.size(), 4);
+        m_bytes.append(text);
+    }
+    const QByteArray& Bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+};
+
+void Field(std::string& out, const std::string& text)
+{
+    AppendCopyText(out, text);
+    out += '\t';
+}
+
+void EndRow(std::string& out)
+{
+    out.back() = '\n';
+}
+
+std::string NullableDouble(const std::optional<double>& value)
+{
+    return value ? ExactDoubleText(*value) : std::string("\\N");
+}
+
+} // namespace
+
+std::int64_t ChainSaleKey(const transrec& sale)
+{
+    TKeyBytes key;
+    key.Number(sale.number, 4);
+    key.Double(sale.dateTime);
+    key.Number(sale.menuVersion, 4);
+    key.Number(sale.table, 1);
+    key.Text(sale.user);
+    key.Double(sale.gratuity);
+    key.Double(sale.tendered);
+    key.Number(sale.order.lines.size(), 4);
+    for (const tordlistitem& line : sale.order.lines) {
+        key.Number(line.category, 1);
+        key.Number(line.item, 1);
+        key.Double(line.value);
+    }
+    const QByteArray digest = QCryptographicHash::hash(key.Bytes(), QCryptographicHash::Sha256);
+    std::uint64_t value = 0;
+    for (int i = 0; i < 8; ++i)
+        value = (value << 8) | static_cast<std::uint8_t>(digest[i]);
+    return static_cast<std::int64_t>(value);
+}
+
+std::optional<TReceiptTotals> TShopMenus::Totals(const transrec& sale) const
+{
+    const auto found = versions.find(sale.menuVersion);
+    if (found == versions.end())
+        return std::nullopt;
+    return ReceiptTotals(sale, {&found->second, vat});
+}
+
+TShopMenus LoadShopMenus(const std::string& dataFolder)
+{
+    TShopMenus menus;
+    TFileChannel settings;
+    if (settings.OpenReadIfExists(dataFolder + "CFG.dynamic")) {
+        TSettingsRecord record = SettingsReadDefaults(TSettingsRecord{});
+        // Read field by field as the program writes them: a damaged file keeps the defaults of
+        // what did not read, and the shipper never touches it.
+        ReadSettingsFileChecked(settings, record);
+        menus.vat = VatSettingsOf(record);
+    }
+    TFileChannel file;
+    if (!file.OpenReadIfExists(dataFolder + kMenuFileCode + ".dynamic"))
+        return menus;
+    const TMenuFileIndex index = ScanMenuFile(file);
+    for (const TMenuBlock& block : index.blocks) {
+        file.Seek(block.bodyPosition);
+        tsmen state;
+        ReadMenuBody(file, state);
+        state.CheckSwapUnassigned(TSwapDirection::Out);
+        menus.versions[block.version] = state.Categories();
+    }
+    return menus;
+}
+
+void AppendSaleRows(TSaleRows& rows, const std::string& shopId, std::int64_t key, const transrec& sale,
+                    const std::optional<TReceiptTotals>& totals, std::uint64_t generation)
+{
+    const std::string keyText = std::to_string(key);
+    std::string& out = rows.sales;
+    Field(out, shopId);
+    Field(out, keyText);
+    Field(out, std::to_string(sale.number));
+    Field(out, ExactDoubleText(sale.dateTime));
+    Field(out, std::to_string(sale.menuVersion));
+    Field(out, std::to_string(sale.table));
+    Field(out, sale.user);
+    Field(out, sale.receiptHeader);
+    Field(out, ExactDoubleText(sale.gratuity));
+    Field(out, ExactDoubleText(sale.tendered));
+    Field(out, std::to_string(sale.VatRules()));
+    Field(out, std::to_string(sale.rounding));
+    Field(out, sale.alwaysRoundDown ? "t" : "f");
+    Field(out, sale.paymentType);
+    Field(out, sale.registeredForVat ? "t" : "f");
+    Field(out, sale.vatName);
+    out += NullableDouble(totals ? std::optional<double>(totals->total) : std::nullopt) + '\t';
+    out += NullableDouble(totals ? std::optional<double>(totals->discountTotal) : std::nullopt) + '\t';
+    Field(out, std::to_string(generation));
+    EndRow(out);
+
+    const auto& lines = sale.order.lines;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        const std::string lineText = std::to_string(l);
+        Field(rows.lines, shopId);
+        Field(rows.lines, keyText);
+        Field(rows.lines, lineText);
+        Field(rows.lines, std::to_string(lines[l].category));
+        Field(rows.lines, std::to_string(lines[l].item));
+        Field(rows.lines, ExactDoubleText(lines[l].value));
+        EndRow(rows.lines);
+        for (std::size_t m = 0; m < lines[l].details.size(); ++m) {
+            Field(rows.stock, shopId);
+            Field(rows.stock, keyText);
+            Field(rows.stock, lineText);
+            Field(rows.stock, std::to_string(m));
+            std::string numbers = "{";
+            for (const double number : lines[l].details[m])
+                numbers += (numbers.size() > 1 ? "," : "") + ExactDoubleText(number);
+            Field(rows.stock, numbers + "}");
+            EndRow(rows.stock);
+        }
+    }
+    ++rows.count;
+}
+
+} // namespace zentova

@@ -1,0 +1,64 @@
+// Ships the shop's sales file to the central database: every record once, in batches, each batch
+// one transaction, the cursor moved on only after the central database has committed it. The
+// sales file is only ever read, through the file channel, and nothing of the till is locked.
+#pragma once
+
+#include "chain/pg_connection.h"
+#include "chain/sale_rows.h"
+#include "chain/ship_settings.h"
+#include "chain/ship_state.h"
+#include "sales/transaction_record.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace zentova {
+
+// What one pass did.
+struct TShipPassResult {
+    std::uint64_t shipped = 0;
+    // Spans of bytes that did not read as records, shipped as such.
+    std::uint64_t damaged = 0;
+    // Sales marked removed at the end of a pass over the whole file.
+    std::uint64_t removed = 0;
+    // Records behind when the pass ended (a record still being appended counts once whole).
+    bool upToDate = true;
+};
+
+class TSalesShipper {
+public:
+    explicit TSalesShipper(TShipSettings settings);
+
+    // Ships what the sales file holds beyond the cursor. A file rewritten since the last pass (a
+    // saved history) is shipped again whole: what the keys already hold is only marked as seen,
+    // and sales the file no longer holds are marked removed once the pass reaches the end.
+    // Raises EChainError when the central database fails; what was committed stays shipped.
+    TShipPassResult ShipPass(TPgConnection& connection);
+
+    // Called after every committed batch (tests stop the shipper there).
+    void SetAfterBatch(std::function<void(const TShipCursor&)> afterBatch) { m_afterBatch = std::move(afterBatch); }
+
+    // The records of the sales file beyond the cursor, read without shipping, and the moment
+    // of the oldest (for the shipping state while the central database is away).
+    std::uint64_t RecordsBehind(TDateTime* oldest = nullptr) const;
+
+private:
+    struct TPass;
+    void Flush(TPgConnection& connection, TPass& pass);
+    void ShipDamagedTail(TPgConnection& connection, TFileChannel& file, TPass& pass, TShipPassResult& result);
+    void Add(TPass& pass, const transrec& record, std::uint64_t start, std::uint64_t end);
+    TShipCursor StartingCursor(TFileChannel& file, std::uint64_t inode, TTransExtension extension) const;
+
+    TShipSettings m_settings;
+    TShopMenus m_menus;
+    std::function<void(const TShipCursor&)> m_afterBatch;
+};
+
+// The sales file's code and its path in a data folder.
+inline constexpr const char* kSalesFileCode = "DAT";
+std::string SalesFilePath(const std::string& dataFolder);
+// Whether the records carry extension blocks: once the marker "ERB" exists.
+TTransExtension SalesFileExtension(const std::string& dataFolder);
+
+} // namespace zentova
