@@ -153,6 +153,103 @@ std::string FirstMigration()
     return sql;
 }
 
+// Stock purchases and goods received, a shipper's state per file, and the views of the chain's
+// reports.
+const char* const kStockSchema = R"SQL(
+ALTER TABLE ship_state DROP CONSTRAINT ship_state_pkey;
+ALTER TABLE ship_state ADD PRIMARY KEY (shop_id, file_code);
+
+-- A record of the stock purchase file "SPT" or the goods-received file "RCV", as stored. In a
+-- stock purchase the header is the inventory item's name, gratuity its unit price and tendered
+-- the quantity; in a goods-received note user_bytes holds the order's details (texts and the
+-- end-message picture, byte for byte) and each line one
+-- item received (value: the inventory item's index; numbers: quantity in order units, in measure
+-- units, price per order unit without VAT).
+CREATE TABLE stock_record (
+    shop_id text NOT NULL REFERENCES chain_shop,
+    file_code text NOT NULL CHECK (file_code IN ('SPT', 'RCV')),
+    record_key bigint NOT NULL,
+    number bigint NOT NULL,
+    recorded_at double precision NOT NULL,
+    recorded_local timestamp GENERATED ALWAYS AS (timestamp '1899-12-30' + recorded_at * interval '1 day') STORED,
+    menu_version bigint NOT NULL,
+    table_index smallint NOT NULL,
+    user_bytes bytea NOT NULL,
+    header text NOT NULL,
+    gratuity double precision NOT NULL,
+    tendered double precision NOT NULL,
+    vat_rules bigint NOT NULL,
+    rounding smallint NOT NULL,
+    always_round_down boolean NOT NULL,
+    payment_type text NOT NULL,
+    registered_for_vat boolean NOT NULL,
+    vat_name text NOT NULL,
+    removed_at timestamptz,
+    scan_generation bigint NOT NULL DEFAULT 0,
+    shipped_at timestamptz NOT NULL DEFAULT now(),
+    PRIMARY KEY (shop_id, file_code, record_key)
+);
+CREATE INDEX stock_record_by_time ON stock_record (recorded_at, shop_id);
+CREATE TABLE stock_record_line (
+    shop_id text NOT NULL,
+    file_code text NOT NULL,
+    record_key bigint NOT NULL,
+    line_index integer NOT NULL,
+    category smallint NOT NULL,
+    item smallint NOT NULL,
+    value double precision NOT NULL,
+    PRIMARY KEY (shop_id, file_code, record_key, line_index)
+);
+CREATE TABLE stock_record_detail (
+    shop_id text NOT NULL,
+    file_code text NOT NULL,
+    record_key bigint NOT NULL,
+    line_index integer NOT NULL,
+    material_index integer NOT NULL,
+    numbers double precision[] NOT NULL,
+    PRIMARY KEY (shop_id, file_code, record_key, line_index, material_index)
+);
+GRANT SELECT, INSERT ON stock_record, stock_record_line, stock_record_detail TO zentova_shop;
+GRANT UPDATE (removed_at, scan_generation) ON stock_record TO zentova_shop;
+GRANT SELECT ON stock_record, stock_record_line, stock_record_detail TO zentova_head_office;
+
+-- The sales the shops' files hold, by shop and day of the shop's clock.
+CREATE VIEW chain_sale WITH (security_invoker = true) AS
+    SELECT shop_id, sale_key, number, sold_at, sold_local, sold_local::date AS sold_on, menu_version,
+           user_name, payment_type, gratuity, receipt_total, discount_total
+    FROM sale WHERE removed_at IS NULL;
+-- Takings per shop, day and payment type (names as first met that day), gratuities and
+-- discounts: the cash-up of whole days.
+CREATE VIEW chain_cash_up_daily WITH (security_invoker = true) AS
+    WITH e AS (
+        SELECT shop_id, sold_on, number, 0 AS position,
+               CASE WHEN payment_type = '' THEN 'Unknown' ELSE payment_type END AS name,
+               receipt_total - discount_total AS amount
+        FROM chain_sale WHERE receipt_total IS NOT NULL
+        UNION ALL SELECT shop_id, sold_on, number, 1, 'Gratuity', greatest(gratuity, 0) FROM chain_sale
+                  WHERE receipt_total IS NOT NULL
+        UNION ALL SELECT shop_id, sold_on, number, 2, 'Discounts', discount_total FROM chain_sale
+                  WHERE receipt_total IS NOT NULL)
+    SELECT shop_id, sold_on, (array_agg(name ORDER BY number, position))[1] AS payment_type,
+           round(sum(amount::text::numeric), 2) AS total
+    FROM e GROUP BY shop_id, sold_on, lower(name);
+-- The stock purchases the shops' files hold: item, unit price, quantity and value.
+CREATE VIEW chain_stock_purchase WITH (security_invoker = true) AS
+    SELECT shop_id, record_key, recorded_at, recorded_local, recorded_local::date AS recorded_on,
+           header AS item_name, gratuity AS unit_price, tendered AS quantity,
+           round((gratuity * tendered)::numeric, 4) AS value
+    FROM stock_record WHERE file_code = 'SPT' AND removed_at IS NULL;
+GRANT SELECT ON chain_sale, chain_cash_up_daily, chain_stock_purchase TO zentova_shop, zentova_head_office;
+)SQL";
+
+std::string SecondMigration()
+{
+    std::string sql = kStockSchema;
+    for (const char* table : {"stock_record", "stock_record_line", "stock_record_detail"})
+        sql += ShopRowSecurity(table);
+    return sql;
+}
+
 const char* const kMigrationTable = R"SQL(
 CREATE TABLE IF NOT EXISTS chain_migration (
     version integer PRIMARY KEY,
@@ -170,6 +267,7 @@ const std::vector<TChainMigration>& ChainMigrations()
 {
     static const std::vector<TChainMigration> migrations = {
         {1, "Shops, sales with their lines and stock, damaged records, logins", FirstMigration()},
+        {2, "Stock purchases and goods received, the reports' views", SecondMigration()},
     };
     return migrations;
 }

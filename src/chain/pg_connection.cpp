@@ -233,6 +233,17 @@ void AppendCopyText(std::string& out, const std::string& text)
     }
 }
 
+void AppendCopyBytes(std::string& out, const std::uint8_t* bytes, std::size_t count)
+{
+    static const char digits[] = "0123456789abcdef";
+    // bytea's hex input; its backslash doubled, as COPY's text format reads one.
+    out += "\\\\x";
+    for (std::size_t i = 0; i < count; ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 15];
+    }
+}
+
 std::string ExactDoubleText(double value)
 {
     char buffer[32];

@@ -91,6 +91,8 @@ private:
 
 // Escapes text for COPY's text format (backslash, tab, line breaks, carriage return).
 void AppendCopyText(std::string& out, const std::string& text);
+// Appends bytes as a bytea value in COPY's text format (hex).
+void AppendCopyBytes(std::string& out, const std::uint8_t* bytes, std::size_t count);
 // A double exactly as stored: shortest text that reads back to the same bits.
 std::string ExactDoubleText(double value);
 

@@ -114,6 +114,66 @@ TShopMenus LoadShopMenus(const std::string& dataFolder)
     return menus;
 }
 
+namespace {
+
+// The lines of a record, and the numbers of each line's detail lists, each row led by `lead`.
+void AppendLines(TSaleRows& rows, const std::string& lead, const transrec& record)
+{
+    const auto& lines = record.order.lines;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        const std::string lineText = std::to_string(l);
+        rows.lines += lead;
+        Field(rows.lines, lineText);
+        Field(rows.lines, std::to_string(lines[l].category));
+        Field(rows.lines, std::to_string(lines[l].item));
+        Field(rows.lines, ExactDoubleText(lines[l].value));
+        EndRow(rows.lines);
+        for (std::size_t m = 0; m < lines[l].details.size(); ++m) {
+            rows.stock += lead;
+            Field(rows.stock, lineText);
+            Field(rows.stock, std::to_string(m));
+            std::string numbers = "{";
+            for (const double number : lines[l].details[m])
+                numbers += (numbers.size() > 1 ? "," : "") + ExactDoubleText(number);
+            Field(rows.stock, numbers + "}");
+            EndRow(rows.stock);
+        }
+    }
+    ++rows.count;
+}
+
+} // namespace
+
+void AppendStockRecordRows(TSaleRows& rows, const std::string& shopId, const std::string& fileCode, std::int64_t key,
+                           const transrec& record, std::uint64_t generation)
+{
+    std::string lead;
+    Field(lead, shopId);
+    Field(lead, fileCode);
+    Field(lead, std::to_string(key));
+    std::string& out = rows.sales;
+    out += lead;
+    Field(out, std::to_string(record.number));
+    Field(out, ExactDoubleText(record.dateTime));
+    Field(out, std::to_string(record.menuVersion));
+    Field(out, std::to_string(record.table));
+    // The details of an order hold a picture: bytes, not text.
+    AppendCopyBytes(out, reinterpret_cast<const std::uint8_t*>(record.user.data()), record.user.size());
+    out += '\t';
+    Field(out, record.receiptHeader);
+    Field(out, ExactDoubleText(record.gratuity));
+    Field(out, ExactDoubleText(record.tendered));
+    Field(out, std::to_string(record.VatRules()));
+    Field(out, std::to_string(record.rounding));
+    Field(out, record.alwaysRoundDown ? "t" : "f");
+    Field(out, record.paymentType);
+    Field(out, record.registeredForVat ? "t" : "f");
+    Field(out, record.vatName);
+    Field(out, std::to_string(generation));
+    EndRow(out);
+    AppendLines(rows, lead, record);
+}
+
 void AppendSaleRows(TSaleRows& rows, const std::string& shopId, std::int64_t key, const transrec& sale,
                     const std::optional<TReceiptTotals>& totals, std::uint64_t generation)
 {
@@ -140,29 +200,10 @@ void AppendSaleRows(TSaleRows& rows, const std::string& shopId, std::int64_t key
     Field(out, std::to_string(generation));
     EndRow(out);
 
-    const auto& lines = sale.order.lines;
-    for (std::size_t l = 0; l < lines.size(); ++l) {
-        const std::string lineText = std::to_string(l);
-        Field(rows.lines, shopId);
-        Field(rows.lines, keyText);
-        Field(rows.lines, lineText);
-        Field(rows.lines, std::to_string(lines[l].category));
-        Field(rows.lines, std::to_string(lines[l].item));
-        Field(rows.lines, ExactDoubleText(lines[l].value));
-        EndRow(rows.lines);
-        for (std::size_t m = 0; m < lines[l].details.size(); ++m) {
-            Field(rows.stock, shopId);
-            Field(rows.stock, keyText);
-            Field(rows.stock, lineText);
-            Field(rows.stock, std::to_string(m));
-            std::string numbers = "{";
-            for (const double number : lines[l].details[m])
-                numbers += (numbers.size() > 1 ? "," : "") + ExactDoubleText(number);
-            Field(rows.stock, numbers + "}");
-            EndRow(rows.stock);
-        }
-    }
-    ++rows.count;
+    std::string lead;
+    Field(lead, shopId);
+    Field(lead, keyText);
+    AppendLines(rows, lead, sale);
 }
 
 } // namespace zentova

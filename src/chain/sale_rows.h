@@ -43,6 +43,11 @@ struct TShopMenus {
 // only reading both.
 TShopMenus LoadShopMenus(const std::string& dataFolder);
 
+// A stock purchase or goods-received record as rows of stock_record, stock_record_line and
+// stock_record_detail (in the three texts of `rows`).
+void AppendStockRecordRows(TSaleRows& rows, const std::string& shopId, const std::string& fileCode, std::int64_t key,
+                           const transrec& record, std::uint64_t generation);
+
 void AppendSaleRows(TSaleRows& rows, const std::string& shopId, std::int64_t key, const transrec& sale,
                     const std::optional<TReceiptTotals>& totals, std::uint64_t generation);
 

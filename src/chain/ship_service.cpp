@@ -29,8 +29,10 @@ bool ClaimShop(TPgConnection& connection, const std::string& shopId)
                .Text(0, 0) == "t";
 }
 
-TShipService::TShipService(TShipSettings settings) : m_settings(settings), m_shipper(std::move(settings))
+TShipService::TShipService(TShipSettings settings) : m_settings(std::move(settings))
 {
+    for (const char* code : kShippedFileCodes)
+        m_shippers.emplace_back(m_settings, code);
     if (const auto stored = ReadShipStatus(m_settings.stateFolder))
         m_status = *stored;
 }
@@ -40,7 +42,7 @@ void TShipService::NoteError(const std::string& text)
     m_status.lastError = text;
     m_status.lastErrorAt = Now();
     try {
-        m_status.recordsBehind = m_shipper.RecordsBehind(&m_status.behindSince);
+        m_status.recordsBehind = RecordsBehind(&m_status.behindSince);
     } catch (const Exception&) {
         // The count is only for the screen; the error already says what is wrong.
     }
@@ -68,13 +70,34 @@ bool TShipService::Pass()
             return false;
         }
     }
-    const TShipPassResult result = m_shipper.ShipPass(*m_connection);
-    if (result.shipped > 0 || result.damaged > 0 || result.removed > 0 || m_status.lastShipped == kNoDateTime)
+    bool shipped = false;
+    bool upToDate = true;
+    for (TRecordShipper& shipper : m_shippers) {
+        const TShipPassResult result = shipper.ShipPass(*m_connection);
+        shipped = shipped || result.shipped > 0 || result.damaged > 0 || result.removed > 0;
+        upToDate = upToDate && result.upToDate;
+    }
+    if (shipped || m_status.lastShipped == kNoDateTime)
         m_status.lastShipped = Now();
-    m_status.recordsBehind = result.upToDate ? 0 : 1;
+    // A record still being written counts as one behind.
+    m_status.recordsBehind = upToDate ? 0 : 1;
     m_status.behindSince = kNoDateTime;
     m_status.lastError.clear();
     return true;
+}
+
+std::uint64_t TShipService::RecordsBehind(TDateTime* oldest) const
+{
+    std::uint64_t behind = 0;
+    if (oldest)
+        *oldest = kNoDateTime;
+    for (const TRecordShipper& shipper : m_shippers) {
+        TDateTime first = kNoDateTime;
+        behind += shipper.RecordsBehind(&first);
+        if (oldest && first != kNoDateTime && (*oldest == kNoDateTime || first < *oldest))
+            *oldest = first;
+    }
+    return behind;
 }
 
 void TShipService::Run(TShipRun run, const std::atomic<bool>& stop)

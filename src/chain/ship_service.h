@@ -3,10 +3,11 @@
 // that keeps a second shipper (on any computer) from shipping for it at the same time.
 #pragma once
 
-#include "chain/sales_shipper.h"
+#include "chain/record_shipper.h"
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace zentova {
 
@@ -25,7 +26,8 @@ public:
     // shop elsewhere waits for the first to end. With TShipRun::Once a failure raises.
     void Run(TShipRun run, const std::atomic<bool>& stop);
 
-    TSalesShipper& Shipper() { return m_shipper; }
+    // The records of the shop's files not shipped yet.
+    std::uint64_t RecordsBehind(TDateTime* oldest = nullptr) const;
 
 private:
     // One pass with a connection, made when missing. False when the shop is claimed elsewhere.
@@ -34,7 +36,8 @@ private:
     void WriteStatus(bool force);
 
     TShipSettings m_settings;
-    TSalesShipper m_shipper;
+    // One per shipped file, in the order of kShippedFileCodes.
+    std::vector<TRecordShipper> m_shippers;
     std::unique_ptr<TPgConnection> m_connection;
     TShipStatus m_status;
     TShipStatus m_written;

@@ -3,7 +3,7 @@
 #include "chain_database.h"
 
 #include "chain/central_reports.h"
-#include "chain/sales_shipper.h"
+#include "chain/record_shipper.h"
 #include "common/text_utils.h"
 #include "reports/summary_history.h"
 #include "sales/transaction_file.h"
@@ -109,7 +109,7 @@ TEST(CentralReports, EachShopsCashUpIsItsOwnAndTheChainsIsTheirSum)
     for (std::size_t i = 0; i < shops.size(); ++i)
         shippers.emplace_back([&, i] {
             TPgConnection connection(shops[i]->Settings().connection);
-            TSalesShipper shipper(shops[i]->Settings());
+            TRecordShipper shipper(shops[i]->Settings());
             shipped[i] = shipper.ShipPass(connection).shipped;
         });
     for (std::thread& shipper : shippers)

@@ -44,6 +44,13 @@ TEST(ChainSchema, AShopsLoginReachesOnlyItsOwnRows)
          [&] { north.Exec("UPDATE sale SET payment_type = 'Card' WHERE shop_id = 'north'"); }},
         {"deleting its own rows", [&] { north.Exec("DELETE FROM sale WHERE shop_id = 'north'"); }},
         {"registering a shop", [&] { north.Exec("INSERT INTO chain_shop VALUES ('east', 'x')"); }},
+        {"adding a stock purchase of another shop",
+         [&] {
+             north.Exec("INSERT INTO stock_record (shop_id, file_code, record_key, number, recorded_at, menu_version, "
+                        "table_index, user_bytes, header, gratuity, tendered, vat_rules, rounding, always_round_down, "
+                        "payment_type, registered_for_vat, vat_name) VALUES ('south', 'SPT', 1, 1, 46000, 0, 0, '', "
+                        "'Flour', 1, 1, 0, 0, false, '', true, 'Vat')");
+         }},
     };
     for (const TCase& attempt : refused)
         EXPECT_THROW(attempt.statement(), EChainError) << attempt.what;

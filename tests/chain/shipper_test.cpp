@@ -2,7 +2,7 @@
 // connections, a rewritten history and damaged bytes.
 #include "chain_database.h"
 
-#include "chain/sales_shipper.h"
+#include "chain/record_shipper.h"
 #include "chain/ship_service.h"
 #include "sales/transaction_file.h"
 #include "sales/transaction_history.h"
@@ -64,7 +64,7 @@ TEST(SalesShipper, ShipsEverySaleOnceInBatchesAndThenOnlyTheNewOnes)
     TShopFolder shop(database, "north");
     shop.AddSales(1, 121);
     TPgConnection connection(shop.Settings().connection);
-    TSalesShipper shipper(shop.Settings());
+    TRecordShipper shipper(shop.Settings());
     std::vector<std::uint64_t> batches;
     shipper.SetAfterBatch([&](const TShipCursor& cursor) { batches.push_back(cursor.recordsShipped); });
 
@@ -92,7 +92,7 @@ TEST(SalesShipper, ABatchSentAgainAfterACrashBeforeTheCursorMovedChangesNothing)
     TShopFolder shop(database, "north");
     shop.AddSales(1, 61);
     TPgConnection connection(shop.Settings().connection);
-    TSalesShipper shipper(shop.Settings());
+    TRecordShipper shipper(shop.Settings());
     shipper.ShipPass(connection);
     // The cursor as it stood before the last batch: the batch was committed, the shipper died
     // before writing the cursor.
@@ -110,7 +110,7 @@ TEST(SalesShipper, AReversedSaleIsMarkedRemovedWhenTheHistoryIsSaved)
     TShopFolder shop(database, "north");
     shop.AddSales(1, 21);
     TPgConnection connection(shop.Settings().connection);
-    TSalesShipper shipper(shop.Settings());
+    TRecordShipper shipper(shop.Settings());
     shipper.ShipPass(connection);
 
     // The history screen: reverse sale 7, save; then the till sells on.
@@ -157,7 +157,7 @@ TEST(SalesShipper, DamagedBytesArriveAsTheyAreBesideTheSalesAroundThem)
     WriteFileBytes(path, bytes);
 
     TPgConnection connection(shop.Settings().connection);
-    TSalesShipper shipper(shop.Settings());
+    TRecordShipper shipper(shop.Settings());
     const TShipPassResult pass = shipper.ShipPass(connection);
     EXPECT_EQ(pass.shipped, 10u);
     EXPECT_EQ(pass.damaged, 1u);
@@ -222,7 +222,7 @@ TEST(SalesShipper, ConnectionsCutInTheMiddleLoseAndDoubleNothing)
     for (; passes < 500; ++passes) {
         try {
             service.Run(TShipRun::Once, done);
-            if (service.Shipper().RecordsBehind() == 0)
+            if (service.RecordsBehind() == 0)
                 break;
         } catch (const EChainError&) {
         }
@@ -270,6 +270,62 @@ TEST(SalesShipper, TheProgramKilledAtRandomPointsShipsEverySaleOnce)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_GT(killed, 0);
     ExpectCentralHolds(database, "north", 1, 3101);
+}
+
+} // namespace
+} // namespace zentova::testing
+
+namespace zentova::testing {
+namespace {
+
+TEST(ShipService, StockPurchasesAndGoodsReceivedArriveBesideTheSales)
+{
+    ZENTOVA_NEED_CHAIN_DATABASE();
+    TChainDatabase database;
+    TShopFolder shop(database, "north");
+    shop.AddSales(1, 31);
+    // Stock purchases as the stock screen records them: the item's name in the header, the unit
+    // price in the gratuity, the quantity in the tendered amount.
+    for (std::uint32_t index = 1; index <= 25; ++index) {
+        transrec purchase;
+        purchase.number = index;
+        purchase.dateTime = 46000 + index % 5 + 0.5;
+        purchase.receiptHeader = index % 2 ? "Flour" : "Olive Oil";
+        purchase.gratuity = index % 2 ? 0.85 : 7.2;
+        purchase.tendered = 2 + index % 3;
+        AddTransDirect(purchase, "SPT", index);
+    }
+    transrec received = SampleSale(3);
+    received.user = std::string("billing\0store", 13);
+    received.order.lines = {{0, 0, 4, {{2, 24, 1.75}}}};
+    AddTransDirect(received, "RCV", 1);
+
+    std::atomic<bool> stop{false};
+    TShipService(shop.Settings()).Run(TShipRun::Once, stop);
+    ExpectCentralHolds(database, "north", 1, 31);
+    const TPgResult purchases = database.Admin().Exec(
+        "SELECT count(*), sum(quantity), sum(value)::text FROM chain_stock_purchase WHERE shop_id = 'north'");
+    EXPECT_EQ(purchases.Integer(0, 0), 25);
+    double quantity = 0;
+    double value = 0;
+    for (std::uint32_t index = 1; index <= 25; ++index) {
+        quantity += 2 + index % 3;
+        value += (index % 2 ? 0.85 : 7.2) * (2 + index % 3);
+    }
+    EXPECT_DOUBLE_EQ(purchases.Double(0, 1), quantity);
+    EXPECT_DOUBLE_EQ(std::stod(purchases.Text(0, 2)), value);
+    EXPECT_EQ(database.Admin()
+                  .Exec("SELECT d.numbers::text FROM stock_record r JOIN stock_record_detail d USING (shop_id, "
+                        "file_code, record_key) WHERE r.file_code = 'RCV'")
+                  .Text(0, 0),
+              "{2,24,1.75}");
+    // The order's details arrive byte for byte, the zero byte included.
+    EXPECT_EQ(database.Admin().Exec("SELECT encode(user_bytes, 'hex') FROM stock_record WHERE file_code = 'RCV'").Text(0, 0),
+              "62696c6c696e670073746f7265");
+    // Shipped again: nothing new.
+    TShipService(shop.Settings()).Run(TShipRun::Once, stop);
+    EXPECT_EQ(database.Count("SELECT count(*) FROM stock_record"), 26);
+    EXPECT_EQ(database.Count("SELECT count(*) FROM ship_state WHERE shop_id = 'north'"), 3);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-// Ships the shop's sales file to the central database: every record once, in batches, each batch
-// one transaction, the cursor moved on only after the central database has committed it. The
-// sales file is only ever read, through the file channel, and nothing of the till is locked.
+// Ships one of the shop's transaction files (the sales "DAT", the stock purchases "SPT", the goods
+// received "RCV") to the central database: every record once, in batches, each batch one
+// transaction, the cursor moved on only after the central database has committed it. The file
+// is only ever read, through the file channel, and nothing of the till is locked.
 #pragma once
 
 #include "chain/pg_connection.h"
@@ -26,11 +27,17 @@ struct TShipPassResult {
     bool upToDate = true;
 };
 
-class TSalesShipper {
-public:
-    explicit TSalesShipper(TShipSettings settings);
+// The files shipped, in the order a pass ships them.
+inline constexpr const char* kSalesFileCode = "DAT";
+inline constexpr const char* kStockPurchasesFileCode = "SPT";
+inline constexpr const char* kGoodsReceivedFileCode = "RCV";
+inline constexpr const char* kShippedFileCodes[] = {kSalesFileCode, kStockPurchasesFileCode, kGoodsReceivedFileCode};
 
-    // Ships what the sales file holds beyond the cursor. A file rewritten since the last pass (a
+class TRecordShipper {
+public:
+    TRecordShipper(TShipSettings settings, std::string fileCode = kSalesFileCode);
+
+    // Ships what the file holds beyond the cursor. A file rewritten since the last pass (a
     // saved history) is shipped again whole: what the keys already hold is only marked as seen,
     // and sales the file no longer holds are marked removed once the pass reaches the end.
     // Raises EChainError when the central database fails; what was committed stays shipped.
@@ -39,7 +46,7 @@ public:
     // Called after every committed batch (tests stop the shipper there).
     void SetAfterBatch(std::function<void(const TShipCursor&)> afterBatch) { m_afterBatch = std::move(afterBatch); }
 
-    // The records of the sales file beyond the cursor, read without shipping, and the moment
+    // The records of the file beyond the cursor, read without shipping, and the moment
     // of the oldest (for the shipping state while the central database is away).
     std::uint64_t RecordsBehind(TDateTime* oldest = nullptr) const;
 
@@ -50,14 +57,16 @@ private:
     void Add(TPass& pass, const transrec& record, std::uint64_t start, std::uint64_t end);
     TShipCursor StartingCursor(TFileChannel& file, std::uint64_t inode, TTransExtension extension) const;
 
+    bool IsSales() const { return m_fileCode == kSalesFileCode; }
+
     TShipSettings m_settings;
+    std::string m_fileCode;
     TShopMenus m_menus;
     std::function<void(const TShipCursor&)> m_afterBatch;
 };
 
-// The sales file's code and its path in a data folder.
-inline constexpr const char* kSalesFileCode = "DAT";
-std::string SalesFilePath(const std::string& dataFolder);
+// The path of a transaction file in a data folder.
+std::string TransFilePath(const std::string& dataFolder, const std::string& fileCode);
 // Whether the records carry extension blocks: once the marker "ERB" exists.
 TTransExtension SalesFileExtension(const std::string& dataFolder);
 

@@ -1,6 +1,6 @@
-// The sales shipper: stream the sales file from the cursor, batch the rows, send each batch in
+// The record shipper: stream a transaction file from the cursor, batch the rows, send each batch in
 // one transaction through staging tables, then move the cursor.
-#include "chain/sales_shipper.h"
+#include "chain/record_shipper.h"
 
 #include "sales/transaction_scan.h"
 #include "sales/transaction_tail.h"
@@ -28,6 +28,17 @@ CREATE TEMP TABLE IF NOT EXISTS sale_line_in (
 CREATE TEMP TABLE IF NOT EXISTS sale_line_stock_in (
     shop_id text, sale_key bigint, line_index integer, material_index integer,
     numbers double precision[]) ON COMMIT DELETE ROWS;
+CREATE TEMP TABLE IF NOT EXISTS stock_record_in (
+    shop_id text, file_code text, record_key bigint, number bigint, recorded_at double precision,
+    menu_version bigint, table_index smallint, user_bytes bytea, header text, gratuity double precision,
+    tendered double precision, vat_rules bigint, rounding smallint, always_round_down boolean,
+    payment_type text, registered_for_vat boolean, vat_name text, scan_generation bigint) ON COMMIT DELETE ROWS;
+CREATE TEMP TABLE IF NOT EXISTS stock_record_line_in (
+    shop_id text, file_code text, record_key bigint, line_index integer, category smallint, item smallint,
+    value double precision) ON COMMIT DELETE ROWS;
+CREATE TEMP TABLE IF NOT EXISTS stock_record_detail_in (
+    shop_id text, file_code text, record_key bigint, line_index integer, material_index integer,
+    numbers double precision[]) ON COMMIT DELETE ROWS;
 CREATE TEMP TABLE IF NOT EXISTS damaged_record_in (
     shop_id text, file_code text, digest bytea, byte_offset bigint, bytes bytea,
     scan_generation bigint) ON COMMIT DELETE ROWS;
@@ -45,6 +56,16 @@ const std::string kMoveSales = std::string("INSERT INTO sale (") + kSaleColumns 
                                "EXCLUDED.scan_generation, removed_at = NULL WHERE sale.scan_generation < "
                                "EXCLUDED.scan_generation";
 
+const char* const kStockColumns =
+    "shop_id, file_code, record_key, number, recorded_at, menu_version, table_index, user_bytes, header, gratuity, "
+    "tendered, vat_rules, rounding, always_round_down, payment_type, registered_for_vat, vat_name, scan_generation";
+
+const std::string kMoveStockRecords =
+    std::string("INSERT INTO stock_record (") + kStockColumns + ") SELECT DISTINCT ON (shop_id, file_code, record_key) " +
+    kStockColumns +
+    " FROM stock_record_in ON CONFLICT (shop_id, file_code, record_key) DO UPDATE SET scan_generation = "
+    "EXCLUDED.scan_generation, removed_at = NULL WHERE stock_record.scan_generation < EXCLUDED.scan_generation";
+
 const char* const kMoveDamaged =
     "INSERT INTO damaged_record (shop_id, file_code, digest, byte_offset, bytes, scan_generation) "
     "SELECT DISTINCT ON (shop_id, file_code, digest) * FROM damaged_record_in "
@@ -53,22 +74,16 @@ const char* const kMoveDamaged =
 
 std::string HexBytes(const std::uint8_t* begin, std::size_t count)
 {
-    static const char digits[] = "0123456789abcdef";
-    // bytea's hex input, its backslash doubled for COPY's text format.
-    std::string text = "\\\\x";
-    text.reserve(text.size() + count * 2);
-    for (std::size_t i = 0; i < count; ++i) {
-        text += digits[begin[i] >> 4];
-        text += digits[begin[i] & 15];
-    }
+    std::string text;
+    AppendCopyBytes(text, begin, count);
     return text;
 }
 
 } // namespace
 
-std::string SalesFilePath(const std::string& dataFolder)
+std::string TransFilePath(const std::string& dataFolder, const std::string& fileCode)
 {
-    return dataFolder + kSalesFileCode + ".dynamic";
+    return dataFolder + fileCode + ".dynamic";
 }
 
 TTransExtension SalesFileExtension(const std::string& dataFolder)
@@ -78,7 +93,7 @@ TTransExtension SalesFileExtension(const std::string& dataFolder)
                                                                       : TTransExtension::Absent;
 }
 
-struct TSalesShipper::TPass {
+struct TRecordShipper::TPass {
     // What the central database holds for sure, and what it will once `rows` are committed.
     TShipCursor committed;
     TShipCursor pending;
@@ -87,13 +102,14 @@ struct TSalesShipper::TPass {
     std::size_t damagedCount = 0;
 };
 
-TSalesShipper::TSalesShipper(TShipSettings settings) : m_settings(std::move(settings))
+TRecordShipper::TRecordShipper(TShipSettings settings, std::string fileCode)
+    : m_settings(std::move(settings)), m_fileCode(std::move(fileCode))
 {
 }
 
-TShipCursor TSalesShipper::StartingCursor(TFileChannel& file, std::uint64_t inode, TTransExtension extension) const
+TShipCursor TRecordShipper::StartingCursor(TFileChannel& file, std::uint64_t inode, TTransExtension extension) const
 {
-    const std::optional<TShipCursor> stored = ReadShipCursor(m_settings.stateFolder, kSalesFileCode);
+    const std::optional<TShipCursor> stored = ReadShipCursor(m_settings.stateFolder, m_fileCode);
     if (stored && stored->inode == inode && stored->offset >= kTransHeaderSize &&
         stored->offset <= file.FileSize()) {
         if (stored->offset == kTransHeaderSize)
@@ -119,14 +135,17 @@ TShipCursor TSalesShipper::StartingCursor(TFileChannel& file, std::uint64_t inod
     return fresh;
 }
 
-void TSalesShipper::Add(TPass& pass, const transrec& read, std::uint64_t start, std::uint64_t end)
+void TRecordShipper::Add(TPass& pass, const transrec& read, std::uint64_t start, std::uint64_t end)
 {
     transrec record = read;
-    // Numbers that do not rise are read as the one before + 1, as the terminal reads them.
-    if (!(record.number > pass.pending.lastNumber))
+    // Sales numbers that do not rise are read as the one before + 1, as the terminal reads them.
+    if (IsSales() && !(record.number > pass.pending.lastNumber))
         record.number = pass.pending.lastNumber + 1;
     const std::int64_t key = ChainSaleKey(record);
-    AppendSaleRows(pass.rows, m_settings.shopId, key, record, m_menus.Totals(record), pass.pending.generation);
+    if (IsSales())
+        AppendSaleRows(pass.rows, m_settings.shopId, key, record, m_menus.Totals(record), pass.pending.generation);
+    else
+        AppendStockRecordRows(pass.rows, m_settings.shopId, m_fileCode, key, record, pass.pending.generation);
     pass.pending.lastNumber = record.number;
     pass.pending.lastKey = key;
     pass.pending.lastStart = start;
@@ -134,13 +153,20 @@ void TSalesShipper::Add(TPass& pass, const transrec& read, std::uint64_t start, 
     ++pass.pending.recordsShipped;
 }
 
-void TSalesShipper::Flush(TPgConnection& connection, TPass& pass)
+void TRecordShipper::Flush(TPgConnection& connection, TPass& pass)
 {
     if (pass.pending == pass.committed)
         return;
     TPgTransaction transaction(connection);
-    if (!pass.rows.sales.empty()) {
-        connection.CopyIn(std::string("COPY sale_in FROM STDIN"), pass.rows.sales);
+    if (!pass.rows.sales.empty() && !IsSales()) {
+        connection.CopyIn("COPY stock_record_in FROM STDIN", pass.rows.sales);
+        connection.CopyIn("COPY stock_record_line_in FROM STDIN", pass.rows.lines);
+        connection.CopyIn("COPY stock_record_detail_in FROM STDIN", pass.rows.stock);
+        connection.Exec(kMoveStockRecords);
+        connection.Exec("INSERT INTO stock_record_line SELECT * FROM stock_record_line_in ON CONFLICT DO NOTHING");
+        connection.Exec("INSERT INTO stock_record_detail SELECT * FROM stock_record_detail_in ON CONFLICT DO NOTHING");
+    } else if (!pass.rows.sales.empty()) {
+        connection.CopyIn("COPY sale_in FROM STDIN", pass.rows.sales);
         connection.CopyIn("COPY sale_line_in FROM STDIN", pass.rows.lines);
         connection.CopyIn("COPY sale_line_stock_in FROM STDIN", pass.rows.stock);
         connection.Exec(kMoveSales);
@@ -152,14 +178,14 @@ void TSalesShipper::Flush(TPgConnection& connection, TPass& pass)
         connection.Exec(kMoveDamaged);
     }
     connection.Exec("INSERT INTO ship_state (shop_id, file_code, records_shipped, generation) VALUES ($1, $2, $3, $4) "
-                    "ON CONFLICT (shop_id) DO UPDATE SET file_code = EXCLUDED.file_code, records_shipped = "
+                    "ON CONFLICT (shop_id, file_code) DO UPDATE SET records_shipped = "
                     "EXCLUDED.records_shipped, generation = EXCLUDED.generation, last_shipped_at = now()",
-                    {m_settings.shopId, std::string(kSalesFileCode), std::to_string(pass.pending.recordsShipped),
+                    {m_settings.shopId, m_fileCode, std::to_string(pass.pending.recordsShipped),
                      std::to_string(pass.pending.generation)});
     transaction.Commit();
     // Only what the central database has committed moves the cursor: a shipper stopped before
     // this line sends the batch again, and the keys make the second sending change nothing.
-    WriteShipCursor(m_settings.stateFolder, kSalesFileCode, pass.pending);
+    WriteShipCursor(m_settings.stateFolder, m_fileCode, pass.pending);
     pass.committed = pass.pending;
     pass.rows.Clear();
     pass.damaged.clear();
@@ -168,7 +194,7 @@ void TSalesShipper::Flush(TPgConnection& connection, TPass& pass)
         m_afterBatch(pass.committed);
 }
 
-void TSalesShipper::ShipDamagedTail(TPgConnection& connection, TFileChannel& file, TPass& pass,
+void TRecordShipper::ShipDamagedTail(TPgConnection& connection, TFileChannel& file, TPass& pass,
                                     TShipPassResult& result)
 {
     // The bytes from the end of the last record read to the file's end, behind a header of its
@@ -196,7 +222,7 @@ void TSalesShipper::ShipDamagedTail(TPgConnection& connection, TFileChannel& fil
         const QByteArray digest = QCryptographicHash::hash(
             QByteArrayView(reinterpret_cast<const char*>(begin), static_cast<qsizetype>(count)),
             QCryptographicHash::Sha256);
-        pass.damaged += m_settings.shopId + "\t" + kSalesFileCode + "\t" +
+        pass.damaged += m_settings.shopId + "\t" + m_fileCode + "\t" +
                         HexBytes(reinterpret_cast<const std::uint8_t*>(digest.constData()),
                                  static_cast<std::size_t>(digest.size())) +
                         "\t" + std::to_string(fileOffset(span.start)) + "\t" + HexBytes(begin, count) + "\t" +
@@ -217,17 +243,18 @@ void TSalesShipper::ShipDamagedTail(TPgConnection& connection, TFileChannel& fil
         result.upToDate = false;
 }
 
-TShipPassResult TSalesShipper::ShipPass(TPgConnection& connection)
+TShipPassResult TRecordShipper::ShipPass(TPgConnection& connection)
 {
     TShipPassResult result;
-    const std::string path = SalesFilePath(m_settings.dataFolder);
+    const std::string path = TransFilePath(m_settings.dataFolder, m_fileCode);
     TFileChannel file;
     if (!file.OpenReadIfExists(path))
         return result;
     // The inode read after opening: a file renamed over meanwhile shows another and is read at
     // the next pass.
     const std::uint64_t inode = FileInode(path);
-    m_menus = LoadShopMenus(m_settings.dataFolder);
+    if (IsSales())
+        m_menus = LoadShopMenus(m_settings.dataFolder);
     const TTransExtension extension = SalesFileExtension(m_settings.dataFolder);
     connection.Exec(kStaging);
 
@@ -237,7 +264,8 @@ TShipPassResult TSalesShipper::ShipPass(TPgConnection& connection)
         // A new pass numbers itself past any the central database has seen from this shop (a
         // shipper whose state folder was lost starts again at 1).
         const TPgResult known =
-            connection.Exec("SELECT generation FROM ship_state WHERE shop_id = $1", {m_settings.shopId});
+            connection.Exec("SELECT generation FROM ship_state WHERE shop_id = $1 AND file_code = $2",
+                            {m_settings.shopId, m_fileCode});
         if (known.Rows() > 0 && static_cast<std::uint64_t>(known.Integer(0, 0)) >= pass.pending.generation)
             pass.pending.generation = static_cast<std::uint64_t>(known.Integer(0, 0)) + 1;
         pass.committed.generation = pass.pending.generation;
@@ -264,26 +292,28 @@ TShipPassResult TSalesShipper::ShipPass(TPgConnection& connection)
         TPgTransaction transaction(connection);
         const std::string generation = std::to_string(pass.committed.generation);
         result.removed = static_cast<std::uint64_t>(
-            connection
-                .Exec("UPDATE sale SET removed_at = now() WHERE shop_id = $1 AND scan_generation < $2 AND "
-                      "removed_at IS NULL",
-                      {m_settings.shopId, generation})
+            (IsSales() ? connection.Exec("UPDATE sale SET removed_at = now() WHERE shop_id = $1 AND scan_generation < "
+                                         "$2 AND removed_at IS NULL",
+                                         {m_settings.shopId, generation})
+                       : connection.Exec("UPDATE stock_record SET removed_at = now() WHERE shop_id = $1 AND file_code = "
+                                         "$3 AND scan_generation < $2 AND removed_at IS NULL",
+                                         {m_settings.shopId, generation, m_fileCode}))
                 .Affected());
         connection.Exec("UPDATE damaged_record SET removed_at = now() WHERE shop_id = $1 AND file_code = $2 AND "
                         "scan_generation < $3 AND removed_at IS NULL",
-                        {m_settings.shopId, std::string(kSalesFileCode), generation});
+                        {m_settings.shopId, m_fileCode, generation});
         transaction.Commit();
         pass.committed.passComplete = true;
-        WriteShipCursor(m_settings.stateFolder, kSalesFileCode, pass.committed);
+        WriteShipCursor(m_settings.stateFolder, m_fileCode, pass.committed);
     }
     return result;
 }
 
-std::uint64_t TSalesShipper::RecordsBehind(TDateTime* oldest) const
+std::uint64_t TRecordShipper::RecordsBehind(TDateTime* oldest) const
 {
     if (oldest)
         *oldest = kNoDateTime;
-    const std::string path = SalesFilePath(m_settings.dataFolder);
+    const std::string path = TransFilePath(m_settings.dataFolder, m_fileCode);
     TFileChannel file;
     if (!file.OpenReadIfExists(path))
         return 0;
