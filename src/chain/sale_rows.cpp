@@ -142,24 +142,21 @@ void AppendLines(TSaleRows& rows, const std::string& lead, const transrec& recor
     ++rows.count;
 }
 
-} // namespace
+enum class TUserField { Text, Bytes };
 
-void AppendStockRecordRows(TSaleRows& rows, const std::string& shopId, const std::string& fileCode, std::int64_t key,
-                           const transrec& record, std::uint64_t generation)
+// The fields every record has, from its number to its VAT name, in the tables' column order.
+void AppendRecordFields(std::string& out, const transrec& record, TUserField user)
 {
-    std::string lead;
-    Field(lead, shopId);
-    Field(lead, fileCode);
-    Field(lead, std::to_string(key));
-    std::string& out = rows.sales;
-    out += lead;
     Field(out, std::to_string(record.number));
     Field(out, ExactDoubleText(record.dateTime));
     Field(out, std::to_string(record.menuVersion));
     Field(out, std::to_string(record.table));
-    // The details of an order hold a picture: bytes, not text.
-    AppendCopyBytes(out, reinterpret_cast<const std::uint8_t*>(record.user.data()), record.user.size());
-    out += '\t';
+    if (user == TUserField::Bytes) {
+        AppendCopyBytes(out, reinterpret_cast<const std::uint8_t*>(record.user.data()), record.user.size());
+        out += '\t';
+    } else {
+        Field(out, record.user);
+    }
     Field(out, record.receiptHeader);
     Field(out, ExactDoubleText(record.gratuity));
     Field(out, ExactDoubleText(record.tendered));
@@ -169,40 +166,38 @@ void AppendStockRecordRows(TSaleRows& rows, const std::string& shopId, const std
     Field(out, record.paymentType);
     Field(out, record.registeredForVat ? "t" : "f");
     Field(out, record.vatName);
-    Field(out, std::to_string(generation));
-    EndRow(out);
+}
+
+} // namespace
+
+void AppendStockRecordRows(TSaleRows& rows, const std::string& shopId, const std::string& fileCode, std::int64_t key,
+                           const transrec& record, std::uint64_t generation)
+{
+    std::string lead;
+    Field(lead, shopId);
+    Field(lead, fileCode);
+    Field(lead, std::to_string(key));
+    rows.sales += lead;
+    // The details of an order hold a picture: bytes, not text.
+    AppendRecordFields(rows.sales, record, TUserField::Bytes);
+    Field(rows.sales, std::to_string(generation));
+    EndRow(rows.sales);
     AppendLines(rows, lead, record);
 }
 
 void AppendSaleRows(TSaleRows& rows, const std::string& shopId, std::int64_t key, const transrec& sale,
                     const std::optional<TReceiptTotals>& totals, std::uint64_t generation)
 {
-    const std::string keyText = std::to_string(key);
+    std::string lead;
+    Field(lead, shopId);
+    Field(lead, std::to_string(key));
     std::string& out = rows.sales;
-    Field(out, shopId);
-    Field(out, keyText);
-    Field(out, std::to_string(sale.number));
-    Field(out, ExactDoubleText(sale.dateTime));
-    Field(out, std::to_string(sale.menuVersion));
-    Field(out, std::to_string(sale.table));
-    Field(out, sale.user);
-    Field(out, sale.receiptHeader);
-    Field(out, ExactDoubleText(sale.gratuity));
-    Field(out, ExactDoubleText(sale.tendered));
-    Field(out, std::to_string(sale.VatRules()));
-    Field(out, std::to_string(sale.rounding));
-    Field(out, sale.alwaysRoundDown ? "t" : "f");
-    Field(out, sale.paymentType);
-    Field(out, sale.registeredForVat ? "t" : "f");
-    Field(out, sale.vatName);
+    out += lead;
+    AppendRecordFields(out, sale, TUserField::Text);
     out += NullableDouble(totals ? std::optional<double>(totals->total) : std::nullopt) + '\t';
     out += NullableDouble(totals ? std::optional<double>(totals->discountTotal) : std::nullopt) + '\t';
     Field(out, std::to_string(generation));
     EndRow(out);
-
-    std::string lead;
-    Field(lead, shopId);
-    Field(lead, keyText);
     AppendLines(rows, lead, sale);
 }
 
