@@ -263,10 +263,13 @@ private:
             m_lastFailure = failure;
             if (job->expires) {
                 // A pulse the printer may have taken is never sent twice.
-                if (cutShort)
+                if (cutShort) {
                     Drop(lock, job, DrawerCutShortText(printer.name, failure));
-                else
-                    m_wake.wait_until(lock, std::min(TClock::now() + retry, *job->expires), [&] { return m_stop; });
+                } else {
+                    // A copy: the watch may drop the pulse meanwhile.
+                    const TClock::time_point wake = std::min(TClock::now() + retry, *job->expires);
+                    m_wake.wait_until(lock, wake, [&] { return m_stop; });
+                }
                 continue;
             }
             if (cutShort && !job->toldCutShort) {
