@@ -141,14 +141,16 @@ int Open(const TEscPosPrinter& printer, int deviceFlags, TClock::time_point dead
     if (printer.connection == TEscPosConnection::Device) {
         TDescriptor fd(::open(printer.address.c_str(), deviceFlags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (fd.Get() < 0)
-            Fail(printer, errno == ENXIO ? std::string("nothing reads the named pipe") : ErrnoText(errno));
+            Fail(printer, errno == ENXIO ? std::string("nothing takes the bytes there (a printer off or unplugged, "
+                                                       "or a named pipe that nothing reads)")
+                                         : ErrnoText(errno));
         RequirePrinterDevice(printer, fd.Get());
         return fd.Release();
     }
     Fail(printer, "a raw print queue is reached through the printing system");
 }
 
-// Writes all the bytes; returns how many were handed over when it raises.
+// Writes all the bytes; `sent` says how many were handed over, also when it raises.
 void WriteAll(const TEscPosPrinter& printer, int fd, const std::string& bytes, TClock::time_point deadline,
               const std::atomic<bool>* cancel, std::size_t& sent)
 {

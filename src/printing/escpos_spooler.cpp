@@ -263,13 +263,12 @@ private:
             m_lastFailure = failure;
             if (job->expires) {
                 // A pulse the printer may have taken is never sent twice.
-                if (cutShort)
+                if (cutShort) {
                     Drop(lock, job, DrawerCutShortText(printer.name, failure));
-                else {
-                    // A copy: the pulse may be dropped by the watcher while this waits, and
-                    // std::min would hand back a reference into it.
-                    const TClock::time_point until = std::min(TClock::now() + retry, *job->expires);
-                    m_wake.wait_until(lock, until, [&] { return m_stop; });
+                } else {
+                    // A copy: the watch may drop the pulse meanwhile.
+                    const TClock::time_point wake = std::min(TClock::now() + retry, *job->expires);
+                    m_wake.wait_until(lock, wake, [&] { return m_stop; });
                 }
                 continue;
             }

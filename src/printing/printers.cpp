@@ -142,6 +142,8 @@ bool TPrinters::OpenCashDrawer()
     if (m_settings.Role() != TTerminalRole::Client)
         return OpenCashDrawerOn(printerName);
     // A client's printers hang on the server, which sends the pulse (as it prints the receipt).
+    // FIXME: a pulse the server drops at the end of its window is told on the server's screen,
+    // not to this terminal's cashier.
     if (!m_networkDrawer)
         return false;
     m_networkDrawer(printerName);

@@ -39,7 +39,9 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cfenv>
+#include <chrono>
 
 namespace zentova {
 namespace {
@@ -228,6 +230,18 @@ protected:
                                                        Keypad(AmountTendered, {"5", "0", "Y"}), Keypad(ConfirmCashup, {"Y"})});
     }
 
+    // What each job at the printer held: a picture, and how many drawer pulses.
+    std::vector<std::pair<bool, int>> Printed() const
+    {
+        std::vector<std::pair<bool, int>> printed;
+        for (const auto& job : thermal.Jobs()) {
+            const auto printout = DecodeEscPos(job.bytes);
+            EXPECT_EQ(printout.error, "");
+            printed.emplace_back(!printout.picture.isNull(), printout.drawerPulses);
+        }
+        return printed;
+    }
+
     testing::TFakeEscPosPrinter thermal;
 };
 
@@ -239,16 +253,8 @@ TEST_F(TDrawerPaymentTest, TheDrawerOpensAfterTheReceiptOfAPaymentOfATypeThatOpe
     ASSERT_TRUE(thermal.WaitForJobs(3));
     ASSERT_TRUE(terminal.Main().Printers().EscPosSpooler().WaitIdle(std::chrono::seconds(5)));
 
-    const auto jobs = thermal.Jobs();
-    ASSERT_EQ(jobs.size(), 3u);
-    std::vector<std::pair<bool, int>> printed;
-    for (const auto& job : jobs) {
-        const auto printout = DecodeEscPos(job.bytes);
-        EXPECT_EQ(printout.error, "");
-        printed.emplace_back(!printout.picture.isNull(), printout.drawerPulses);
-    }
     // Card: its receipt only. Cash: its receipt, then the pulse.
-    EXPECT_EQ(printed, (std::vector<std::pair<bool, int>>{{true, 0}, {true, 0}, {false, 1}}));
+    EXPECT_EQ(Printed(), (std::vector<std::pair<bool, int>>{{true, 0}, {true, 0}, {false, 1}}));
     EXPECT_EQ(SalesFile().size(), 2u);
 }
 
@@ -274,6 +280,32 @@ TEST_F(TDrawerPaymentTest, OpenDrawerIsAnAdvancedFunctionThatIsLogged)
     EXPECT_NE(std::find_if(log.begin(), log.end(), [](const std::string& entry) { return entry.rfind("OpenDrawer(", 0) == 0; }),
               log.end());
     EXPECT_TRUE(SalesFile().empty());
+}
+
+// A cash sale while the receipt printer is off: the cashier is told that the drawer did not
+// open, the till sells on, and once the printer is back both receipts print once and the drawer
+// opens for the later sale only, never for the one long past.
+TEST_F(TDrawerPaymentTest, ADrawerThatDidNotOpenIsToldAndNeverOpensLaterForThatSale)
+{
+    thermal.Refuse();
+    const auto drawerTold = [&] {
+        const auto& dialogs = terminal.Dialogs();
+        return std::count_if(dialogs.begin(), dialogs.end(), [](const auto& dialog) {
+            return dialog.Title == "Warning" && dialog.Text.rfind("The cash drawer did not open. The printer Thermal ", 0) == 0;
+        });
+    };
+    ASSERT_TRUE(PayWith("Steak", "Cash"));
+    EXPECT_TRUE(terminal.WaitUntil([&] { return drawerTold() == 1; }, 15000));
+    thermal.Accept();
+    ASSERT_TRUE(PayWith("Burger", "Cash"));
+    const auto secondPaid = std::chrono::steady_clock::now();
+    ASSERT_TRUE(terminal.WaitUntil([&] { return thermal.Jobs().size() >= 3; }, 15000));
+    ASSERT_TRUE(terminal.Main().Printers().EscPosSpooler().WaitIdle(std::chrono::seconds(5)));
+
+    EXPECT_EQ(Printed(), (std::vector<std::pair<bool, int>>{{true, 0}, {true, 0}, {false, 1}}));
+    EXPECT_GT(thermal.Jobs()[2].received, secondPaid);
+    EXPECT_EQ(drawerTold(), 1);
+    EXPECT_EQ(SalesFile().size(), 2u);
 }
 
 TEST_F(TSalePaymentTest, CancelledPaymentsLeaveTheOrderOpenAndTheCounterAsItWas)
