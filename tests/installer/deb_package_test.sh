@@ -44,6 +44,11 @@ for file in /usr/lib/zentova/Zentova /usr/lib/zentova/kelvarappconfig /usr/lib/z
 done
 [ -f /usr/lib/zentova/static/LoadingRes.refc ] || fail "the resource containers are not installed"
 grep -qx 'Exec=/usr/lib/zentova/Zentova' /usr/share/applications/zentova.desktop || fail "no menu entry"
+grep -qx 'Exec=/usr/lib/zentova/zentova-session' /usr/share/xsessions/zentova-terminal.desktop \
+    || fail "no Zentova terminal session"
+[ -x /usr/lib/zentova/zentova-session ] || fail "the session program is not installed"
+[ ! -e /etc/xdg/autostart/zentova-autostart.desktop ] && [ -f /usr/share/zentova/zentova-autostart.desktop ] \
+    || fail "the autostart entry is not shipped switched off"
 dpkg-query -W -f='${Depends}' zentova | grep -q 'libqt6core6' || fail "the Qt libraries are not declared"
 getent group zentova >/dev/null || fail "no group zentova"
 [ "$(stat -c '%a %U %G' "$data")" = "2770 root zentova" ] || fail "data folder: $(stat -c '%a %U %G' "$data")"

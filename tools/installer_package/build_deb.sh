@@ -2,7 +2,8 @@
 # build_deb.sh PROGRAM_FOLDER DEBIAN_FILES VERSION WORK_FOLDER OUTPUT
 # Makes the Debian package of Zentova from an installation's program folder (the programs,
 # static/ and subroutines/, as the setup file carries them): the programs in /usr/lib/zentova
-# with /usr/bin/zentova, the menu entry, the documentation, the library dependencies found by
+# with /usr/bin/zentova, the menu entry, the "Zentova terminal" sessions (the program alone on the
+# display) and an autostart entry that is off until a login copies it, the documentation, the library dependencies found by
 # dpkg-shlibdeps, and the maintainer scripts that create the shared data folder.
 set -eu
 
@@ -15,7 +16,8 @@ output=$5
 root=$work/root
 rm -rf "$work"
 mkdir -p "$root/DEBIAN" "$root/usr/lib/zentova" "$root/usr/bin" "$root/usr/share/applications" \
-    "$root/usr/share/doc/zentova"
+    "$root/usr/share/doc/zentova" "$root/usr/share/xsessions" "$root/usr/share/wayland-sessions" \
+    "$root/usr/share/zentova"
 cp -R "$program/." "$root/usr/lib/zentova/"
 
 # Programs lose their symbols; every file gets the modes a package installs with.
@@ -35,6 +37,11 @@ find "$root" -type d -exec chmod 0755 {} +
 ln -s ../lib/zentova/Zentova "$root/usr/bin/zentova"
 
 install -m 0644 "$files/zentova.desktop" "$root/usr/share/applications/zentova.desktop"
+install -m 0755 "$files/zentova-session" "$root/usr/lib/zentova/zentova-session"
+install -m 0644 "$files/zentova-terminal.desktop" "$root/usr/share/xsessions/zentova-terminal.desktop"
+install -m 0644 "$files/zentova-terminal-wayland.desktop" \
+    "$root/usr/share/wayland-sessions/zentova-terminal-wayland.desktop"
+install -m 0644 "$files/zentova-autostart.desktop" "$root/usr/share/zentova/zentova-autostart.desktop"
 install -m 0644 "$files/copyright" "$root/usr/share/doc/zentova/copyright"
 sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$(LC_ALL=C date -R -u -d @${SOURCE_DATE_EPOCH:-$(date +%s)})/" \
     "$files/changelog.in" | gzip -9n > "$root/usr/share/doc/zentova/changelog.gz"
