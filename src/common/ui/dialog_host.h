@@ -36,6 +36,9 @@ public:
     // Starts the help viewer for a window caption; by default "h_load" of the helper folder
     // beside the program, when it is there.
     virtual void StartHelp(const std::string& caption);
+    // Draws a window of its own (a keypad) over the sale screens where they are drawn at a
+    // scale, centred on them; false (the window is left to be placed as usual) otherwise.
+    virtual bool ShowOverSalesScreens(QWidget& /*window*/) { return false; }
 
 private:
     int m_screen = kVoidScreen;
