@@ -6,6 +6,7 @@
 #include "sample_shop_road.h"
 
 #include "common/ui/click_area.h"
+#include "common/ui/dialog_host.h"
 #include "common/ui/touch_keypad.h"
 #include "sales/sales_state.h"
 #include "sales/transaction_file.h"
@@ -153,6 +154,11 @@ TEST(SalesDisplayTest, ASaleIsRungUpAndPaidByTouchingTheScreensWhereTheyAreDrawn
     EXPECT_EQ(display->MainPlace(), ScaledPlace(Display(), {800, 600}, scale));
     for (const char* item : {"Cold Drinks", "Lager", "Lager", "Hot Drinks", "Latte"})
         TouchDrawn(terminal, item);
+    // A window of its own over the sale screens (an alert) is centred where they are drawn.
+    QWidget alert(nullptr, Qt::Dialog);
+    alert.resize(350, 118);
+    CentreOnWindow(alert, &main);
+    EXPECT_EQ(alert.geometry().center(), ScaledPlace(Display(), main.size(), scale).center());
 
     const TSalePayment& payment = main.Payment();
     using enum TKeypadPicture;

@@ -1,6 +1,7 @@
 // The display of sales display mode.
 #include "shell/ui/sales_display.h"
 
+#include "common/ui/dialog_host.h"
 #include "shell/display_scale.h"
 
 #include <QEvent>
@@ -115,10 +116,7 @@ void TSalesDisplay::Release()
 
 QRect TSalesDisplay::MainPlace() const
 {
-    if (!m_mainProxy)
-        return {};
-    const QRect inView = viewportTransform().mapRect(m_mainProxy->sceneBoundingRect()).toAlignedRect();
-    return QRect(viewport()->mapToGlobal(inView.topLeft()), inView.size());
+    return m_main ? DrawnGeometry(*m_main) : QRect();
 }
 
 void TSalesDisplay::ShowOver(QWidget* window, QPoint topLeft)
