@@ -265,8 +265,12 @@ private:
                 // A pulse the printer may have taken is never sent twice.
                 if (cutShort)
                     Drop(lock, job, DrawerCutShortText(printer.name, failure));
-                else
-                    m_wake.wait_until(lock, std::min(TClock::now() + retry, *job->expires), [&] { return m_stop; });
+                else {
+                    // A copy: the pulse may be dropped by the watcher while this waits, and
+                    // std::min would hand back a reference into it.
+                    const TClock::time_point until = std::min(TClock::now() + retry, *job->expires);
+                    m_wake.wait_until(lock, until, [&] { return m_stop; });
+                }
                 continue;
             }
             if (cutShort && !job->toldCutShort) {
