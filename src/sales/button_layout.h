@@ -40,6 +40,9 @@ inline constexpr int kItemRows = (kMenuAreaHeight - kItemGap) / (kItemButtonHeig
 // The sale screen's help button: higher up when the scroll arrows take the bottom.
 inline constexpr int kHelpTopWithArrows = 486;
 inline constexpr int kHelpTop = 562;
+// The help buttons of the sale and table screens: 9 mm under a finger on a 15.6" wide screen,
+// where the screens are drawn 1.8 times their size.
+inline constexpr int kHelpButtonSize = 28;
 
 // Widths and heights of text in a button's font, in pixels.
 class TTextMeasure {

@@ -129,6 +129,11 @@ done
 [ -f /usr/share/icons/hicolor/scalable/apps/zentova.svg ] || fail "no icon"
 grep -qx 'Exec=/usr/lib/zentova/Zentova' /usr/share/applications/zentova.desktop || fail "no menu entry"
 grep -qx 'Icon=zentova' /usr/share/applications/zentova.desktop || fail "the menu entry has no icon"
+grep -qx 'Exec=/usr/lib/zentova/zentova-session' /usr/share/xsessions/zentova-terminal.desktop \
+    || fail "no Zentova terminal session"
+[ -x /usr/lib/zentova/zentova-session ] || fail "the session program is not installed"
+[ ! -e /etc/xdg/autostart/zentova-autostart.desktop ] && [ -f /usr/share/zentova/zentova-autostart.desktop ] \
+    || fail "the autostart entry is not shipped switched off"
 dpkg-query -W -f='${Depends}' zentova | grep -q 'libqt6core6' || fail "the Qt libraries are not declared"
 getent group zentova >/dev/null || fail "no group zentova"
 group=$(getent group zentova | cut -d: -f3)

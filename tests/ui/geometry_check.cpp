@@ -1,6 +1,8 @@
 // The geometry check of the screen tests.
 #include "geometry_check.h"
 
+#include "common/ui/click_area.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -145,6 +147,22 @@ void CheckChildren(const QWidget& parent, std::vector<std::string>& problems)
 }
 
 } // namespace
+
+std::vector<std::string> TouchTargetProblems(const QWidget& window, double leastUnits)
+{
+    std::vector<std::string> problems;
+    for (const QWidget* control : window.findChildren<QWidget*>()) {
+        if (!qobject_cast<const QAbstractButton*>(control) && !qobject_cast<const TClickArea*>(control))
+            continue;
+        if (!control->isVisibleTo(&window) || !control->isEnabled() || !window.rect().intersects(
+                QRect(control->mapTo(&window, QPoint(0, 0)), control->size())))
+            continue;
+        if (control->width() < leastUnits || control->height() < leastUnits)
+            problems.push_back(Name(*control) + ": " + std::to_string(control->width()) + " x " +
+                               std::to_string(control->height()) + ", needs " + std::to_string(leastUnits));
+    }
+    return problems;
+}
 
 std::vector<std::string> GeometryProblems(const QWidget& window)
 {

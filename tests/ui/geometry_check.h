@@ -15,4 +15,9 @@ namespace zentova::testing {
 // are not controls of their own.
 std::vector<std::string> GeometryProblems(const QWidget& window);
 
+// Every shown, enabled control under `window` that a finger presses (a button, a clickable area)
+// and that is narrower or lower than `leastUnits` of the window's own units, one line each
+// ("log1btn: 20 x 60, needs 27.8").
+std::vector<std::string> TouchTargetProblems(const QWidget& window, double leastUnits);
+
 } // namespace zentova::testing

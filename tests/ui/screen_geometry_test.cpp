@@ -1,6 +1,8 @@
 // Every screen of the sample shop as the staff see it: no control covers another, sticks out of
-// its window or has a caption that does not fit. With ZENTOVA_SCREENS_DIR set, each screen is
-// also saved as a picture there with an index page (scripts/screens).
+// its window or has a caption that does not fit, and on the sale screens every control a finger
+// presses measures 9 mm on a 15.6" display of the test screen's size. With ZENTOVA_SCREENS_DIR
+// set, each screen is also saved as a picture there with an index page (scripts/screens). CTest
+// runs it at each display size the terminals have (ZENTOVA_TEST_SCREEN).
 #include "geometry_check.h"
 #include "payment_steps.h"
 #include "sample_shop_road.h"
@@ -11,9 +13,13 @@
 #include "sales/ui/payment_panel.h"
 #include "sales/ui/payment_prompts.h"
 #include "sales/ui/sale_payment.h"
+#include "shell/display_scale.h"
 #include "shell/screen_flow.h"
 #include "shell/ui/frame_window.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/sales_display.h"
+#include "shell/ui/shell_host.h"
+#include "step_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScreen>
 
 #include <functional>
 
@@ -29,6 +36,7 @@ namespace {
 
 using testing::DrivePayment;
 using testing::GeometryProblems;
+using testing::TouchTargetProblems;
 using testing::SampleShopSetup;
 using testing::TTerminalFixture;
 
@@ -109,6 +117,10 @@ QString FileName(const std::string& title, int picture)
 testing::TTerminalSetup SampleShopWithPictures()
 {
     testing::TTerminalSetup setup = SampleShopSetup();
+    // Below 1024 x 768 the terminal asks first whether to go on.
+    const QSize display = QGuiApplication::primaryScreen()->size();
+    if (display.width() < 1024 || display.height() < 768)
+        setup.Answers.push_back("Yes");
     const QDir folder(QString(ZENTOVA_DIST_DIR) + "/static");
     for (const QFileInfo& entry : folder.entryInfoList({"*.refc"}, QDir::Files)) {
         QFile file(entry.filePath());
@@ -140,12 +152,25 @@ public:
     {
         QCoreApplication::processEvents();
         int pictures = 0;
+        const TSalesDisplay* display = m_terminal.Main().Host().SalesDisplay();
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (!window->isVisible())
                 continue;
-            for (const std::string& problem : GeometryProblems(*window))
-                ADD_FAILURE() << title << " (" << window->objectName().toStdString() << "): " << problem;
-            const bool terminalWindow = window == &m_terminal.Main() || window == m_terminal.Main().FrameWindow();
+            // The sales display is a picture of the windows drawn on it, which are checked.
+            const bool drawnOnDisplay = display && window->graphicsProxyWidget();
+            if (window != display) {
+                for (const std::string& problem : GeometryProblems(*window))
+                    ADD_FAILURE() << title << " (" << window->objectName().toStdString() << "): " << problem;
+            }
+            if (drawnOnDisplay) {
+                const QSize screen = QGuiApplication::primaryScreen()->size();
+                for (const std::string& problem : TouchTargetProblems(*window, FingerSizeInUnits(screen, display->Scale())))
+                    ADD_FAILURE() << title << " (" << window->objectName().toStdString() << "), too small for a finger: "
+                                  << problem;
+                continue;
+            }
+            const bool terminalWindow =
+                window == &m_terminal.Main() || window == m_terminal.Main().FrameWindow() || window == display;
             if (m_gallery.isEmpty() || (!terminalWindow && !window->isModal() && !qobject_cast<TTouchKeypadPanel*>(window)))
                 continue;
             const QString file = FileName(title, pictures++);
@@ -197,6 +222,26 @@ TEST(ScreenGeometryTest, EveryScreenOfTheSampleShopIsLaidOutCleanly)
                                         lookThen("Manager Password", [keypad] { keypad->Press(TKeypadKey::No); })();
                              }},
                              [&] { terminal.Press("saldiscountbtn"); }));
+
+    // The "Advanced" panels over the order screen, after the manager's code (Maria's): the
+    // choices, then the split bill's items.
+    const auto lookAndPress = [&look, &terminal](const std::string& title, const char* panel, const char* button) {
+        return [&look, &terminal, title, panel, button] {
+            QWidget* shown = terminal.FindWidget(panel);
+            if (!shown || !shown->isVisible() || !terminal.Main().FrameWindow()->isVisible())
+                return false;
+            if (!title.empty())
+                look.Look(title);
+            terminal.Press(button);
+            return true;
+        };
+    };
+    testing::TStepDriver advanced({testing::Keypad(TKeypadPicture::ManagerPassword, {"7", "8", "9", "Y"}),
+                                   lookAndPress("Advanced Functions", "advpanel", "advsplitbillbtn"),
+                                   lookAndPress("Split Bill", "itemspanel", "itemsfinishbtn"),
+                                   lookAndPress("", "advpanel", "advfinishbtn")});
+    terminal.Press("saladvancedbtn");
+    EXPECT_TRUE(terminal.WaitUntil([&] { return advanced.Done() && !terminal.Main().FrameWindow()->isVisible(); }));
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
@@ -104,6 +107,17 @@ void CentreOnOwner(QWidget& window)
     CentreOnWindow(window, OwnerWindow(window));
 }
 
+QRect DrawnGeometry(const QWidget& window)
+{
+    const QGraphicsProxyWidget* proxy = window.graphicsProxyWidget();
+    const QList<QGraphicsView*> views = proxy && proxy->scene() ? proxy->scene()->views() : QList<QGraphicsView*>();
+    if (views.isEmpty())
+        return window.frameGeometry();
+    const QGraphicsView& view = *views.front();
+    const QRect inView = view.viewportTransform().mapRect(proxy->sceneBoundingRect()).toAlignedRect();
+    return QRect(view.viewport()->mapToGlobal(inView.topLeft()), inView.size());
+}
+
 void CentreOnWindow(QWidget& window, QWidget* owner)
 {
     if (owner)
@@ -115,7 +129,7 @@ void CentreOnWindow(QWidget& window, QWidget* owner)
         CentreOnScreen(window);
         return;
     }
-    QPoint topLeft = owner->frameGeometry().center() - window.rect().center();
+    QPoint topLeft = DrawnGeometry(*owner).center() - window.rect().center();
     // Kept on the screen when the owner lies partly outside it.
     const QRect area = screen->availableGeometry();
     topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() + 1 - window.width())));

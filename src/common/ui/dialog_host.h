@@ -3,6 +3,8 @@
 // own host at start-up; until then a plain one serves (no fades, no windows to disable).
 #pragma once
 
+#include <QRect>
+
 #include <string>
 
 class QWidget;
@@ -36,6 +38,9 @@ public:
     // Starts the help viewer for a window caption; by default "h_load" of the helper folder
     // beside the program, when it is there.
     virtual void StartHelp(const std::string& caption);
+    // Draws a window of its own (a keypad) over the sale screens where they are drawn at a
+    // scale, centred on them; false (the window is left to be placed as usual) otherwise.
+    virtual bool ShowOverSalesScreens(QWidget& /*window*/) { return false; }
 
 private:
     int m_screen = kVoidScreen;
@@ -55,6 +60,9 @@ QWidget* OwnerWindow(const QWidget& window);
 void CentreOnOwner(QWidget& window);
 // Centres a top-level window on the window that holds `owner` (on the screen for none).
 void CentreOnWindow(QWidget& window, QWidget* owner);
+// Where a window stands on the screen, with its frame: a window drawn on a graphics view (the
+// sales display) stands where the view draws it.
+QRect DrawnGeometry(const QWidget& window);
 
 // Help for a window: the help viewer gets its caption.
 void OpenHelp(QWidget* window);

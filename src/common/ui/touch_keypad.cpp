@@ -236,6 +236,8 @@ void TTouchGetThread::ShowKeypad()
         m_keypad->adjustSize();
         if (main)
             m_keypad->move(main->rect().center() - m_keypad->rect().center());
+        else if (DialogHost().ShowOverSalesScreens(*m_keypad))
+            ;  // drawn at the sale screens' scale, over them
         else if (m_disablePanel)
             CentreOnWindow(*m_keypad, m_disablePanel);  // it asks for that panel's window
         else

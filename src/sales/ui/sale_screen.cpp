@@ -62,7 +62,7 @@ TSaleScreen::TSaleScreen(TSaleScreenParts parts)
     m_menuArea->setAutoFillBackground(true);
     m_menuArea->hide();
     m_discount = AddButton("saldiscountbtn", "Discount", {kColumnLeft, kColumnTop, kCategoryButtonWidth, kCategoryButtonHeight});
-    m_help = AddButton("salhelpbtn", "?", {kColumnLeft, kHelpTop, 24, 24});
+    m_help = AddButton("salhelpbtn", "?", {kColumnLeft, kHelpTop, kHelpButtonSize, kHelpButtonSize});
     m_help->setAccessibleName("Help");
     m_buttons = new TSaleMenuButtons(m_panel, *m_parts.sales, m_discount, m_help);
     BuildSidePanel();

@@ -7,6 +7,7 @@
 #include "common/ui/screen_clock.h"
 #include "common/ui/shell_windows.h"
 #include "common/ui/widget_text.h"
+#include "sales/button_layout.h"
 #include "store/users.h"
 
 #include <QFont>
@@ -62,7 +63,7 @@ TTableScreen::TTableScreen(TTableScreenParts parts)
     m_clock->setGeometry(kTableScreenWidth - 160, 12, 110, 24);
     m_clock->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_help->setAccessibleName("Help");
-    m_help->setGeometry(kTableScreenWidth - 40, 12, 24, 24);
+    m_help->setGeometry(kTableScreenWidth - 16 - kHelpButtonSize, 12, kHelpButtonSize, kHelpButtonSize);
     if (m_parts.windows)
         m_parts.windows->Clock().AddLabel(m_clock);
 

@@ -9,11 +9,13 @@
 #include "shell/screen_flow.h"
 #include "shell/ui/frame_window.h"
 #include "shell/ui/loading_window.h"
+#include "shell/ui/sales_display.h"
 #include "shell/ui/sec_window.h"
 #include "store/data_store.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGraphicsProxyWidget>
 #include <QScreen>
 #include <QThread>
 
@@ -28,7 +30,12 @@ namespace {
 void SetOpacity(QWidget& window, int opacity)
 {
     static const bool drawn = QGuiApplication::platformName() != "offscreen";
-    if (drawn)
+    if (!drawn)
+        return;
+    // A window drawn on the sales display fades there.
+    if (QGraphicsProxyWidget* drawnOn = window.graphicsProxyWidget())
+        drawnOn->setOpacity(opacity / 255.0);
+    else
         window.setWindowOpacity(opacity / 255.0);
 }
 
@@ -63,6 +70,8 @@ QRect WorkArea()
 TShellHost::TShellHost(TShellHostParts parts) : m_parts(parts) {}
 
 TShellHost::~TShellHost() = default;
+
+TSalesDisplay* TShellHost::SalesDisplay() const { return m_salesDisplay && m_salesDisplay->Embedded() ? m_salesDisplay.get() : nullptr; }
 
 int TShellHost::CurrentScreen() const { return ScreenIndex(m_parts.Flow->CurrentScreen()); }
 
@@ -177,10 +186,17 @@ void TShellHost::ShowSalesPanel(QWidget* panel, QSize size, TMainWindowPlace pla
         panel->setParent(main);
     panel->move(0, 0);
     panel->show();
-    main->setWindowFlag(Qt::FramelessWindowHint, true);
+    if (!main->windowFlags().testFlag(Qt::FramelessWindowHint))
+        main->setWindowFlag(Qt::FramelessWindowHint, true);
     main->setFixedSize(size);
-    const QRect area = WorkArea();
-    main->move(place == TMainWindowPlace::TopLeft ? area.topLeft() : area.center() - main->rect().center());
+    if (TSalesDisplay* display = SalesDisplay()) {
+        // The display centres what it draws.
+        main->move(0, 0);
+        display->Fit();
+    } else {
+        const QRect area = WorkArea();
+        main->move(place == TMainWindowPlace::TopLeft ? area.topLeft() : area.center() - main->rect().center());
+    }
     if (!m_parts.IsHTML)
         main->show();
 }
@@ -214,15 +230,26 @@ void TShellHost::SetFrameCaptionButtons(bool shown)
 
 void TShellHost::EnterSalesDisplayMode()
 {
-    // The sale screens fit an 800 x 600 window; the display itself is left as it is.
+    // The display's resolution is left as it is: the sale screens are drawn at the scale that
+    // fills it, on a window that covers it. The browser-ordering instance shows nothing.
     std::lock_guard lock(*m_parts.ResolutionLock);
     m_salesDisplayMode = true;
+    if (m_parts.IsHTML)
+        return;
+    QWidget* main = m_parts.MainWindow;
+    if (!main->windowFlags().testFlag(Qt::FramelessWindowHint))
+        main->setWindowFlag(Qt::FramelessWindowHint, true);
+    if (!m_salesDisplay)
+        m_salesDisplay = std::make_unique<TSalesDisplay>();
+    m_salesDisplay->Embed(main);
 }
 
 void TShellHost::RestoreOldRes()
 {
     std::lock_guard lock(*m_parts.ResolutionLock);
     m_salesDisplayMode = false;
+    if (m_salesDisplay)
+        m_salesDisplay->Release();
 }
 
 void TShellHost::ShowOverOrderScreen(QWidget* panel, QRect place, const std::function<bool()>& done)
@@ -232,10 +259,17 @@ void TShellHost::ShowOverOrderScreen(QWidget* panel, QRect place, const std::fun
     m_frame->hide();
     m_frame->setWindowFlag(Qt::FramelessWindowHint, true);
     m_frame->Interchange(panel, m_frame->windowTitle());
-    m_frame->setGeometry(QRect(place.topLeft(), m_frame->size()));
+    // On the sales display the panel is drawn with the order screen, at its scale.
+    TSalesDisplay* display = SalesDisplay();
+    if (display)
+        display->ShowOver(m_frame, m_parts.MainWindow->mapFromGlobal(place.topLeft()));
+    else
+        m_frame->setGeometry(QRect(place.topLeft(), m_frame->size()));
     Blend(TBlendDirection::Show, m_frame);
     ModalWaitUntil(done);
     Blend(TBlendDirection::Hide, m_frame);
+    if (display)
+        display->ReleaseOver(m_frame);
     m_frame->ReleasePanel();
     m_frame->setWindowFlag(Qt::FramelessWindowHint, false);
 }
@@ -255,6 +289,15 @@ void TShellHost::SetSalesMenuEnabled(bool enabled)
 void TShellHost::StartHelp(const std::string& caption)
 {
     RunProgram(SubRoutineDir() + "h_load", CreateParamString({caption}), "", TStartErrors::Quiet);
+}
+
+bool TShellHost::ShowOverSalesScreens(QWidget& window)
+{
+    TSalesDisplay* display = SalesDisplay();
+    if (!display)
+        return false;
+    display->ShowOver(&window, m_parts.MainWindow->rect().center() - window.rect().center());
+    return true;
 }
 
 QWidget* TShellHost::SalesAlertArea() const

@@ -18,6 +18,7 @@
 
 namespace zentova {
 
+class TSalesDisplay;
 class TScreenFlow;
 class TSecWindow;
 
@@ -53,6 +54,7 @@ public:
     void SetSalesScreen(std::function<void(bool enabled)> enableMenu, QWidget* alertArea);
     // "h_load" of the program's helper folder, given the caption.
     void StartHelp(const std::string& caption) override;
+    bool ShowOverSalesScreens(QWidget& window) override;
 
     // Screens.
     void Interchange(QWidget* panel, const std::string& title) override;
@@ -76,6 +78,8 @@ public:
     void SetFrameCaptionButtons(bool shown);
     // Centres the frame on the main window, or on the work area when that is hidden.
     void CentreFrame();
+    // The full-screen display of sales display mode (none outside it).
+    TSalesDisplay* SalesDisplay() const;
     // The duration of the last fade, in milliseconds.
     double LastFadeMs() const { return m_lastFadeMs; }
 
@@ -90,6 +94,7 @@ private:
     std::function<void(bool)> m_enableSalesMenu;
     QPointer<QWidget> m_salesAlertArea;
     bool m_salesDisplayMode = false;
+    std::unique_ptr<TSalesDisplay> m_salesDisplay;
     double m_lastFadeMs = 0;
     bool m_fadeSaveFailed = false;
 };
