@@ -88,6 +88,11 @@ TEST(FirstStartTest, TheSampleRestaurantIsChosenAndSoldOnInTheSameRun)
     const auto since = fs::file_time_type::clock::now();
     const std::uint32_t first = static_cast<std::uint32_t>(::getpid()) * 10 + 1;
     terminal.Main().Tables().SetOrderCounter(first - 1);
+    // A payment numbers from the sales file's counter: the header of a file with no sales yet.
+    std::string header(8, '\0');
+    for (int byte = 0; byte < 4; ++byte)
+        header[byte] = static_cast<char>(((first - 1) >> (8 * byte)) & 0xFF);
+    terminal.WriteData("DAT", header);
     terminal.Main().Tables().SetTransactionCounter(first - 1);
     terminal.Press("mpsalesarea");
     ASSERT_EQ(terminal.Screen(), TScreenCode::Login);
