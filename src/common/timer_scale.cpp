@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 
 namespace zentova {
 
@@ -20,6 +21,18 @@ void SetTimerScale(double scale)
 }
 
 double TimerScale() { return g_scale; }
+
+void ApplyTestTimerScale()
+{
+    const char* text = std::getenv(kTestTimerScaleVariable);
+    if (!text)
+        return;
+    char* end = nullptr;
+    const double scale = std::strtod(text, &end);
+    // Only ever faster: the variable cannot stretch a time-out.
+    if (end != text && *end == '\0' && scale > 0 && scale <= 1)
+        SetTimerScale(scale);
+}
 
 int ScaledInterval(int milliseconds)
 {

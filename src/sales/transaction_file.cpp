@@ -559,15 +559,18 @@ std::uint32_t StoredCounter(const std::string& code, TMissingFile missing)
     std::uint32_t counter = header.counter;
     if (CurrentExtension() != TTransExtension::Present)
         return counter;
+    // The last record, a sale whose header a stop kept from counting it included: it has its
+    // number all the same. Without a hint that holds, the counted records are read through.
+    const std::optional<TTailPlace> place = LocateTail(file, path, header.count, TTransExtension::Present);
+    if (!place || place->count == 0)
+        return counter;
+    if (place->uncounted)
+        return std::max(counter, *place->uncounted);
+    file.Seek(place->lastStart);
+    TTransRecordReader reader(file, TTransExtension::Present);
     transrec last;
-    if (const auto hint = ReadTransTail(path);
-        hint && TailHintHolds(file, path, *hint, header.count, TTransExtension::Present, last)) {
-        if (header.count > 0)
-            counter = std::max(counter, last.number);
-        // A sale whose header a stop kept from counting it has its number all the same.
-        if (ReadAfterCounted(file, hint->end, TTransExtension::Present, last) == TAfterCounted::Uncounted)
-            counter = std::max(counter, last.number);
-    }
+    if (reader.Next(last))
+        counter = std::max(counter, last.number);
     return counter;
 }
 

@@ -117,8 +117,8 @@ void AddTransDirect(const transrec& record, const std::string& code, std::uint32
 // What a missing file means to StoredCounter: no records yet, or a fault (the file was there).
 enum class TMissingFile { CountsZero, Raises };
 // The counter a file holds now: its header's, or the number of the last record when that is
-// higher, a whole record the header does not count yet included (read through the tail hint;
-// without one the header alone answers). The sales counter is read this way under the write
+// higher, a whole record the header does not count yet included (found through the tail hint;
+// without one that holds, by reading the counted records). The sales counter is read this way under the write
 // token, since the other terminals append to the same file.
 std::uint32_t StoredCounter(const std::string& code, TMissingFile missing = TMissingFile::CountsZero);
 

@@ -1,5 +1,6 @@
 // Program entry of the terminal program: the run mode, the checks before the main window, the
 // main window's creation and the event loop.
+#include "common/timer_scale.h"
 #include "net/socket_layer.h"
 #include "shell/module_profile.h"
 #include "shell/programs.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
     TApplication application(argc, argv);
     SetProgramInvocation(QCoreApplication::applicationFilePath().toStdString(), arguments);
     qInfo("zentova: started as %s", CreateParamString(arguments).c_str());
+    ApplyTestTimerScale();
 
     std::unique_ptr<TDataStore> store = TDataStore::ForRunningProgram();
     TDataStore::SetCurrent(store.get());

@@ -128,7 +128,7 @@ TEST_F(TransactionCrashTest, AFileCutInsideItsLastRecordLoadsAndTakesTheNextAppe
 
 // An append stopped between its record and its header leaves a whole record the header does not
 // count, with or without the hint of the append before. Its number is taken (the next sale gets
-// the one after), reads show it, and the next append or the start's settling counts it, all
+// the one after, the hint lost or not), reads show it, and the next append or the start's settling counts it, all
 // without reading the file whole past damage; a settled file is exactly as if the append had
 // ended, and appends go on from its hint.
 TEST_F(TransactionCrashTest, ARecordTheHeaderDoesNotCountYetIsCountedWithoutAScan)
@@ -157,9 +157,7 @@ TEST_F(TransactionCrashTest, ARecordTheHeaderDoesNotCountYetIsCountedWithoutASca
             WriteFileBytes(m_hint, twoHint);
         const std::uint64_t scans = TransFileScans();
 
-        if (c.hint) {
-            EXPECT_EQ(StoredCounter("DAT"), 3u);
-        }
+        EXPECT_EQ(StoredCounter("DAT"), 3u);
         EXPECT_EQ(Numbers(ReadTransArray("DAT")), OneTo(3));
         if (c.next == TNext::Append) {
             AddTransDirect(CrashSale(4), "DAT", 4);

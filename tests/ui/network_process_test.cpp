@@ -12,6 +12,7 @@
 #include "net/sync_messages.h"
 #include "net/terminal_sync.h"
 #include "common/test_stop.h"
+#include "common/timer_scale.h"
 #include "printing/escpos_printers.h"
 #include "kitchen/kitchen_display.h"
 #include "kitchen/kitchen_display_modes.h"
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -1215,6 +1217,19 @@ public:
         Go(*target);
         return m_page.status == 200;
     }
+    // Follows the page's refresh (a loading page) until the page has this title.
+    bool Reach(const std::string& title)
+    {
+        for (int step = 0; step < 60 && m_page.title != title; ++step) {
+            if (m_page.status != 200 || m_page.refreshSeconds < 0)
+                return false;
+            QThread::sleep(static_cast<unsigned long>(m_page.refreshSeconds));
+            Go(bench::ResolveTarget(m_path, m_page.refreshURL));
+        }
+        return m_page.title == title;
+    }
+    // The page the handheld is on, as a browser coming back asks for it.
+    void Return() { Go(Target("")); }
     // Where a link of the browser's own goes (a throw-away segment and the query).
     std::string Target(const std::string& query) const { return bench::ResolveTarget(m_path, NewNetGUID() + query); }
     const bench::TBrowserPage& Page() const { return m_page; }
@@ -1273,6 +1288,58 @@ TEST_F(NetworkProcessTest, AHandheldAskingForWhatIsNotThereJamsNobody)
 
     started->Stop();
     EXPECT_EQ(started->Finish(), 0) << started->Lines().join('\n').toStdString();
+}
+
+// A waiter's phone goes away in the middle of a payment, on the payment type page or after
+// choosing Cash, while its instance holds the write token. A client till that pays meanwhile
+// waits no longer than the instance's sales timer (run fast here), which ends the payment; the
+// waiter then signs in again from the phone and finds the table free.
+TEST_F(NetworkProcessTest, APhoneThatLeavesAPaymentHoldsTheTillsBackOnlyUntilTheSalesTimer)
+{
+    // The instances' five minutes are six seconds.
+    qputenv(kTestTimerScaleVariable, "0.02");
+    QString handheldPortText;
+    auto server = StartHandheldServer(handheldPortText);
+    qunsetenv(kTestTimerScaleVariable);
+    ASSERT_TRUE(server);
+    const int handheldPort = handheldPortText.toInt();
+    const struct {
+        const char* leftAt;
+        const char* table;
+        bool choosesCash;
+    } cases[] = {{"the payment type page", " 2 ", false}, {"the gratuity page after choosing Cash", " 4 ", true}};
+    std::size_t sold = 0;
+    TPhone phone(handheldPort);
+    ASSERT_TRUE(phone.Arrive()) << phone.Page().html;
+    for (const auto& left : cases) {
+        SCOPED_TRACE(left.leftAt);
+        ASSERT_TRUE(phone.SignInAt("123", left.table)) << phone.Page().html;
+        ASSERT_TRUE(phone.Press("changetoselectcategory", "Add Item")) << phone.Page().html;
+        ASSERT_TRUE(phone.Press("changetoselectitem", "Cold Drinks")) << phone.Page().html;
+        ASSERT_TRUE(phone.Press("itemadd", "Lager")) << phone.Page().html;
+        ASSERT_TRUE(phone.Press("cashupnow", "Cash Up Now") && phone.Reach("Payment Type")) << phone.Page().html;
+        if (left.choosesCash) {
+            ASSERT_TRUE(phone.Press("typeclick", "Cash") && phone.Reach("Gratuity")) << phone.Page().html;
+        }
+
+        // The phone is gone; a till pays a lager of its own.
+        QElapsedTimer waited;
+        waited.start();
+        auto till = StartClient(1, 5, 1);
+        EXPECT_EQ(till->Finish(), 0) << till->Lines().join('\n').toStdString();
+        EXPECT_LT(waited.elapsed(), 30000) << "the till waited past the sales timer";
+        sold += till->Sold().size();
+        EXPECT_EQ(till->Sold().size(), 1u);
+
+        phone.Return();
+        ASSERT_TRUE(phone.Reach("User Login")) << phone.Page().html;
+    }
+    // The waiter signs in again, and the tables left are free: no lager of theirs was sold.
+    ASSERT_TRUE(phone.SignInAt("123", " 2 ")) << phone.Page().html;
+    EXPECT_EQ(phone.Page().html.find("Lager"), std::string::npos) << phone.Page().html;
+    server->Stop();
+    EXPECT_EQ(server->Finish(), 0) << server->Lines().join('\n').toStdString();
+    EXPECT_EQ(RawNumbers().first.size(), sold);
 }
 
 // Two waiters order from headless Chromium at once: the server terminal's handheld server starts
