@@ -27,6 +27,9 @@ struct TTouchKeypadOptions {
     bool zeroKey = true;
     bool decimalPoint = true;
     TKeypadPicture picture = TKeypadPicture::Gratuity;
+    // What the keypad's big caption says in place of the picture's name (a number asked for
+    // something else than a payment: "Table Number", "Number Of Shares").
+    std::string caption;
 
     // The prompts the payment and sign-in screens use.
     static TTouchKeypadOptions ManagerPassword();

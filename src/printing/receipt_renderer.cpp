@@ -8,6 +8,7 @@
 #include "common/number_text.h"
 #include "common/text_utils.h"
 #include "printing/receipt_header.h"
+#include "sales/bill_split.h"
 #include "sales/discount.h"
 #include "sales/payment.h"
 #include "store/settings_record.h"
@@ -349,6 +350,12 @@ void TReceiptPainter::DrawLines(const TFinalLines& final)
                 Draw(row, 0, TAlign::Left, BoundString(caption, m_renderer.m_nameWidth, measure), colour, 0);
             }
             amount = DoubleToStr(price);
+        } else if (line.IsShare()) {
+            // A part's share is no discount: it has a name of its own, which may run over the
+            // quantity column, since a share has no quantity.
+            amount = DoubleToStr(line.value);
+            Draw(row, 0, TAlign::Left, FitBefore(ShareCaption(line, m_transaction.table), kReceiptWidth, amount), colour,
+                 0);
         } else if (line.item == kAmountDiscount) {
             Draw(row, 0, TAlign::Left, "Discount", colour, 0);
             amount = DoubleToStr(line.value);
@@ -358,7 +365,7 @@ void TReceiptPainter::DrawLines(const TFinalLines& final)
         }
         if (!m_kitchen && !amount.empty())
             Draw(row, kReceiptWidth, TAlign::Right, amount, colour, 2);
-        if (m_options.merge == TMergeLines::Merge || (hasMarker && i < markerIndex))
+        if (!line.IsShare() && (m_options.merge == TMergeLines::Merge || (hasMarker && i < markerIndex)))
             Draw(row, m_renderer.m_quantityColumn, TAlign::Right, IntegerText(quantity), colour, 1);
     }
 }
@@ -451,6 +458,9 @@ TReceiptTotals TotalsOfLines(const transrec& transaction, const TReceiptContext&
         if (line.IsItem()) {
             const tmymenuitem* item = ContextItem(context, line.category, line.item);
             amount = item != nullptr ? item->price : 0.0;
+        } else if (line.IsShare()) {
+            // Part of the total, but not of the discounts: the cash-up counts it as money taken.
+            amount = line.value;
         } else if (line.item == kAmountDiscount) {
             amount = line.value;
             totals.discountTotal += entry.quantity * amount;

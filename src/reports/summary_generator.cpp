@@ -3,6 +3,7 @@
 
 #include "common/number_text.h"
 #include "common/rounding.h"
+#include "common/text_utils.h"
 #include "stock/stock_dispatch.h"
 #include "stock/stock_receiving.h"
 
@@ -163,6 +164,8 @@ stockarray& TSummaryGen::getscn(bool purchasesMode, bool productMode, TDateTime 
     ResetScratch(productMode);
     const TTransArray& list = purchasesMode ? m_history.purchases : m_history.sales;
     (purchasesMode ? m_history.purchasesByDate : m_history.salesByDate).InWindow(start, end, m_window);
+    if (purchasesMode)
+        m_purchaseValues.clear();
     for (const std::size_t index : m_window) {
         const transrec& record = list[index];
         if (purchasesMode) {
@@ -170,6 +173,8 @@ stockarray& TSummaryGen::getscn(bool purchasesMode, bool productMode, TDateTime 
                        TBatchChoice::ReuseSamePrice);
             m_scratch.CreditStock(record.receiptHeader, TCreditTarget::Chosen, record.gratuity, record.tendered,
                                   TSendUpdate::No, kNoBatch, record.dateTime);
+            m_purchaseValues[{LowerCase(record.receiptHeader), ShownCents(record.gratuity)}] +=
+                record.tendered * record.gratuity;
             continue;
         }
         // The sale's own menu version gives its categories, items and materials.
@@ -236,16 +241,21 @@ std::string TSummaryGen::DateRange(TDateTime start, TDateTime end) const
     return m_writer.ShortDateText(start) + " - " + m_writer.ShortDateText(end);
 }
 
-void TSummaryGen::WriteStockRows(const stockarray& items, bool withUnit, bool positiveOnly)
+void TSummaryGen::WriteStockRows(const stockarray& items, bool withUnit, bool positiveOnly, bool purchased)
 {
     for (const stockrec& item : items) {
         const std::string unit = withUnit ? " " + UnitText(item.UnitIndex) : std::string();
         for (const stockprrec& batch : item.Batches) {
             if (positiveOnly && !IsPositiveQuantity(batch.Quantity))
                 continue;
-            // A batch is priced to the cent; one stored otherwise is listed, and valued, as shown.
+            // A batch is priced to the cent, and listed so; what was bought is valued at the
+            // prices paid (12 at 2.525 is 30.30, though the price shows as 2.53).
             const double price = BatchPrice(batch.UnitPrice);
-            const double value = batch.Quantity * price;
+            double value = batch.Quantity * price;
+            if (purchased)
+                if (const auto paid = m_purchaseValues.find({LowerCase(item.Name), ShownCents(price)});
+                    paid != m_purchaseValues.end())
+                    value = paid->second;
             m_writer.AddCell(kNameColumn, item.Name);
             m_writer.AddCell(kPriceColumn, DoubleToStr(price));
             m_writer.AddCell(kQuantityColumn, QuantityText(RoundTo(-4, batch.Quantity)) + unit);
@@ -286,7 +296,8 @@ void TSummaryGen::StockReport(TSummaryKind kind, const std::string& outputName, 
             if (first)
                 m_writer.HeaderBlock(StockHeading(kind), start, end);
             m_writer.AlignRows();
-            WriteStockRows(items, kind != TSummaryKind::ProductSales, kind == TSummaryKind::StockOnHand);
+            WriteStockRows(items, kind != TSummaryKind::ProductSales, kind == TSummaryKind::StockOnHand,
+                           kind == TSummaryKind::StockPurchases);
         },
         [&] { WriteStockTotals(report.totalText, start, end); });
 }

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -89,7 +90,9 @@ private:
     // A stock report: per window the items `rows` gives, listed with their batches.
     void StockReport(TSummaryKind kind, const std::string& outputName, TDateTime start, TDateTime end,
                      const std::function<const stockarray&(TDateTime, TDateTime)>& rows);
-    void WriteStockRows(const stockarray& items, bool withUnit, bool positiveOnly);
+    // Rows list each batch at its price as shown; a purchases replay's batch is valued at what its
+    // records paid (`m_purchaseValues`), others at quantity x shown price.
+    void WriteStockRows(const stockarray& items, bool withUnit, bool positiveOnly, bool purchased);
     void WriteStockTotals(const std::string& text, TDateTime start, TDateTime end);
     std::string DateRange(TDateTime start, TDateTime end) const;
     void ResetScratch(bool productMode);
@@ -111,6 +114,9 @@ private:
     // The running total of a stock report in ten-thousandths.
     std::int64_t m_runningTotal = 0;
     std::vector<std::size_t> m_window;
+    // What the purchase records of the last purchases replay paid, by item (lower case) and the
+    // cents of the batch's price: quantity x the unit price each record stored.
+    std::map<std::pair<std::string, std::int64_t>, double> m_purchaseValues;
 };
 
 } // namespace zentova

@@ -1,5 +1,5 @@
-// Parts of a bill: the items chosen and even shares, each with the amount line that makes its total
-// exact.
+// Parts of a bill: the items chosen and even shares, each with its share of the bill's discount and
+// the share line that makes its total exact.
 #include "sales/bill_split.h"
 
 #include "common/number_text.h"
@@ -39,25 +39,55 @@ double PlainTotal(const transrec& bill, const TOrderLines& lines, const TReceipt
     return totalOf(WithLines(bill, lines, TRounded::No));
 }
 
-// What the total before rounding of `lines` (without a discount; `plain` is their total) grows by
-// for each unit of an amount line: the VAT added on top, or 1. It is measured over a large amount
-// (a power of two), so that the last digits of the totals do not show in it.
+// What the total before rounding of `lines` (`plain` is their total) grows by for each unit of a
+// share: the VAT added on top, or 1. It is measured over a large amount (a power of two), so that
+// the last digits of the totals do not show in it.
 double AmountFactor(const transrec& bill, TOrderLines lines, double plain, const TReceiptTotalOf& totalOf)
 {
     constexpr double kProbe = 1024;
-    lines.push_back({kDiscountCategory, kAmountDiscount, kProbe, {}});
+    lines.push_back(ShareLine(kProbe, 1, 0));
     const double factor = (PlainTotal(bill, lines, totalOf) - plain) / kProbe;
     // Prices that include their VAT: exactly 1, so that amounts stay in whole cents.
     return std::fabs(factor - 1.0) < 1e-12 ? 1.0 : factor;
 }
 
-// `lines` without their discount, and with an amount line that makes them cost exactly `cents`,
-// unrounded or under the bill's rounding (then `cents` lies on its steps).
-TOrderLines CostingExactly(const transrec& bill, TOrderLines lines, std::int64_t cents, TRounded rounded,
-                           const TReceiptTotalOf& totalOf)
+void RemoveShares(TOrderLines& lines)
 {
-    lines.erase(std::remove_if(lines.begin(), lines.end(), [](const tordlistitem& line) { return line.IsDiscount(); }),
+    lines.erase(std::remove_if(lines.begin(), lines.end(), [](const tordlistitem& line) { return line.IsShare(); }),
                 lines.end());
+}
+
+// The lines that sell items, without the bill's discount and share.
+TOrderLines ItemsOnly(TOrderLines lines)
+{
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const tordlistitem& line) { return line.IsDiscount() || line.IsShare(); }),
+                lines.end());
+    return lines;
+}
+
+double ShareOf(const TOrderLines& lines)
+{
+    double share = 0;
+    for (const tordlistitem& line : lines)
+        if (line.IsShare())
+            share += line.value;
+    return share;
+}
+
+// The part a bill's next cut is: what its share line says, else the first.
+std::uint8_t NextPart(const TOrderLines& lines)
+{
+    const auto found = std::find_if(lines.begin(), lines.end(), [](const tordlistitem& line) { return line.IsShare(); });
+    return found != lines.end() && found->item > 0 ? found->item : std::uint8_t{1};
+}
+
+// `lines` with a share that makes them cost exactly `cents`, unrounded or under the bill's
+// rounding (then `cents` lies on its steps). Their discount stays as it is.
+TOrderLines CostingExactly(const transrec& bill, TOrderLines lines, std::int64_t cents, TRounded rounded,
+                           const TReceiptTotalOf& totalOf, std::uint8_t part, std::uint32_t parts)
+{
+    RemoveShares(lines);
     transrec record = WithLines(bill, std::move(lines), rounded);
     const transrec plainRecord = WithLines(bill, record.order.lines, TRounded::No);
     const double plain = totalOf(plainRecord);
@@ -69,10 +99,11 @@ TOrderLines CostingExactly(const transrec& bill, TOrderLines lines, std::int64_t
     // Under a rounding down the aim lies a tenth of a cent above the step, clear of the edge.
     const bool roundsDown = rounded == TRounded::Yes && bill.alwaysRoundDown && RoundingStepCents(bill) > 1;
     double amount = (CentsToMoney(cents) + (roundsDown ? 0.001 : 0.0) - plain) / factor;
-    // Without VAT on top the amount is whole cents, as the receipt prints it.
-    if (!roundsDown && std::fabs(factor - 1.0) < 1e-9)
+    // Without VAT on top, and lines that come to whole cents, the amount is whole cents, as the
+    // receipt prints it; a share of a discount that is not leaves the cents' fraction to it.
+    if (!roundsDown && std::fabs(factor - 1.0) < 1e-9 && std::fabs(plain - ShownMoney(plain)) < 1e-9)
         amount = ShownMoney(amount);
-    record.order.lines.push_back({kDiscountCategory, kAmountDiscount, amount, {}});
+    record.order.lines.push_back(ShareLine(amount, part, parts));
     for (int attempt = 0; attempt < 4; ++attempt) {
         const std::int64_t got = ShownCents(totalOf(record));
         if (got == cents)
@@ -98,28 +129,17 @@ double DiscountOf(const TOrderLines& lines, const TCategoryList& categories)
     return discount;
 }
 
-// `lines` with the discount `discount`: as they are when theirs is that, otherwise with one amount
-// line of it instead of their discount. The bill's rounding then stays with what is left of it,
-// and the discounts of all its parts add up to the bill's, as the cash-up adds them.
-TOrderLines Carrying(TOrderLines lines, double discount, const TCategoryList& categories)
+// How much of the bill's discount a part paying `cents` of `billCents` takes: what it pays of
+// the bill. A bill whose discount leaves it costing nothing or less, or a part that pays more
+// than the bill because what stays costs less than nothing, has no such proportion: the part then
+// takes the discount of its items' worth, so that no part's discount ever raises a price.
+double DiscountProportion(const transrec& bill, const TOrderLines& part, std::int64_t cents, std::int64_t billCents,
+                          const TCategoryList& categories)
 {
-    if (DiscountOf(lines, categories) == discount)
-        return lines;
-    lines.erase(std::remove_if(lines.begin(), lines.end(), [](const tordlistitem& line) { return line.IsDiscount(); }),
-                lines.end());
-    lines.push_back({kDiscountCategory, kAmountDiscount, discount, {}});
-    return lines;
-}
-
-double UnitValue(const TOrderLines& lines, const TOrderUnit& unit, const TCategoryList& categories)
-{
-    double value = 0;
-    for (std::size_t line = unit.first; line < unit.first + unit.count; ++line) {
-        const tordlistitem& sold = lines[line];
-        if (sold.category < categories.size() && sold.item < categories[sold.category].items.size())
-            value += categories[sold.category].items[sold.item].price;
-    }
-    return value;
+    if (billCents > 0 && cents >= 0 && cents <= billCents)
+        return static_cast<double>(cents) / static_cast<double>(billCents);
+    const double worth = ItemsWorth(bill.order.lines, categories);
+    return worth > 0 ? ItemsWorth(part, categories) / worth : 0.0;
 }
 
 // The last part: the lines as they stand, paid under the bill's rounding.
@@ -129,31 +149,56 @@ TBillPart WholeBill(const transrec& bill, const TReceiptTotalOf& totalOf)
     return {bill.order.lines, {}, cents, TPartRounding::Bills};
 }
 
-// The part paid (`part`, to cost `cents`) and what stays (`rest`, to show `restCents`): the rest
-// takes the bill's discount less the part's, so its total before rounding is the bill's less the
-// part's.
+// The part paid (the items `part`, to cost `cents` of the bill's `billCents`) and what stays (the
+// items `rest`, to show `restCents`). The part takes its share of the bill's discount, in
+// proportion to what it pays, and a share line makes up the rest of its amount. What stays takes
+// the bill's discount less the part's and the bill's share less the part's, so its total before
+// rounding is the bill's less the part's and the bill's rounding stays with the last part.
 TBillPart Cut(const transrec& bill, TOrderLines part, std::int64_t cents, TOrderLines rest, std::int64_t restCents,
-              const TCategoryList& categories, const TReceiptTotalOf& totalOf)
+              std::int64_t billCents, std::uint32_t parts, const TCategoryList& categories, const TReceiptTotalOf& totalOf)
 {
-    TOrderLines paid = CostingExactly(bill, std::move(part), cents, TRounded::No, totalOf);
-    const double discount = DiscountOf(bill.order.lines, categories);
+    const TOrderLines& lines = bill.order.lines;
+    const double discount = DiscountOf(lines, categories);
+    const double share = ShareOf(lines);
+    const std::uint8_t number = NextPart(lines);
+    const auto next = static_cast<std::uint8_t>(std::min(number + 1, 255));
+    const double partDiscount = discount * DiscountProportion(bill, part, cents, billCents, categories);
+
+    TOrderLines paid = ItemsOnly(std::move(part));
+    if (partDiscount != 0)
+        paid.push_back({kDiscountCategory, kAmountDiscount, partDiscount, {}});
+    paid = CostingExactly(bill, std::move(paid), cents, TRounded::No, totalOf, number, parts);
+
+    TOrderLines staying;
+    if (discount == 0) {
+        staying = std::move(rest);
+        RemoveShares(staying);
+    } else {
+        staying = ItemsOnly(std::move(rest));
+        if (discount - partDiscount != 0)
+            staying.push_back({kDiscountCategory, kAmountDiscount, discount - partDiscount, {}});
+    }
+    const double left = share - ShareOf(paid);
+    double nudge = 0;
     for (int attempt = 1; attempt <= 4; ++attempt) {
-        TOrderLines staying = Carrying(rest, discount - DiscountOf(paid, categories), categories);
-        const std::int64_t shown = ShownCents(totalOf(WithLines(bill, staying, TRounded::Yes)));
+        TOrderLines candidate = staying;
+        // Even shares keep their count on what stays, at nothing if need be, so that each
+        // share's receipt names its number.
+        if (left + nudge != 0 || parts > 0)
+            candidate.push_back(ShareLine(left + nudge, next, parts));
+        const std::int64_t shown = ShownCents(totalOf(WithLines(bill, candidate, TRounded::Yes)));
         if (shown == restCents)
-            return {std::move(paid), std::move(staying), cents, TPartRounding::DontRound};
+            return {std::move(paid), std::move(candidate), cents, TPartRounding::DontRound};
         // The rest lies on the edge of a rounding step (a tie, or a hair below a step that rounds
         // down), and the sums' last digits took it to the other side than the bill's total went.
-        // A ten-millionth off the part's amount line moves it back; the rest's amount line takes
-        // the same, so the discounts still add up.
-        if (paid.empty() || !paid.back().IsDiscount())
-            paid.push_back({kDiscountCategory, kAmountDiscount, 0.0, {}});
-        paid.back().value += (shown < restCents ? -1e-7 : 1e-7) * attempt;
+        // A ten-millionth on its share moves it back; the part keeps its exact amount, so that
+        // every payment type's row of the cash-up holds the cents paid in it.
+        nudge += (shown < restCents ? 1e-7 : -1e-7) * attempt;
     }
     // Never reached by a sound bill; what stays must still cost what was not paid.
-    paid = CostingExactly(bill, std::move(paid), cents, TRounded::No, totalOf);
-    return {std::move(paid), CostingExactly(bill, std::move(rest), restCents, TRounded::Yes, totalOf), cents,
-            TPartRounding::DontRound};
+    paid = CostingExactly(bill, std::move(paid), cents, TRounded::No, totalOf, number, parts);
+    return {std::move(paid), CostingExactly(bill, std::move(staying), restCents, TRounded::Yes, totalOf, next, parts),
+            cents, TPartRounding::DontRound};
 }
 
 } // namespace
@@ -178,8 +223,9 @@ TBillPart CutChosen(const transrec& bill, const std::vector<std::size_t>& chosen
     if (!HasItemLines(rest))
         return WholeBill(bill, totalOf);
     const std::int64_t restCents = TotalCents(bill, rest, TRounded::Yes, totalOf);
-    const std::int64_t cents = TotalCents(bill, bill.order.lines, TRounded::Yes, totalOf) - restCents;
-    return Cut(bill, std::move(part), cents, std::move(rest), restCents, categories, totalOf);
+    const std::int64_t billCents = TotalCents(bill, bill.order.lines, TRounded::Yes, totalOf);
+    return Cut(bill, std::move(part), billCents - restCents, std::move(rest), restCents, billCents, 0, categories,
+               totalOf);
 }
 
 TBillPart CutShare(const transrec& bill, std::size_t shares, const TCategoryList& categories,
@@ -197,7 +243,7 @@ TBillPart CutShare(const transrec& bill, std::size_t shares, const TCategoryList
     const std::vector<TOrderUnit> units = ConfirmedUnits(lines, categories);
     std::vector<double> values;
     for (const TOrderUnit& unit : units)
-        values.push_back(UnitValue(lines, unit, categories));
+        values.push_back(UnitWorth(lines, unit, categories));
     const double gross = std::accumulate(values.begin(), values.end(), 0.0);
     const double aim = gross * static_cast<double>(share) / static_cast<double>(total);
     // The dearest units first, each while the part stays within its share of the items' worth.
@@ -216,7 +262,20 @@ TBillPart CutShare(const transrec& bill, std::size_t shares, const TCategoryList
     TOrderLines part = TakeUnits(rest, units, chosen);
     if (!HasItemLines(rest))
         return WholeBill(bill, totalOf);
-    return Cut(bill, std::move(part), share, std::move(rest), total - share, categories, totalOf);
+    // The shares paid before this bill was cut from count among them.
+    const auto parts = static_cast<std::uint32_t>(std::min<std::size_t>(NextPart(lines) - 1u + shares, 255));
+    return Cut(bill, std::move(part), share, std::move(rest), total - share, total, parts, categories, totalOf);
+}
+
+std::string ShareCaption(const tordlistitem& line, std::uint8_t table)
+{
+    std::string caption = "Share of table " + std::to_string(table + 1);
+    if (line.item == 0)
+        return caption;
+    const std::uint32_t parts = ShareCount(line);
+    return caption + " (" + (parts > 0 ? std::to_string(line.item) + " of " + std::to_string(parts)
+                                        : "part " + std::to_string(line.item)) +
+           ")";
 }
 
 transrec PartSale(const transrec& bill, const TBillPart& part)

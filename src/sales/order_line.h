@@ -21,6 +21,13 @@ inline constexpr std::uint8_t kFirstMarkerCategory = 250;
 // screen. It lives only while the sale screen is open and is never stored.
 inline constexpr std::uint8_t kNewLinesMarker = 253;
 inline constexpr std::uint8_t kDiscountCategory = 254;
+// A part's share of a bill paid in parts: an amount, before VAT as an amount discount is, that is
+// neither an item nor a discount. On a part's sale it makes the part cost its share; on what stays
+// on the table it holds what the parts paid beyond their own lines. The item byte is the number of
+// the part (1 for the first), on what stays the number of the next part; a bill paid in even
+// shares keeps their number as the one stock detail list (`ShareCount`), since a share takes no
+// stock of its own.
+inline constexpr std::uint8_t kShareCategory = 252;
 // The item byte of a discount line: this value is an amount, any other a percentage.
 inline constexpr std::uint8_t kAmountDiscount = 254;
 
@@ -34,6 +41,7 @@ struct tordlistitem {
     bool IsMarker() const { return category >= kFirstMarkerCategory; }
     bool IsNewLinesMarker() const { return category == kNewLinesMarker; }
     bool IsDiscount() const { return category == kDiscountCategory; }
+    bool IsShare() const { return category == kShareCategory; }
     // A line that sells a menu item (neither a marker nor a discount).
     bool IsItem() const { return category < kFirstMarkerCategory; }
 
@@ -50,6 +58,14 @@ struct ordqtyrec {
 
     bool operator==(const ordqtyrec&) const = default;
 };
+
+// A share line of part `part` (of `parts` even shares; 0 when the part was chosen item by item).
+tordlistitem ShareLine(double amount, std::uint8_t part, std::uint32_t parts);
+// The number of even shares a share line names; 0 for a part chosen item by item.
+std::uint32_t ShareCount(const tordlistitem& line);
+
+// Keeps one share line: the first takes the amounts of the later ones, which go (tables joined).
+void FoldShares(TOrderLines& lines);
 
 // The index of the first marker line (category above 249); the line count when there is none.
 std::size_t BlankDex(const TOrderLines& lines);
@@ -70,7 +86,8 @@ struct TFinalLines {
     double total = 0;
 };
 
-// Aggregates lines in order. Merged lines are equal when category and item are; with
+// Aggregates lines in order. Merged lines are equal when category and item are (share lines,
+// whose amounts differ, are never merged); with
 // TStopAtMarker::Yes the lines before the first new-lines marker are merged whatever `merge`
 // says, and that marker and every later line stand alone.
 TFinalLines GetFinal(const TOrderLines& lines, TMergeLines merge, TStopAtMarker stop, const TItemPrice& price);

@@ -11,12 +11,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 namespace zentova {
 
 namespace {
 
-constexpr std::int32_t kJournalVersion = 1;
+// Version 2 adds the owner and the lines before the part after the first version's fields.
+constexpr std::int32_t kJournalVersion = 2;
+constexpr std::int32_t kFirstJournalVersion = 1;
 constexpr const char* kJournalPrefix = "part_payment_";
 constexpr const char* kJournalSuffix = ".journal";
 // The sales file the part's sale goes to.
@@ -37,6 +40,39 @@ std::size_t ReadCount(TFileChannel& file)
     return static_cast<std::size_t>(count);
 }
 
+void WriteLines(TFileChannel& file, const TOrderLines& lines)
+{
+    WriteCount(file, lines.size());
+    for (const tordlistitem& line : lines) {
+        blockwritebyte(file, line.category);
+        blockwritebyte(file, line.item);
+        blockwritedouble(file, line.value);
+        WriteCount(file, line.details.size());
+        for (const detarray& batches : line.details) {
+            WriteCount(file, batches.size());
+            for (const double quantity : batches)
+                blockwritedouble(file, quantity);
+        }
+    }
+}
+
+TOrderLines ReadLines(TFileChannel& file)
+{
+    TOrderLines lines(ReadCount(file));
+    for (tordlistitem& line : lines) {
+        line.category = blockreadbyte(file);
+        line.item = blockreadbyte(file);
+        line.value = blockreaddouble(file);
+        line.details.resize(ReadCount(file));
+        for (detarray& batches : line.details) {
+            batches.resize(ReadCount(file));
+            for (double& quantity : batches)
+                quantity = blockreaddouble(file);
+        }
+    }
+    return lines;
+}
+
 // The sale's number as the staff see it on its receipt.
 std::string SaleName(std::uint32_t sale)
 {
@@ -48,19 +84,20 @@ std::string TableName(std::size_t table)
     return "table " + std::to_string(table + 1);
 }
 
-std::string SettledText(const TPartPayment& payment, bool saved, bool tablesKept)
+std::string SettledText(const TPartPayment& payment, bool saved, bool tablesKept, const std::string& owed)
 {
     // No line stays when the payment was the whole bill, or its last part.
     const bool whole = payment.rest.empty();
     std::string text = "A terminal stopped while " + std::string(whole ? "the bill" : "part of the bill") + " of " +
                        TableName(payment.table) + " was being paid. ";
     text += whole ? "The payment" : "The part";
+    const std::string owes = owed.empty() ? std::string(".") : ": " + owed + ".";
     if (saved)
         text += " was saved as " + SaleName(payment.sale) +
-                (!tablesKept ? "." : whole ? "; the table is free." : "; the table now holds only what is still to be paid.");
+                (!tablesKept ? "." : whole ? "; the table is free." : "; the table now holds only what is still to be paid" + owes);
     else
         text += " was not saved: nothing of it was paid" +
-                std::string(tablesKept ? ", and the table holds all of its items." : ".");
+                std::string(tablesKept ? ", and the table holds all of its items" + owes : ".");
     return text;
 }
 
@@ -78,18 +115,9 @@ void BeginPartPayment(const TPartPayment& payment)
     blockwriteinteger(file, kJournalVersion);
     blockwriteinteger(file, static_cast<std::int32_t>(payment.table));
     blockwriteinteger(file, static_cast<std::int32_t>(payment.sale));
-    WriteCount(file, payment.rest.size());
-    for (const tordlistitem& line : payment.rest) {
-        blockwritebyte(file, line.category);
-        blockwritebyte(file, line.item);
-        blockwritedouble(file, line.value);
-        WriteCount(file, line.details.size());
-        for (const detarray& batches : line.details) {
-            WriteCount(file, batches.size());
-            for (const double quantity : batches)
-                blockwritedouble(file, quantity);
-        }
-    }
+    WriteLines(file, payment.rest);
+    blockwriteinteger(file, payment.owner);
+    WriteLines(file, payment.before);
     file.Close();
 }
 
@@ -108,21 +136,19 @@ std::optional<TPartPayment> ReadPartPayment(std::size_t table)
     TFileChannel file;
     try {
         file.OpenRead(DynCompat(PartPaymentJournalName(table)));
-        if (blockreadinteger(file) != kJournalVersion || blockreadinteger(file) != static_cast<std::int32_t>(table))
+        const std::int32_t version = blockreadinteger(file);
+        if ((version != kJournalVersion && version != kFirstJournalVersion) ||
+            blockreadinteger(file) != static_cast<std::int32_t>(table))
             return std::nullopt;
         payment.table = table;
         payment.sale = static_cast<std::uint32_t>(blockreadinteger(file));
-        payment.rest.resize(ReadCount(file));
-        for (tordlistitem& line : payment.rest) {
-            line.category = blockreadbyte(file);
-            line.item = blockreadbyte(file);
-            line.value = blockreaddouble(file);
-            line.details.resize(ReadCount(file));
-            for (detarray& batches : line.details) {
-                batches.resize(ReadCount(file));
-                for (double& quantity : batches)
-                    quantity = blockreaddouble(file);
-            }
+        payment.rest = ReadLines(file);
+        if (version == kJournalVersion) {
+            const std::int32_t owner = blockreadinteger(file);
+            if (owner < -1 || owner > std::numeric_limits<std::int16_t>::max())
+                return std::nullopt;
+            payment.owner = static_cast<std::int16_t>(owner);
+            payment.before = ReadLines(file);
         }
         if (file.Position() != file.FileSize())
             return std::nullopt;
@@ -133,7 +159,7 @@ std::optional<TPartPayment> ReadPartPayment(std::size_t table)
     return payment;
 }
 
-std::optional<std::string> SettlePartPayment(std::size_t table, TTables* tables)
+std::optional<std::string> SettlePartPayment(std::size_t table, TTables* tables, const TOwedText& owed)
 {
     const std::string path = DynCompat(PartPaymentJournalName(table));
     std::error_code error;
@@ -150,22 +176,34 @@ std::optional<std::string> SettlePartPayment(std::size_t table, TTables* tables)
     // The sale takes its number under the write token, so a counter that has reached it holds it.
     const bool saved = StoredCounter(kSalesFile) >= payment->sale;
     const bool tablesKept = tables && table < tables->Count();
-    if (saved && tablesKept) {
+    std::string owes;
+    if (tablesKept) {
         ordlisttype& order = tables->EditOrder(table);
-        order.lines = payment->rest;
-        order.payPending = false;
-        tables->NumberOrFreeTable(table);
+        // The stop took the table's order with it: the journal gives it back, to the same waiter.
+        const bool lost = order.IsFree() && order.lines.empty();
+        if (saved)
+            order.lines = payment->rest;
+        else if (lost)
+            order.lines = payment->before;
+        if (lost && !order.lines.empty())
+            order.owner = payment->owner;
+        if (saved || lost) {
+            order.payPending = false;
+            tables->NumberOrFreeTable(table);
+        }
+        if (owed && !order.lines.empty())
+            owes = owed(table, order.lines);
     }
     EndPartPayment(table);
-    return SettledText(*payment, saved, tablesKept);
+    return SettledText(*payment, saved, tablesKept, owes);
 }
 
-std::vector<std::string> SettleInterruptedPartPayments()
+std::vector<std::string> SettleInterruptedPartPayments(TTables* tables, const TOwedText& owed)
 {
     const std::string folder = std::filesystem::path(DynCompat(PartPaymentJournalName(0))).parent_path().string();
     const std::string prefix = kJournalPrefix;
     const std::string suffix = kJournalSuffix;
-    std::vector<std::size_t> tables;
+    std::vector<std::size_t> journals;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
@@ -176,12 +214,12 @@ std::vector<std::string> SettleInterruptedPartPayments()
         if (number.size() > 6 || number.find_first_not_of("0123456789") != std::string::npos || number == "0" ||
             number[0] == '0')
             continue;
-        tables.push_back(static_cast<std::size_t>(std::stoul(number)) - 1);
+        journals.push_back(static_cast<std::size_t>(std::stoul(number)) - 1);
     }
-    std::sort(tables.begin(), tables.end());
+    std::sort(journals.begin(), journals.end());
     std::vector<std::string> told;
-    for (const std::size_t table : tables)
-        if (std::optional<std::string> text = SettlePartPayment(table, nullptr))
+    for (const std::size_t table : journals)
+        if (std::optional<std::string> text = SettlePartPayment(table, tables, owed))
             told.push_back(std::move(*text));
     return told;
 }

@@ -58,6 +58,22 @@ std::vector<std::string> UnitCaptions(const TOrderLines& lines, const std::vecto
     return captions;
 }
 
+double ItemsWorth(const TOrderLines& lines, const TCategoryList& categories)
+{
+    double worth = 0;
+    for (const tordlistitem& line : lines)
+        if (line.IsItem() && line.category < categories.size() && line.item < categories[line.category].items.size())
+            worth += categories[line.category].items[line.item].price;
+    return worth;
+}
+
+double UnitWorth(const TOrderLines& lines, const TOrderUnit& unit, const TCategoryList& categories)
+{
+    const auto first = lines.begin() + static_cast<std::ptrdiff_t>(std::min(unit.first, lines.size()));
+    const auto last = lines.begin() + static_cast<std::ptrdiff_t>(std::min(unit.first + unit.count, lines.size()));
+    return ItemsWorth(TOrderLines(first, last), categories);
+}
+
 TOrderLines TakeUnits(TOrderLines& lines, const std::vector<TOrderUnit>& units, const std::vector<std::size_t>& chosen)
 {
     std::vector<bool> take(lines.size(), false);
@@ -169,6 +185,14 @@ TTableMove MoveUnits(TTables& tables, tsmen& sales, TTableChanges& changes, std:
         moving.push_back(staying[*discount]);
         staying.erase(staying.begin() + static_cast<std::ptrdiff_t>(*discount));
     }
+    // So does what the parts paid so far of a bill paid in parts.
+    if (!HasItemLines(staying)) {
+        const auto share = std::find_if(staying.begin(), staying.end(), [](const tordlistitem& line) { return line.IsShare(); });
+        if (share != staying.end()) {
+            moving.push_back(*share);
+            staying.erase(share);
+        }
+    }
     changes.Remember(tables, sales, target);
     ordlisttype& from = tables.EditCurrentOrder();
     from.lines = std::move(staying);
@@ -177,6 +201,7 @@ TTableMove MoveUnits(TTables& tables, tsmen& sales, TTableChanges& changes, std:
     ordlisttype& to = tables.EditOrder(target);
     to.owner = user;
     to.lines.insert(to.lines.end(), moving.begin(), moving.end());
+    FoldShares(to.lines);
     MoveDiscount(to.lines);
     return TTableMove::Done;
 }
@@ -201,6 +226,7 @@ TTableMove MergeTable(TTables& tables, tsmen& sales, TTableChanges& changes, std
     // They join as confirmed lines: their tickets were printed and their stock taken.
     order.lines.insert(order.lines.begin() + static_cast<std::ptrdiff_t>(NewLinesStart(order.lines)), joining.begin(),
                        joining.end());
+    FoldShares(order.lines);
     sales.orderSnapshot.lines.insert(sales.orderSnapshot.lines.end(), joining.begin(), joining.end());
     tables.EditOrder(from).Clear();
     return TTableMove::Done;

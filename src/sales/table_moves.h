@@ -32,6 +32,10 @@ std::vector<TOrderUnit> ConfirmedUnits(const TOrderLines& lines, const TCategory
 std::vector<std::string> UnitCaptions(const TOrderLines& lines, const std::vector<TOrderUnit>& units,
                                       const TCategoryList& categories);
 
+// The worth of a unit at its menu prices (the item with its extras), and of all item lines.
+double UnitWorth(const TOrderLines& lines, const TOrderUnit& unit, const TCategoryList& categories);
+double ItemsWorth(const TOrderLines& lines, const TCategoryList& categories);
+
 // Takes the units `chosen` (indices into `units`, which were found in `lines`) out of `lines` and
 // returns their lines in order. Indices beyond `units` and repeated ones are ignored.
 TOrderLines TakeUnits(TOrderLines& lines, const std::vector<TOrderUnit>& units, const std::vector<std::size_t>& chosen);

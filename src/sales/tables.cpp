@@ -109,11 +109,17 @@ std::unique_ptr<transrec> TTables::NewTrans(const TSettingsRecord& settings, TDa
 
 std::unique_ptr<transrec> TTables::CurrentTrans(const TSettingsRecord& settings, const TOrderTransInput& input) const
 {
+    return OrderTrans(settings, m_current, input);
+}
+
+std::unique_ptr<transrec> TTables::OrderTrans(const TSettingsRecord& settings, std::size_t index,
+                                              const TOrderTransInput& input) const
+{
     auto record = NewTrans(settings, input.now);
     if (input.paymentInProgress)
         record->number = m_transactionCounter;
-    record->table = static_cast<std::uint8_t>(m_current);
-    record->order = CurrentOrder();
+    record->table = static_cast<std::uint8_t>(index);
+    record->order = Order(index);
     // The order's number field carries the VAT rules in a transaction.
     record->SetVatRules(CurrentVATRules(VatSettingsOf(settings)));
     record->user = input.userName;

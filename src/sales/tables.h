@@ -103,6 +103,9 @@ public:
 
     // A transaction of the current order.
     std::unique_ptr<transrec> CurrentTrans(const TSettingsRecord& settings, const TOrderTransInput& input) const;
+    // The same for the order of table `index`.
+    std::unique_ptr<transrec> OrderTrans(const TSettingsRecord& settings, std::size_t index,
+                                         const TOrderTransInput& input) const;
     // The transaction the receipt settings preview: the first table's order, reduced to the
     // first item of the menu when there is one, on a time without seconds.
     std::unique_ptr<transrec> CurrentTrans(const TSettingsRecord& settings, const TPreviewTransInput& input) const;

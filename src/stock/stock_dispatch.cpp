@@ -21,7 +21,7 @@ const TStringList* SalesItemMaterials(const TStockTable& stock, std::uint8_t cat
 
 bool IsNewLine(const tordlistitem& line)
 {
-    return line.category != kNewLinesMarker && line.category != kDiscountCategory;
+    return line.category != kNewLinesMarker && line.category != kDiscountCategory && !line.IsShare();
 }
 
 } // namespace

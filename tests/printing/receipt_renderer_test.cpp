@@ -229,7 +229,9 @@ TEST_F(ReceiptRendererTest, ExtrasMarksFollowOnlyTheSelectedItem)
     }
 }
 
-TEST_F(ReceiptRendererTest, DiscountsPrintTheirAmountsAndAddUp)
+// A part's share of a bill is named as such, with no quantity, and is no discount: the cash-up
+// counts it as money taken.
+TEST_F(ReceiptRendererTest, DiscountsAndSharesPrintTheirAmountsAndAddUp)
 {
     struct TCase {
         const char* name;
@@ -237,10 +239,15 @@ TEST_F(ReceiptRendererTest, DiscountsPrintTheirAmountsAndAddUp)
         const char* text;
         const char* amount;
         double total;
+        double discountTotal;
+        const char* quantity;
     };
     const TCase cases[] = {
-        {"amount", Line(kDiscountCategory, kAmountDiscount, -7.5), "Discount", "-7.50", 57.5},
-        {"percentage", Line(kDiscountCategory, 0, -10), "Discount at 10%", "-6.50", 58.5},
+        {"amount", Line(kDiscountCategory, kAmountDiscount, -7.5), "Discount", "-7.50", 57.5, -7.5, "1"},
+        {"percentage", Line(kDiscountCategory, 0, -10), "Discount at 10%", "-6.50", 58.5, -6.5, "1"},
+        {"share", ShareLine(5.48, 1, 3), "Share of table 3 (1 of 3)", "5.48", 70.48, 0, ""},
+        {"share of what stays", ShareLine(-5.82, 3, 3), "Share of table 3 (3 of 3)", "-5.82", 59.18, 0, ""},
+        {"share of chosen items", ShareLine(0.04, 2, 0), "Share of table 3 (part 2)", "0.04", 65.04, 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,9 +256,10 @@ TEST_F(ReceiptRendererTest, DiscountsPrintTheirAmountsAndAddUp)
         TGetReceiptHandler cells;
         Render(transaction, {}, &totals, &cells);
         EXPECT_EQ(cells.GetCell(0, 3), c.text);
+        EXPECT_EQ(cells.GetCell(1, 3), c.quantity);
         EXPECT_EQ(cells.GetCell(2, 3), c.amount);
         EXPECT_DOUBLE_EQ(totals.total, c.total);
-        EXPECT_DOUBLE_EQ(totals.discountTotal, c.total - 65.0);
+        EXPECT_DOUBLE_EQ(totals.discountTotal, c.discountTotal);
     }
 }
 
@@ -323,7 +331,8 @@ TEST_F(ReceiptRendererTest, LongTextsNeverOverlapOrLeaveTheWidth)
     menu[0].items[kBurger].caption = "Triple Decker Smoked Brisket Burger Deluxe";
     menu[1].items[kCheese].caption = "Extra Mature Farmhouse Cheddar Cheese";
     transrec transaction = TestTransaction({Line(kFood, kBurger), Line(kSauces, kCheese), Line(kFood, kSteak),
-                                            Line(kFood, kSteak), Line(kDiscountCategory, 0, -12.5)});
+                                            Line(kFood, kSteak), Line(kDiscountCategory, 0, -12.5),
+                                            ShareLine(-12345.67, 12, 40)});
     transaction.receiptHeader = "The Harbour Grill and Oyster Bar of Saint Ives\r\nTax Invoice For Your Records\r\n";
     transaction.user = "Maximilian Alexander Worthington-Smythe";
     transaction.vatName = "Value Added Tax at the Standard Rate";

@@ -1,6 +1,7 @@
-// Bills split at random into parts paid one by one, against the same bills paid at once: the parts
-// add up to the bill's total to the cent, every line (with the stock it took) is paid exactly
-// once, and the reports of the two shops agree.
+// Bills split at random into parts paid one by one in random payment types, against the same bills
+// paid at once: the parts add up to the bill's total to the cent, every line (with the stock it
+// took) is paid exactly once, and the reports of the two shops agree; each payment type's row of
+// the cash-up holds what was paid in it, less those parts' share of the bill's discount.
 #include "reports_fixture.h"
 
 #include "common/number_text.h"
@@ -12,7 +13,8 @@
 
 #include <numeric>
 #include <random>
-#include <set>
+#include <cmath>
+#include <map>
 
 namespace zentova::testing {
 namespace {
@@ -119,8 +121,26 @@ TShopReports Reports(const std::vector<transrec>& sales, const TCategoryList& me
     return reports;
 }
 
+// The discount a sale's receipt adds up (before VAT), and whether any of its discount lines
+// raises the price.
+struct TSaleDiscount {
+    double total = 0;
+    bool raises = false;
+};
+
+TSaleDiscount DiscountOfSale(const transrec& sale, const TCategoryList& menu)
+{
+    const TReceiptTotals totals = ReceiptTotals(sale, {&menu, TVatSettings{}});
+    TSaleDiscount discount{totals.discountTotal, false};
+    for (const tordlistitem& line : sale.order.lines)
+        if (line.IsDiscount() && line.item == kAmountDiscount && line.value > 0)
+            discount.raises = true;
+    return discount;
+}
+
 TEST(BillSplitTest, PartsAddUpToTheBillAndEveryLineIsPaidOnce)
 {
+    const char* const kTypes[] = {"Cash", "Card", "Voucher"};
     const TCategoryList menu = SplitMenu();
     const TReceiptTotalOf totalOf = [&menu](const transrec& sale) {
         return ReceiptTotals(sale, {&menu, TVatSettings{}}).total;
@@ -137,9 +157,15 @@ TEST(BillSplitTest, PartsAddUpToTheBillAndEveryLineIsPaidOnce)
         const transrec whole = RandomBill(random, menu);
         const std::int64_t total = ShownCents(totalOf(whole));
 
+        const TSaleDiscount wholeDiscount = DiscountOfSale(whole, menu);
+
         transrec bill = whole;
         std::vector<transrec> parts;
         std::int64_t paid = 0;
+        // What each payment type took, and what it takes less its parts' share of the discount.
+        std::map<std::string, std::int64_t> taken;
+        std::map<std::string, double> expected;
+        double discounts = 0;
         for (int round = 0; HasItemLines(bill.order.lines); ++round) {
             const std::int64_t before = ShownCents(totalOf(bill));
             TBillPart part;
@@ -159,11 +185,24 @@ TEST(BillSplitTest, PartsAddUpToTheBillAndEveryLineIsPaidOnce)
                     EXPECT_LT(std::abs(part.cents * shares - before), step * shares) << shares << " shares of " << before;
                 }
             }
-            const transrec sale = PartSale(bill, part);
+            transrec sale = PartSale(bill, part);
+            sale.paymentType = kTypes[pick(0, 2)];
             EXPECT_EQ(ShownCents(totalOf(sale)), part.cents);
-            EXPECT_LE(std::count_if(sale.order.lines.begin(), sale.order.lines.end(),
-                                    [](const tordlistitem& line) { return line.IsDiscount(); }),
-                      1);
+            // The part's discount is its share of the bill's: never one that raises its price, and,
+            // where the bill costs something and the part some of it, in proportion to what it pays.
+            const TSaleDiscount discount = DiscountOfSale(sale, menu);
+            EXPECT_FALSE(discount.raises);
+            EXPECT_LE(std::fabs(discount.total), std::fabs(wholeDiscount.total) + 1e-9);
+            if (total > 0 && part.cents >= 0 && part.cents <= before && HasItemLines(part.rest)) {
+                EXPECT_NEAR(discount.total, wholeDiscount.total * static_cast<double>(part.cents) / total, 1e-6);
+            }
+            taken[sale.paymentType] += part.cents;
+            expected[sale.paymentType] += totalOf(sale) - discount.total;
+            discounts += discount.total;
+            for (const auto kind : {kDiscountCategory, kShareCategory})
+                EXPECT_LE(std::count_if(sale.order.lines.begin(), sale.order.lines.end(),
+                                        [kind](const tordlistitem& line) { return line.category == kind; }),
+                          1);
             bill.order.lines = part.rest;
             // What stays costs what was not paid: the next part is cut from the same total.
             EXPECT_EQ(HasItemLines(bill.order.lines) ? ShownCents(totalOf(bill)) : 0, before - part.cents);
@@ -171,6 +210,7 @@ TEST(BillSplitTest, PartsAddUpToTheBillAndEveryLineIsPaidOnce)
             parts.push_back(sale);
         }
         EXPECT_EQ(paid, total);
+        EXPECT_NEAR(discounts, wholeDiscount.total, 1e-9);
         EXPECT_EQ(ItemLines(parts), ItemLines({whole}));
 
         const TShopReports split = Reports(parts, menu);
@@ -185,17 +225,21 @@ TEST(BillSplitTest, PartsAddUpToTheBillAndEveryLineIsPaidOnce)
         for (const auto& [name, value] : split.cashUp)
             splitTotal += value;
         EXPECT_EQ(ShownCents(splitTotal), total);
-        // Each row as the cash-up shows it, the "Discounts" row and the payment type's, rounded
-        // shop or not, also where a row is exactly half a cent (14 % off 4.75).
-        std::set<std::string> rows;
-        for (const auto& [name, value] : once.cashUp)
-            rows.insert(name);
-        for (const auto& [name, value] : split.cashUp)
-            rows.insert(name);
-        for (const std::string& name : rows) {
-            const double splitRow = split.cashUp.count(name) ? split.cashUp.at(name) : 0.0;
-            const double onceRow = once.cashUp.count(name) ? once.cashUp.at(name) : 0.0;
-            EXPECT_EQ(ShownCents(splitRow), ShownCents(onceRow)) << name << ": " << splitRow << " against " << onceRow;
+        // The rows the bill paid at once shows besides its payment type's, as the cash-up shows
+        // them, rounded shop or not, also where a row is exactly half a cent (14 % off 4.75).
+        const auto row = [](const TShopReports& shop, const std::string& name) {
+            return shop.cashUp.count(name) ? shop.cashUp.at(name) : 0.0;
+        };
+        for (const char* name : {"Discounts", "Gratuity"})
+            EXPECT_EQ(ShownCents(row(split, name)), ShownCents(row(once, name)))
+                << name << ": " << row(split, name) << " against " << row(once, name);
+        // Each payment type's row: what its parts paid, less their share of the discount; without
+        // a discount, exactly the money taken in it.
+        for (const char* type : kTypes) {
+            EXPECT_EQ(ShownCents(row(split, type)), ShownCents(expected[type])) << type;
+            if (wholeDiscount.total == 0) {
+                EXPECT_EQ(ShownCents(row(split, type)), taken[type]) << type;
+            }
         }
     }
 }

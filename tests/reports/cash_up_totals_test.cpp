@@ -2,6 +2,10 @@
 // out, day groups with their separators and the grand total, read back from the workbook.
 #include "reports_fixture.h"
 
+#include "printing/receipt_renderer.h"
+#include "sales/bill_split.h"
+#include "sales/sale_order.h"
+
 namespace zentova::testing {
 namespace {
 
@@ -79,6 +83,64 @@ TEST_F(CashUpTotalsTest, TotalsAreTheReceiptsFinalTotals)
     EXPECT_DOUBLE_EQ(totals[1].total, 1);
     EXPECT_EQ(totals[2].name, "Discounts");
     EXPECT_DOUBLE_EQ(totals[2].total, 0);
+}
+
+// Three pies and two soups (21.00) paid in three even shares by cash, card and voucher: each
+// payment type's row is what was paid in it plus its share of the bill's discount, so with no
+// discount exactly the money taken; "Discounts" is the bill's. A part stored before shares had a
+// line of their own (its amount in an amount discount line) cashes up as it always did.
+TEST_F(CashUpTotalsTest, AShareOfABillCashesUpAsTheMoneyTakenInItsPaymentType)
+{
+    const TCategoryList menu = {Category("Mains", {MenuItem("Pie", 5), MenuItem("Soup", 3)})};
+    const TReceiptTotalOf totalOf = [&menu](const transrec& sale) { return ReceiptTotals(sale, {&menu, {}}).total; };
+    struct TCase {
+        TOrderLines discount;
+        double share;      // what each share costs
+        double discounts;  // the "Discounts" row
+    };
+    const TCase cases[] = {{{}, 7.00, 0}, {{{kDiscountCategory, 0, -10, {}}}, 6.30, -2.10}};
+    std::vector<transrec> sales;
+    // One day for each shop.
+    TDateTime day = kDay1;
+    for (const TCase& shop : cases) {
+        SCOPED_TRACE(shop.share);
+        TOrderLines lines = {Line(0, 0), Line(0, 1), Line(0, 0), Line(0, 1), Line(0, 0)};
+        lines.insert(lines.end(), shop.discount.begin(), shop.discount.end());
+        transrec bill = Sale(At(day, 12), 1, lines);
+        std::vector<transrec> parts;
+        std::vector<transrec> sales;
+        for (const char* type : {"Cash", "Card", "Voucher"}) {
+            const TBillPart part = CutShare(bill, 3 - parts.size(), menu, totalOf);
+            transrec sale = PartSale(bill, part);
+            sale.paymentType = type;
+            sale.dateTime += 0.001 * static_cast<double>(parts.size());
+            EXPECT_EQ(DoubleToStr(totalOf(sale)), DoubleToStr(shop.share));
+            parts.push_back(sale);
+            bill.order.lines = part.rest;
+        }
+        EXPECT_FALSE(HasItemLines(bill.order.lines));
+        sales.insert(sales.end(), parts.begin(), parts.end());
+        WriteTransactions("DAT", sales);
+        TReportRun run(m_store, kDay1 + 10, true);
+        std::map<std::string, std::string> rows;
+        for (const TPaymentTotal& row : run.Generator().PaymentTotals(day, day + 1))
+            rows[row.name] = DoubleToStr(row.total);
+        const std::string paid = DoubleToStr(shop.share - shop.discounts / 3);
+        EXPECT_EQ(rows, (std::map<std::string, std::string>{{"Cash", paid},
+                                                              {"Card", paid},
+                                                              {"Voucher", paid},
+                                                              {"Gratuity", "0.00"},
+                                                              {"Discounts", DoubleToStr(shop.discounts)}}));
+        day += 1;
+    }
+
+    sales.push_back(Sale(At(day, 12), 1, {Line(0, 0), AmountDiscount(2)}, "Cash"));
+    WriteTransactions("DAT", sales);
+    TReportRun run(m_store, kDay1 + 10, true);
+    const std::vector<TPaymentTotal> old = run.Generator().PaymentTotals(day, day + 1);
+    ASSERT_EQ(old.size(), 3u);
+    EXPECT_DOUBLE_EQ(old[0].total, 5);
+    EXPECT_DOUBLE_EQ(old[2].total, 2);
 }
 
 } // namespace

@@ -75,10 +75,11 @@ TEST_F(HalfCentPricesTest, EachReportListsThePricesAsShown)
         {TSummaryKind::ProductSales,
          {"3/5/26|Burger|2.53|4.0|10.12", "3/5/26|Tea|1.01|1.0|1.01", "3/5/26|Cola|2.52|1.0|2.52",
           "3/5/26|Juice|2.53|1.0|2.53", "||||", "3/5/26 - 3/5/26|Total Sales|||16.18"}},
-        // The purchases at 2.525 and just above share the batch at 2.53.
+        // The purchases at 2.525 and just above share the batch at 2.53, which is worth what was
+        // paid for them (4 x 2.525 + 3 x 2.5250000001), as the one at 2.52 is (2 x 2.5249999999).
         {TSummaryKind::StockPurchases,
-         {"3/5/26|Patty|2.53|7 units|17.71", "3/5/26|Patty|2.52|2 units|5.04", "||||",
-          "3/5/26 - 3/5/26|Total Stock Purchases|||22.75"}},
+         {"3/5/26|Patty|2.53|7 units|17.68", "3/5/26|Patty|2.52|2 units|5.05", "||||",
+          "3/5/26 - 3/5/26|Total Stock Purchases|||22.73"}},
         // The two batches at 2.53 merge; the one at 2.52 stays apart.
         {TSummaryKind::CostOfSales,
          {"3/5/26|Patty|2.53|3 units|7.59", "3/5/26|Patty|2.52|1 units|2.52", "||||",

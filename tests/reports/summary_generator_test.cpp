@@ -115,19 +115,22 @@ TEST_F(SummaryGeneratorTest, ProductSalesCountUnitsAtTheSellingPrice)
 }
 
 // Purchases at prices equal to the cent share a batch (a live batch at that price is reused);
-// an item not in the stock is added for the report.
+// an item not in the stock is added for the report. A row shows the batch's price as the staff
+// see it and is worth what was paid: 12 at 2.525 are 30.30, not 12 x 2.53.
 TEST_F(SummaryGeneratorTest, StockPurchasesListWhatWasBoughtPerPrice)
 {
     WriteTransactions("SPT", {Purchase(DayAt(kStart, 9), "Flour", 1.00, 10, kKilo), Purchase(DayAt(kStart, 10), "Sugar", 2.5, 3, kKilo),
                               Purchase(DayAt(kStart, 11), "Flour", 1.004, 5, kKilo),
+                              Purchase(DayAt(kStart, 12), "Sugar", 2.525, 12, kKilo),
                               Purchase(DayAt(kStart + 1, 9), "Flour", 9.99, 1, kKilo)});
     auto run = Run();
     const TReadWorkbook book = run->Generate(TSummaryKind::StockPurchases, kStart, DayAt(kStart, 23, 59));
     EXPECT_EQ(book.Value("A1"), "Stock Purchases Report");
-    EXPECT_EQ(book.Row(7), "3/5/26|Flour|1.0|15 kg|15.0");
+    EXPECT_EQ(book.Row(7), "3/5/26|Flour|1.0|15 kg|15.02");
     EXPECT_EQ(book.Row(8), "3/5/26|Sugar|2.5|3 kg|7.5");
-    EXPECT_EQ(book.Row(10), "3/5/26 - 3/5/26|Total Stock Purchases|||22.5");
-    EXPECT_EQ(book.LastRow(), 10);
+    EXPECT_EQ(book.Row(9), "3/5/26|Sugar|2.53|12 kg|30.3");
+    EXPECT_EQ(book.Row(11), "3/5/26 - 3/5/26|Total Stock Purchases|||52.82");
+    EXPECT_EQ(book.LastRow(), 11);
 }
 
 TEST_F(SummaryGeneratorTest, StockOnHandLeavesOutEmptyAndNegativeBatches)

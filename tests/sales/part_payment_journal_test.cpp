@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace zentova {
 namespace {
@@ -33,7 +34,7 @@ protected:
     void PayingChips(const TOrderLines& rest)
     {
         m_tables.EditOrder(1) = {0, {kChips, kSoup}, 0, false, PackOrderNumber(7, 1)};
-        BeginPartPayment({1, 41, rest});
+        BeginPartPayment({1, 41, rest, 0, {kChips, kSoup}});
     }
 
     testing::TSalesStore m_store;
@@ -43,7 +44,7 @@ protected:
 
 TEST_F(PartPaymentJournalTest, TheJournalReadsBackAsWrittenAndGoesAtItsEnd)
 {
-    const TPartPayment payment{3, 4711, {kChips, kSoup, kCarried}};
+    const TPartPayment payment{3, 4711, {kChips, kSoup, kCarried}, 2, {kChips, kChips, kSoup, kCarried}};
     BeginPartPayment(payment);
     EXPECT_EQ(ReadPartPayment(3), payment);
     EXPECT_FALSE(ReadPartPayment(2));
@@ -84,6 +85,51 @@ TEST_F(PartPaymentJournalTest, ALostPayersTableKeepsWhatTheSalesFileDidNotTake)
     }
 }
 
+// A start lost the tables with the stop: the table gets back what is still to be paid, open by
+// the waiter who was paying, and the staff read what it owes. A journal of the first version,
+// which holds neither, still settles the sale; a table someone holds again is left as it is.
+TEST_F(PartPaymentJournalTest, AStartPutsWhatIsStillOwedBackOnTheTable)
+{
+    const TOwedText owed = [](std::size_t table, const TOrderLines& lines) {
+        return std::to_string(lines.size()) + " lines of table " + std::to_string(table + 1);
+    };
+    // Version 1: table 2, sale 41, the soup staying.
+    std::string first("\x01\x00\x00\x00\x01\x00\x00\x00\x29\x00\x00\x00\x01\x00\x00\x00", 16);
+    first += std::string("\x00\x02", 2) + std::string(8, '\0') + std::string("\x02\x00\x00\x00", 4) +
+             std::string("\x01\x00\x00\x00", 4) + std::string("\x9a\x99\x99\x99\x99\x99\xb9\x3f", 8) +
+             std::string(4, '\0');
+    struct TCase {
+        const char* name;
+        std::uint32_t stored;
+        std::optional<std::string> journal;  // bytes of an older journal, else the current one
+        TOrderLines table;
+        std::int16_t owner;
+        const char* told;
+    };
+    const TCase cases[] = {
+        {"not saved", 40, {}, {kChips, kSoup}, 3, "and the table holds all of its items: 2 lines of table 2."},
+        {"saved", 41, {}, {kSoup}, 3, "saved as sale 42; the table now holds only what is still to be paid: 1 lines of table 2."},
+        {"saved, first version", 41, first, {kSoup}, -1, "the table now holds only what is still to be paid: 1 lines"},
+        {"not saved, first version", 40, first, {}, -1, "The part was not saved: nothing of it was paid, and the table holds all of its items."},
+    };
+    for (const TCase& stop : cases) {
+        SCOPED_TRACE(stop.name);
+        SalesUpTo(stop.stored);
+        m_tables.InitOrds(5);
+        if (stop.journal)
+            m_store.Put(PartPaymentJournalName(1), *stop.journal);
+        else
+            BeginPartPayment({1, 41, {kSoup}, 3, {kChips, kSoup}});
+        const std::vector<std::string> told = SettleInterruptedPartPayments(&m_tables, owed);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find(stop.told), std::string::npos) << told[0];
+        EXPECT_EQ(m_tables.Order(1).lines, stop.table);
+        EXPECT_EQ(m_tables.Order(1).owner, stop.table.empty() ? -1 : stop.owner);
+        EXPECT_EQ(m_tables.Order(1).orderNumber != 0, !stop.table.empty());
+        EXPECT_FALSE(m_store.Exists(PartPaymentJournalName(1)));
+    }
+}
+
 TEST_F(PartPaymentJournalTest, AJournalThatDoesNotReadIsKeptAndToldAndTheTableLeftAsItIs)
 {
     SalesUpTo(41);
@@ -111,8 +157,8 @@ TEST_F(PartPaymentJournalTest, AJournalThatDoesNotReadIsKeptAndToldAndTheTableLe
 TEST_F(PartPaymentJournalTest, AStartSettlesEveryJournalLeftAndNothingElse)
 {
     SalesUpTo(41);
-    BeginPartPayment({0, 41, {kSoup}});
-    BeginPartPayment({11, 52, {}});
+    BeginPartPayment({0, 41, {kSoup}, 0, {}});
+    BeginPartPayment({11, 52, {}, 0, {}});
     m_store.Put("part_payment_x.journal", "not a journal");
     const std::vector<std::string> told = SettleInterruptedPartPayments();
     ASSERT_EQ(told.size(), 2u);

@@ -291,5 +291,26 @@ TEST_F(TableMovesTest, MergeJoinsTheWaitersTableAsConfirmedLines)
     EXPECT_EQ(m_tables.CurrentOrder().lines, (TOrderLines{Item(0, 0, 1)}));
 }
 
+// Tables partly paid in shares carry what their parts paid beyond their items as a share line:
+// moving every item takes it along, and tables that come together keep one, worth both.
+TEST_F(TableMovesTest, WhatThePartsPaidGoesWithTheItemsAndTablesKeepOneShare)
+{
+    Open({Item(0, 0, 1), ShareLine(-2.5, 2, 3)});
+    m_tables.EditOrder(1) = {kWaiter, {Item(0, 1, 2), ShareLine(-1.25, 2, 2)}, 0, false, 0x100};
+    ASSERT_EQ(Move(1, {0}), TTableMove::Done);
+    EXPECT_EQ(m_tables.Order(1).lines, (TOrderLines{Item(0, 1, 2), ShareLine(-3.75, 2, 2), Item(0, 0, 1)}));
+    EXPECT_EQ(m_tables.CurrentOrder().lines, (TOrderLines{kMarkerLine}));
+
+    Open({Item(0, 0, 1), ShareLine(-2.5, 2, 3)});
+    m_tables.EditOrder(2) = {kWaiter, {Item(0, 1, 2), ShareLine(-1.25, 2, 2)}, 0, false, 0x200};
+    ASSERT_EQ(MergeTable(m_tables, m_sales, m_changes, 2, kWaiter), TTableMove::Done);
+    EXPECT_EQ(m_tables.CurrentOrder().lines,
+              (TOrderLines{Item(0, 0, 1), ShareLine(-3.75, 2, 3), Item(0, 1, 2), kMarkerLine}));
+    // Aggregated, the share keeps its own amount: share lines are never merged.
+    const TFinalLines final = GetFinal({ShareLine(1, 2, 3), ShareLine(2, 2, 3)}, TMergeLines::Merge, TStopAtMarker::Yes,
+                                       [](std::uint8_t, std::uint8_t) { return 0.0; });
+    EXPECT_EQ(final.lines.size(), 2u);
+}
+
 } // namespace
 } // namespace zentova

@@ -223,6 +223,18 @@ protected:
             arguments << then;
         return std::make_unique<TDrivenTerminal>(shared, port, arguments);
     }
+    // A splitter (`arguments`) ended at the stopping point `point` inside its payment, and the
+    // sales file holding `stored` sales after it.
+    void KillInsidePayment(const char* point, const QStringList& arguments, std::size_t stored)
+    {
+        qputenv(kTestStopVariable, point);
+        TDrivenTerminal splitter(shared, port, arguments);
+        qunsetenv(kTestStopVariable);
+        ASSERT_TRUE(splitter.WaitFor("paying")) << splitter.Lines().join('\n').toStdString();
+        splitter.Finish();
+        EXPECT_TRUE(splitter.Killed()) << splitter.Lines().join('\n').toStdString();
+        EXPECT_EQ(RawNumbers().first.size(), stored);
+    }
     // The numbers of the sales file's records as they stand, not repaired as a read repairs
     // them, and the header's counter; the file must be whole.
     static std::pair<std::vector<std::uint32_t>, std::uint32_t> RawNumbers()
@@ -674,14 +686,10 @@ TEST_F(NetworkProcessTest, ATablesPaymentKilledBetweenItsTwoWritesIsSettledBefor
         QStringList arguments{"splitter", "0", QString::number(killed.table)};
         if (killed.whole)
             arguments << "whole";
-        qputenv(kTestStopVariable, killed.point);
-        TDrivenTerminal splitter(shared, port, arguments);
-        qunsetenv(kTestStopVariable);
-        ASSERT_TRUE(splitter.WaitFor("paying")) << splitter.Lines().join('\n').toStdString();
-        splitter.Finish();
-        EXPECT_TRUE(splitter.Killed()) << splitter.Lines().join('\n').toStdString();
         stored += killed.sales;
-        EXPECT_EQ(RawNumbers().first.size(), stored);
+        KillInsidePayment(killed.point, arguments, stored);
+        if (HasFatalFailure())
+            return;
 
         // A table paid whole is free and empty once settled, which a watcher does not print.
         TDrivenTerminal watcher(shared, port, QStringList{"watcher"});
@@ -719,6 +727,54 @@ TEST_F(NetworkProcessTest, ATablesPaymentKilledBetweenItsTwoWritesIsSettledBefor
     server->Stop();
     EXPECT_EQ(server->Finish(), 0);
     EXPECT_NEAR(StoredStock("Lager"), lagerBefore - 12, 1e-9);
+}
+
+// On a terminal of its own, a waiter pays one of a table's two confirmed lagers with "Split Bill"
+// and the terminal is killed on either side of the sale. The next start of the terminal puts on
+// the table what is still to be paid (both lagers when the part was not saved, the other one when
+// it was), open by the same waiter, and tells the staff what is owed; that is then paid once.
+TEST_F(NetworkProcessTest, APartPaymentKilledOnATerminalOfItsOwnPutsWhatIsOwedBackOnTheTable)
+{
+    struct TCase {
+        const char* point;
+        int table;
+        std::size_t sales;
+        std::size_t lines;
+        const char* told;
+    };
+    const TCase cases[] = {
+        {"payment-journal", 1, 0, 2, "The part was not saved: nothing of it was paid, and the table holds all of its items: Lager, Lager ("},
+        {"payment-sale", 2, 1, 1, "; the table now holds only what is still to be paid: Lager ("}};
+    std::size_t stored = 0;
+    for (const TCase& killed : cases) {
+        SCOPED_TRACE(killed.point);
+        stored += killed.sales;
+        KillInsidePayment(killed.point, {"own-splitter", "0", QString::number(killed.table)}, stored);
+        if (HasFatalFailure())
+            return;
+
+        TDrivenTerminal rest(shared, port, QStringList{"own-rest", "0", QString::number(killed.table)});
+        ASSERT_TRUE(rest.WaitFor("table ")) << rest.Lines().join('\n').toStdString();
+        EXPECT_EQ(rest.Lines().last(), QString("table %1 0").arg(killed.lines));
+        const QStringList told = rest.Lines().filter(QRegularExpression("^told .*was being paid"));
+        ASSERT_EQ(told.size(), 1) << rest.Lines().join('\n').toStdString();
+        EXPECT_TRUE(told[0].contains(QString("table %1 was being paid").arg(killed.table))) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(killed.told)) << told[0].toStdString();
+        EXPECT_TRUE(told[0].endsWith(" to pay).")) << told[0].toStdString();
+        ASSERT_TRUE(rest.WaitFor("paid ")) << rest.Lines().join('\n').toStdString();
+        EXPECT_EQ(rest.Finish(), 0);
+        ++stored;
+        EXPECT_FALSE(QFile::exists(shared + QString("/part_payment_%1.journal").arg(killed.table)));
+    }
+    // Every confirmed lager is paid exactly once: the two of the first table with its rest, one
+    // of the second with its part and the other with its rest.
+    std::size_t lagers = 0;
+    const TTransArray sales = ReadTransArray("DAT");
+    for (const transrec& sale : sales)
+        for (const tordlistitem& line : sale.order.lines)
+            lagers += line.IsItem() ? 1 : 0;
+    EXPECT_EQ(sales.size(), stored);
+    EXPECT_EQ(lagers, 4u);
 }
 
 // A client's sales history is open while another client sells: the visit reverses a sale and is

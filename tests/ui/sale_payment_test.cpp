@@ -27,6 +27,7 @@
 #include "sales/ui/payment_panel.h"
 #include "sales/ui/payment_prompts.h"
 #include "sales/ui/sale_payment.h"
+#include "sales/ui/sale_order_list.h"
 #include "sales/ui/sale_screen.h"
 #include "stock/materials.h"
 #include "stock/stock_table.h"
@@ -35,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
@@ -738,14 +740,38 @@ TEST_F(TSalePaymentTest, ItemsMoveAndTheBillIsPaidInParts)
     EXPECT_EQ(Tables().Order(1).owner, 0);
     EXPECT_NE(Tables().Order(1).orderNumber, 0u);
 
-    // The steak alone: 25.00 on one ordinary sale, the rest open on the screen.
-    ASSERT_TRUE(run({ClickShown(advanced, "advsplitbillbtn"), ChooseRows(items, 3, {1}), ClickShown(items, "itemspaybtn"),
+    // The steak alone: 25.00 on one ordinary sale, the rest open on the screen. The list shows
+    // each item's price and the panel what the chosen items cost, beside the order list.
+    QStringList listed;
+    QString cost;
+    const TStep look = [&] {
+        auto* list = items->findChild<QListWidget*>("itemsbox");
+        for (int row = 0; row < list->count(); ++row)
+            listed << list->item(row)->text();
+        cost = functions.ChosenCostText();
+        const QRect shown(items->mapToGlobal(QPoint(0, 0)), items->size());
+        const QRect orderList(Screen().OrderList()->mapToGlobal(QPoint(0, 0)), Screen().OrderList()->size());
+        EXPECT_FALSE(shown.intersects(orderList)) << "the items panel covers the order list";
+        return true;
+    };
+    ASSERT_TRUE(run({ClickShown(advanced, "advsplitbillbtn"), ChooseRows(items, 3, {1}), look, ClickShown(items, "itemspaybtn"),
                      Keypad(AmountTendered, {"3", "0", "Y"}), Keypad(ConfirmCashup, {"Y"})}));
+    EXPECT_EQ(listed, (QStringList{"Burger  9.50", "Steak  25.00", "Steak  25.00"}));
+    EXPECT_EQ(cost, "To pay: 25.00");
     EXPECT_EQ(terminal.Screen(), TScreenCode::Sales);
     EXPECT_EQ(Order().lines, (TOrderLines{burger, steak, {kNewLinesMarker, 0, 0, {}}}));
 
-    // 34.50 left in two shares of 17.25; the second closes the table.
-    ASSERT_TRUE(run({ClickShown(advanced, "advsplitevenlybtn"), Keypad(Gratuity, {"2", "Y"}),
+    // 34.50 left in two shares of 17.25; the second closes the table. The keypad asks for the
+    // shares by that name.
+    QString caption;
+    const TStep shares = [&] {
+        TTouchKeypadPanel* keypad = ActiveTouchKeypad();
+        if (!keypad)
+            return false;
+        caption = keypad->findChild<QLabel*>("paypicturelab")->text();
+        return true;
+    };
+    ASSERT_TRUE(run({ClickShown(advanced, "advsplitevenlybtn"), shares, Keypad(Gratuity, {"2", "Y"}),
                      Keypad(AmountTendered, {"2", "0", "Y"}), Keypad(ConfirmCashup, {"Y"}),
                      Keypad(AmountTendered, {"2", "0", "Y"}), Keypad(ConfirmCashup, {"Y"})}));
     EXPECT_EQ(terminal.Screen(), TScreenCode::Login);
@@ -762,7 +788,14 @@ TEST_F(TSalePaymentTest, ItemsMoveAndTheBillIsPaidInParts)
             if (line.IsItem())
                 sold.push_back(line);
     }
+    EXPECT_EQ(caption, kSharesTitle);
     EXPECT_EQ(totals, (std::vector<std::string>{"25.00", "17.25", "17.25"}));
+    // The burger's share pays 7.75 beyond it, which the last share has less: shares, no discount.
+    EXPECT_EQ(file[1].order.lines.back(), ShareLine(7.75, 1, 2));
+    EXPECT_EQ(file[2].order.lines.back(), ShareLine(-7.75, 2, 2));
+    for (const transrec& sale : file)
+        for (const tordlistitem& line : sale.order.lines)
+            EXPECT_FALSE(line.IsDiscount());
     EXPECT_EQ(file[0].number + 2, file[2].number);
     std::sort(sold.begin(), sold.end(), [](const tordlistitem& a, const tordlistitem& b) { return a.item < b.item; });
     EXPECT_EQ(sold, (TOrderLines{burger, steak, steak}));

@@ -110,9 +110,10 @@ void TTouchKeypadPanel::AddKey(TKeypadKey key, const char* name, int row, int co
 void TTouchKeypadPanel::Start(const std::string& title, const TTouchKeypadOptions& options)
 {
     m_state.Start(options, g_currencySymbol);
+    // A caption of its own says what the title would say again.
     m_title->setText(ToQString(title));
-    m_title->setVisible(!title.empty());
-    const QString pictureName = KeypadPictureName(options.picture);
+    m_title->setVisible(!title.empty() && title != options.caption);
+    const QString pictureName = ToQString(options.caption.empty() ? KeypadPictureName(options.picture) : options.caption);
     m_picture->setText(pictureName);
     m_picture->setAccessibleName(pictureName);
     Refresh();

@@ -3,6 +3,7 @@
 #include "sales/ui/advanced_functions.h"
 
 #include "common/implicit_sync.h"
+#include "common/number_text.h"
 #include "common/ui/alert_window.h"
 #include "common/ui/shell_windows.h"
 #include "common/ui/widget_text.h"
@@ -137,7 +138,10 @@ void TAdvancedFunctions::BuildItemsPanel()
     m_itemsList->setSelectionMode(QAbstractItemView::MultiSelection);
     // Rows a finger can hit.
     m_itemsList->setStyleSheet("QListWidget::item { min-height: 36px; }");
-    m_itemsList->setGeometry(8, 56, 192, 388);
+    m_itemsList->setGeometry(8, 56, 192, 356);
+    m_costLabel = AddPanelLabel(m_itemsPanel, "", {8, 416, 192, 32}, TLabelStyle::Title);
+    m_costLabel->setObjectName("itemscostlab");
+    QObject::connect(m_itemsList, &QListWidget::itemSelectionChanged, m_itemsPanel, [this] { ShowChosenCost(); });
     m_moveButton = AddTouchButton(m_itemsPanel, "itemsmovebtn", "Move To Table", {8, 452, 192, 44});
     m_payButton = AddTouchButton(m_itemsPanel, "itemspaybtn", "Pay Chosen Items", {8, 452, 192, 44});
     auto* finish = AddTouchButton(m_itemsPanel, "itemsfinishbtn", "Finish", {8, 504, 192, 44});
@@ -152,10 +156,30 @@ void TAdvancedFunctions::FillItemsList(TState shown)
     m_itemsTitle->setText(moving ? "Move Items" : "Split Bill");
     m_moveButton->setVisible(moving);
     m_payButton->setVisible(!moving);
+    m_costLabel->setVisible(!moving);
     const TOrderLines& lines = m_parts.order().lines;
+    const TCategoryList& categories = m_parts.categories();
+    const std::vector<TOrderUnit> units = ConfirmedUnits(lines, categories);
+    const std::vector<std::string> captions = UnitCaptions(lines, units, categories);
     m_itemsList->clear();
-    for (const std::string& caption : UnitCaptions(lines, ConfirmedUnits(lines, m_parts.categories()), m_parts.categories()))
-        m_itemsList->addItem(ToQString(caption));
+    // Each unit with its price, its extras' included.
+    for (std::size_t unit = 0; unit < units.size(); ++unit)
+        m_itemsList->addItem(ToQString(captions[unit] + "  " + DoubleToStr(UnitWorth(lines, units[unit], categories))));
+    ShowChosenCost();
+}
+
+void TAdvancedFunctions::ShowChosenCost()
+{
+    const std::vector<std::size_t> chosen = ChosenUnits();
+    if (chosen.empty() || !m_parts.chosenCost)
+        m_costLabel->setText("Choose the items to pay");
+    else
+        m_costLabel->setText(ToQString("To pay: " + DoubleToStr(m_parts.chosenCost(chosen))));
+}
+
+QString TAdvancedFunctions::ChosenCostText() const
+{
+    return m_costLabel->isVisible() ? m_costLabel->text() : QString();
 }
 
 std::vector<std::size_t> TAdvancedFunctions::ChosenUnits() const

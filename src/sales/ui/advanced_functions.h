@@ -54,6 +54,8 @@ struct TAdvancedFunctionsParts {
     std::function<std::optional<int>(const std::string& title)> askNumber;
     // The payments, started once the panels are closed.
     std::function<void(std::vector<std::size_t> units)> payChosen;
+    // What the units chosen would cost paid alone, shown before they are paid.
+    std::function<double(const std::vector<std::size_t>& units)> chosenCost;
     std::function<void(std::size_t shares)> payShares;
 };
 
@@ -74,6 +76,8 @@ public:
     QWidget* AdvancedPanel() const { return m_advancedPanel; }
     QWidget* ReversePanel() const { return m_reversePanel; }
     QWidget* ItemsPanel() const { return m_itemsPanel; }
+    // What the items panel says the chosen items cost ("To pay: 14.20"); empty when moving.
+    QString ChosenCostText() const;
     // The panel the functions are on; none while they ask for a number or are changing panels
     // (a choice has been pressed and its panel is not up yet).
     QWidget* CurrentPanel() const;
@@ -88,6 +92,7 @@ private:
     void BuildItemsPanel();
     void FillReverseList();
     void FillItemsList(TState shown);
+    void ShowChosenCost();
     void ReverseSelected();
     std::vector<std::size_t> ChosenUnits() const;
     void MoveChosen();
@@ -106,6 +111,7 @@ private:
     QListWidget* m_itemsList = nullptr;
     QPushButton* m_moveButton = nullptr;
     QPushButton* m_payButton = nullptr;
+    QLabel* m_costLabel = nullptr;
     // What runs once the panels are closed (a payment).
     std::function<void()> m_afterFinish;
     TState m_state = TState::Finished;

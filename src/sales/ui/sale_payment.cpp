@@ -314,7 +314,12 @@ bool TSalePayment::SaveSale(const TPaymentFields& fields, const std::string& pay
     const bool journaled = m_split || (m_parts.writeGrant.request && HasConfirmedItems(Order().lines));
     if (journaled)
         hooks.beforeSaleFiles = [this, table, partOnly](const transrec& record) {
-            BeginPartPayment({table, record.number, partOnly ? m_split->rest : TOrderLines{}});
+            TPartPayment payment{table, record.number, partOnly ? m_split->rest : TOrderLines{}, Order().owner, {}};
+            if (m_split) {
+                payment.before = m_split->original.lines;
+                RemoveBlank(payment.before);
+            }
+            BeginPartPayment(payment);
             StopHereForTest("payment-journal");
         };
     hooks.markSaved = [&screen, partOnly] {

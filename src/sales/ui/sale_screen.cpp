@@ -10,6 +10,8 @@
 #include "common/ui/touch_keypad.h"
 #include "printing/receipt_layout.h"
 #include "printing/receipt_renderer.h"
+#include "common/number_text.h"
+#include "sales/bill_split.h"
 #include "sales/menu_versions.h"
 #include "sales/sale_order.h"
 #include "sales/ui/advanced_functions.h"
@@ -117,7 +119,11 @@ void TSaleScreen::BuildSidePanel()
     advanced.openDrawer = m_parts.openDrawer;
     advanced.enableSalesMenu = [this](bool enabled) { SetSalesMenuEnabled(enabled); };
     advanced.redrawOrderList = [this] { RefreshList(TScrollToEnd::No); };
-    advanced.place = [this] { return QRect(m_panel->mapToGlobal(QPoint(kSideLeft, 0)), QSize(kSideWidth, kSaleScreenHeight)); };
+    // Over the menu, beside the order list, which shows what the functions do to the order.
+    advanced.place = [this] {
+        return QRect(m_panel->mapToGlobal(QPoint(kSideLeft - kSideWidth, 0)), QSize(kSideWidth, kSaleScreenHeight));
+    };
+    advanced.chosenCost = [this](const std::vector<std::size_t>& units) { return ChosenCost(units); };
     advanced.tables = m_parts.tables;
     advanced.sales = m_parts.sales;
     advanced.changes = &m_tableChanges;
@@ -147,6 +153,16 @@ void TSaleScreen::BuildSidePanel()
 }
 
 ordlisttype& TSaleScreen::Order() const { return m_parts.tables->EditCurrentOrder(); }
+
+double TSaleScreen::ChosenCost(const std::vector<std::size_t>& units) const
+{
+    std::unique_ptr<transrec> bill = CurrentTrans();
+    RemoveBlank(bill->order.lines);
+    const TReceiptContext context{&m_parts.sales->Categories(), VatSettingsOf(m_parts.settings->Record())};
+    const TBillPart part = CutChosen(*bill, units, *context.categories,
+                                     [&context](const transrec& sale) { return ReceiptTotals(sale, context).total; });
+    return CentsToMoney(part.cents);
+}
 
 std::unique_ptr<transrec> TSaleScreen::CurrentTrans() const
 {
@@ -404,6 +420,7 @@ std::optional<int> TSaleScreen::AskNumber(const std::string& title)
     TTouchKeypadOptions options;
     options.percentAllowed = false;
     options.decimalPoint = false;
+    options.caption = title;
     const TTouchGetResult answer = TouchGet(title, nullptr, options);
     if (answer.outcome != TTouchOutcome::Ok)
         return std::nullopt;

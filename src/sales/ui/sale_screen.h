@@ -150,6 +150,8 @@ private:
     void BuildSidePanel();
     ordlisttype& Order() const;
     std::unique_ptr<transrec> CurrentTrans() const;
+    // What the confirmed units chosen would cost paid alone ("Split Bill").
+    double ChosenCost(const std::vector<std::size_t>& units) const;
     void ContinueEntering();
     void OrderListPressed(QPoint position);
     void OrderListReleased();

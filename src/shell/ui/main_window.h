@@ -294,6 +294,8 @@ private:
     void PlugSalesLoaders();
     // Server: settles a part payment that a lost client was making at `table` and tells the staff.
     void SettleLostPartPayment(std::size_t table);
+    // What the lines of a table still cost, for the staff: the items and the amount to pay.
+    std::string OwedText(std::size_t table, const TOrderLines& lines) const;
     // Takes up the store's currency symbol and shows it on every keypad.
     void ApplyCurrencySymbol();
     void RegisterSalesScreens();

@@ -3,6 +3,7 @@
 #include "shell/ui/main_window.h"
 
 #include "common/implicit_sync.h"
+#include "common/number_text.h"
 #include "common/ui/alert_window.h"
 #include "common/ui/touch_keypad.h"
 #include "net/host_names.h"
@@ -18,6 +19,7 @@
 #include "sales/part_payment_journal.h"
 #include "sales/payment_types.h"
 #include "sales/sales_state.h"
+#include "sales/table_moves.h"
 #include "sales/tables.h"
 #include "sales/ui/payment_types_window.h"
 #include "sales/transaction_file.h"
@@ -97,7 +99,8 @@ void Tmfrm::ApplyCurrencySymbol()
 void Tmfrm::SettleLostPartPayment(std::size_t table)
 {
     try {
-        if (const std::optional<std::string> told = SettlePartPayment(table, m_tables.get()))
+        if (const std::optional<std::string> told = SettlePartPayment(
+                table, m_tables.get(), [this](std::size_t index, const TOrderLines& lines) { return OwedText(index, lines); }))
             TellDamage(*told);
     } catch (const EInOutError& failure) {
         // The journal stays for the next start; the table is sent as the server holds it.
@@ -105,6 +108,17 @@ void Tmfrm::SettleLostPartPayment(std::size_t table)
                    " that a lost terminal was making could not be settled: " + failure.what() +
                    ". Check the table against the sales of today before it is paid again.");
     }
+}
+
+std::string Tmfrm::OwedText(std::size_t table, const TOrderLines& lines) const
+{
+    const TCategoryList& categories = m_sales->Categories();
+    std::string items;
+    for (const std::string& caption : UnitCaptions(lines, ConfirmedUnits(lines, categories), categories))
+        items += (items.empty() ? "" : ", ") + caption;
+    std::unique_ptr<transrec> bill = m_tables->OrderTrans(m_settings->Record(), table, {});
+    bill->order.lines = lines;
+    return items + " (" + DoubleToStr(ReceiptTotals(*bill, ReceiptContext()).total) + " to pay)";
 }
 
 void Tmfrm::Notice(const std::string& text) const
@@ -156,9 +170,11 @@ void Tmfrm::PlugSalesLoaders()
         const TStartupCounters counters = LoadTransactionFiles(m_settings->Role());
         m_tables->SetTransactionCounter(counters.sales);
         m_stockPurchases->SetCounter(counters.purchase);
-        // A part payment cut short: its sale is in the file or not; the tables went with the stop.
+        // A part payment cut short: its sale is in the file or not; the table gets back what is
+        // still to be paid.
         if (!m_mode.IsClient)
-            for (const std::string& told : SettleInterruptedPartPayments())
+            for (const std::string& told : SettleInterruptedPartPayments(
+                     m_tables.get(), [this](std::size_t table, const TOrderLines& lines) { return OwedText(table, lines); }))
                 TellDamage(told);
     });
     m_loadOrder.Plug(TLoadStep::UsersAndManagers, "USR", [this] {

@@ -31,6 +31,12 @@
 //     one lager alone with "Split Bill" (whole: both with "Cash Up Now"; "paying" as the payment
 //     starts), then "paid <number>" with the table's lines left; a test that names a stopping
 //     point (test_stop.h) ends the terminal inside that payment.
+//   network_terminal own-splitter <shared data folder> <port> <user> <table>
+//     the splitter's part payment on a terminal of its own on the data folder.
+//   network_terminal own-rest <shared data folder> <port> <user> <table>
+//     a terminal of its own started on the data folder: "told <text>" for each message its start
+//     showed, "table <lines> <owner>" for the table, then the waiter pays what the table holds
+//     with "Cash Up Now" ("paid <number>").
 //   network_terminal kitchen <shared data folder> <port> <user> <table>
 //     a client whose waiter confirms a lager at the table ("confirmed"); at a line on standard
 //     input the waiter reverses it with "Reverse Confirmed Item" and confirms ("reversed"), and
@@ -477,9 +483,12 @@ int Move(const QString& shared, int port, int user, int table)
 }
 
 // Two confirmed lagers, one of them paid alone through "Split Bill".
-int Split(const QString& shared, int port, int user, int table, bool whole)
+int Split(const QString& shared, int port, int user, int table, bool whole, bool client)
 {
-    TTerminalFixture terminal(SharedSetup(shared, port, true));
+    TTerminalFixture terminal(SharedSetup(shared, port, client));
+    // A terminal of its own starts on its main menu.
+    if (!client && !terminal.WaitUntil([&] { return terminal.Main().ChangeScreen(TScreenCode::Login); }, 60000))
+        return 1;
     if (!ConfirmTwoLagers(terminal, user, table) || !OpenTable(terminal, user, table))
         return 1;
     TAdvancedFunctions& functions = terminal.Main().SaleScreen().AdvancedFunctions();
@@ -504,6 +513,30 @@ int Split(const QString& shared, int port, int user, int table, bool whole)
         return 1;
     const std::size_t left = terminal.Main().Tables().Order(static_cast<std::size_t>(table - 1)).lines.size();
     Say("paid " + std::to_string(*payment.LastSavedNumber()) + " " + std::to_string(left));
+    return 0;
+}
+
+// A terminal of its own started after a stop: what its start told, the table as the start left
+// it, and what the table holds paid.
+int PayRest(const QString& shared, int port, int user, int table)
+{
+    TTerminalFixture terminal(SharedSetup(shared, port, false));
+    if (!terminal.WaitUntil([&] { return terminal.Main().ChangeScreen(TScreenCode::Login); }, 60000))
+        return 1;
+    for (const auto& dialog : terminal.Dialogs())
+        Say("told " + QString::fromStdString(dialog.Text).replace("\r\n", " ").toStdString());
+    const ordlisttype& order = terminal.Main().Tables().Order(static_cast<std::size_t>(table - 1));
+    Say("table " + std::to_string(order.lines.size()) + " " + std::to_string(order.owner));
+    if (!OpenTable(terminal, user, table))
+        return 1;
+    const TSalePayment& payment = terminal.Main().Payment();
+    DrivePayment(terminal, payment,
+                 {ChoosePaymentType(payment, "Cash"), Keypad(TKeypadPicture::Gratuity, {"0", "Y"}),
+                  Keypad(TKeypadPicture::AmountTendered, {"2", "0", "Y"}), Keypad(TKeypadPicture::ConfirmCashup, {"Y"})},
+                 [&] { terminal.Press("salcashnowbtn"); }, 60000);
+    if (!payment.LastSavedNumber() || terminal.Screen() != TScreenCode::Login)
+        return 1;
+    Say("paid " + std::to_string(*payment.LastSavedNumber()));
     return 0;
 }
 
@@ -589,7 +622,11 @@ int main(int argc, char** argv)
     else if (arguments[1] == "watcher")
         result = Watch(shared, port);
     else if (arguments[1] == "splitter" && (arguments.size() == 6 || (arguments.size() == 7 && arguments[6] == "whole")))
-        result = Split(shared, port, arguments[4].toInt(), arguments[5].toInt(), arguments.size() == 7);
+        result = Split(shared, port, arguments[4].toInt(), arguments[5].toInt(), arguments.size() == 7, true);
+    else if (arguments[1] == "own-splitter" && arguments.size() == 6)
+        result = Split(shared, port, arguments[4].toInt(), arguments[5].toInt(), false, false);
+    else if (arguments[1] == "own-rest" && arguments.size() == 6)
+        result = PayRest(shared, port, arguments[4].toInt(), arguments[5].toInt());
     else if (arguments[1] == "kitchen" && arguments.size() == 6)
         result = Kitchen(shared, port, arguments[4].toInt(), arguments[5].toInt());
     else if (arguments[1] == "mover" && arguments.size() == 6)
