@@ -14,6 +14,7 @@
 
 #include "net/terminal_network.h"
 #include "net/terminal_sync.h"
+#include "kitchen/kitchen_display.h"
 #include "kitchen/kitchen_display_modes.h"
 #include "shell/programs.h"
 
