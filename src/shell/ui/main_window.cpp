@@ -133,7 +133,7 @@ void Tmfrm::OnMessage(const TWindowMessage& message)
 
 bool Tmfrm::ReadyForTouch() const
 {
-    return isEnabled() || ActiveTouchKeypad() || (m_payment && m_payment->Panel().TypePrompt()->isVisible());
+    return isEnabled() || ActiveTouchKeypad() || (m_payment && m_payment->Panel().TypePrompt()->Waiting());
 }
 
 void Tmfrm::ActivateApplication()
