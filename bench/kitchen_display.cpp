@@ -14,6 +14,7 @@
 
 #include "net/terminal_network.h"
 #include "net/terminal_sync.h"
+#include "kitchen/kitchen_display.h"
 #include "kitchen/kitchen_display_modes.h"
 #include "shell/programs.h"
 
@@ -71,7 +72,7 @@ public:
             for (std::size_t at = page.html.find("data-id=\""); at != std::string::npos;
                  at = page.html.find("data-id=\"", at + 1)) {
                 const std::uint64_t id = std::stoull(Between(page.html, "data-id=\"", "\"", at));
-                const int table = std::atoi(Between(page.html, "<span class=\"head\">Table ", " ", at).c_str());
+                const int table = std::atoi(Between(page.html, "<span class=\"head\"><span>Table ", "<", at).c_str());
                 m_seen.try_emplace(id, TSeen{table, now});
             }
         }
@@ -139,7 +140,8 @@ void BM_ConfirmToKitchenDisplay(benchmark::State& state)
             // The last cards reach the displays; then a change of the thresholds answers them.
             bench::RunEventsUntil([] { return false; }, 2000);
             stop = true;
-            bench::FetchPage(port, std::string("/kitchen/thresholds?") + kRoleQuery + "&amber=6&red=12", kWaitTimeoutMs);
+            main.KitchenDisplay().SetThresholds({6, 12});
+            main.PublishKitchenDisplay();
             bench::RunEventsUntil([] { return false; }, 200);
             for (std::thread& thread : displayThreads)
                 thread.join();

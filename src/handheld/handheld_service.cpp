@@ -29,15 +29,19 @@ bool THandheldService::StartHTMLServer(int& port)
     try {
         // The provider hands the request to the lists on the main thread; its connection waits
         // for the page in the reply, without a thread.
+        // Only the kitchen display's pages take a POST; any other is answered 501 unread.
+        THTTPPostTargets postTargets;
+        if (m_kitchen)
+            postTargets = &TKitchenWeb::IsKitchenTarget;
         m_web = new THTTPServer(
             port,
-            [lists, kitchen = m_kitchen](const std::string& target, const std::string& peer, THTTPReply reply) {
-                if (kitchen && TKitchenWeb::IsKitchenTarget(target))
-                    kitchen->Answer(target, peer, std::move(reply));
+            THTTPRequestProvider([lists, kitchen = m_kitchen](const THTTPRequest& request, THTTPReply reply) {
+                if (kitchen && TKitchenWeb::IsKitchenTarget(request.target))
+                    kitchen->Answer(request, std::move(reply));
                 else
-                    HandleHTTPGet(*lists, target, std::move(reply));
-            },
-            m_programVersion);
+                    HandleHTTPGet(*lists, request.target, std::move(reply));
+            }),
+            postTargets, m_programVersion);
     } catch (const Exception&) {
         return false;
     }

@@ -1,5 +1,5 @@
 // The addresses from which the kitchen display's cards may be bumped, as the staff typed them on
-// the Network Server screen ("192.168.1.*, 192.168.1.20"; empty: from anywhere). Kept in
+// the Network Server screen ("192.168.1.*, 192.168.1.20"; empty: from no display). Kept in
 // "kitchen_bump.cfg" of the data folder, apart from NSC so that its layout stays as it is; what the
 // patterns mean is the kitchen display's business.
 #pragma once

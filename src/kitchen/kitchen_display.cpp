@@ -15,7 +15,10 @@
 namespace zentova {
 namespace {
 
-const std::string kHeader = "ZENTOVA KITCHEN DISPLAY 1";
+// The first form has no end line and one number a card; today's ends with "END" and the count
+// of its cards, and numbers the first and last ticket of a card.
+const std::string kFirstHeader = "ZENTOVA KITCHEN DISPLAY 1";
+const std::string kHeader = "ZENTOVA KITCHEN DISPLAY 2";
 // A text longer than this (a caption, a name) is kept cut to it.
 constexpr std::size_t kLongestField = 4096;
 
@@ -67,44 +70,65 @@ const TKitchenRoleCards kNoCards;
 
 } // namespace
 
-std::string TKitchenCard::NumberText() const { return OrdDatToStr(number); }
+std::string TKitchenCard::NumberText() const
+{
+    if (IsCancellation() || lastNumber == number || lastNumber == kCancellationTicket)
+        return OrdDatToStr(number);
+    if (lastNumber >> 8 == number >> 8)
+        return OrdDatToStr(number) + "-" + std::to_string(lastNumber & 0xFF);
+    return OrdDatToStr(number) + "-" + OrdDatToStr(lastNumber);
+}
 
 std::string KitchenDisplayText(const std::map<std::string, TKitchenRoleCards>& roles,
                                const TKitchenAgeThresholds& thresholds)
 {
     std::ostringstream out;
     out << kHeader << '\n' << "T\t" << thresholds.amberMinutes << '\t' << thresholds.redMinutes << '\n';
+    std::size_t count = 0;
     const auto cards = [&](const std::string& role, const std::vector<TKitchenCard>& list, char state) {
         for (const auto& card : list) {
             out << "C\t" << Escape(role) << '\t' << state << '\t' << card.id << '\t' << card.number << '\t'
-                << DoubleText(card.sent) << '\t' << Escape(card.table) << '\t' << Escape(card.waiter) << '\n';
+                << card.lastNumber << '\t' << DoubleText(card.sent) << '\t' << Escape(card.table) << '\t'
+                << Escape(card.waiter) << '\n';
             for (const auto& item : card.items) {
-                out << "I\t" << item.quantity << '\t' << Escape(item.name) << '\n';
+                out << "I\t" << item.quantity << '\t' << item.cancelled << '\t' << (item.done ? 1 : 0) << '\t'
+                    << Escape(item.name) << '\t' << Escape(item.forDish) << '\n';
                 for (const auto& extra : item.extras)
                     out << "E\t" << Escape(extra) << '\n';
             }
+            ++count;
         }
     };
     for (const auto& [role, list] : roles) {
         cards(role, list.open, 'o');
         cards(role, list.bumped, 'b');
     }
+    out << "END\t" << count << '\n';
     return out.str();
 }
 
-void ParseKitchenDisplayText(const std::string& text, std::map<std::string, TKitchenRoleCards>& roles,
-                             TKitchenAgeThresholds& thresholds, std::size_t& damagedAt)
+TKitchenTextRead ParseKitchenDisplayText(const std::string& text, std::map<std::string, TKitchenRoleCards>& roles,
+                                         TKitchenAgeThresholds& thresholds)
 {
     roles.clear();
     thresholds = {};
     TKitchenCard* card = nullptr;
     std::size_t offset = 0;
-    bool headerRead = false;
+    std::size_t count = 0;
+    enum class TForm { Unknown, First, Counted } form = TForm::Unknown;
+    bool ended = false;
     // A card counts only once its line has read; its items follow it.
     const auto readLine = [&](const std::string& line) {
-        if (!headerRead)
-            return headerRead = line == kHeader;
+        if (form == TForm::Unknown) {
+            form = line == kHeader ? TForm::Counted : line == kFirstHeader ? TForm::First : TForm::Unknown;
+            return form != TForm::Unknown;
+        }
+        const bool counted = form == TForm::Counted;
         const std::vector<std::string> fields = SplitAt(line, '\t');
+        if (fields[0] == "END" && counted && fields.size() == 2) {
+            std::size_t said = 0;
+            return ended = WholeNumber(fields[1], said) && said == count;
+        }
         if (fields[0] == "T" && fields.size() == 3) {
             TKitchenAgeThresholds read;
             if (!WholeNumber(fields[1], read.amberMinutes) || !WholeNumber(fields[2], read.redMinutes))
@@ -112,23 +136,38 @@ void ParseKitchenDisplayText(const std::string& text, std::map<std::string, TKit
             thresholds = read;
             return true;
         }
-        if (fields[0] == "C" && fields.size() == 8) {
+        if (fields[0] == "C" && fields.size() == (counted ? 9u : 8u)) {
             TKitchenCard read;
             std::string role;
-            if (!Unescape(fields[1], role) || (fields[2] != "o" && fields[2] != "b") || !WholeNumber(fields[3], read.id) ||
-                !WholeNumber(fields[4], read.number) || !Unescape(fields[6], read.table) || !Unescape(fields[7], read.waiter))
+            const std::size_t at = counted ? 1 : 0;
+            if (!Unescape(fields[1], role) || (fields[2] != "o" && fields[2] != "b") ||
+                !WholeNumber(fields[3], read.id) || !WholeNumber(fields[4], read.number) ||
+                (counted && !WholeNumber(fields[5], read.lastNumber)) || !Unescape(fields[6 + at], read.table) ||
+                !Unescape(fields[7 + at], read.waiter))
                 return false;
-            if (std::from_chars(fields[5].data(), fields[5].data() + fields[5].size(), read.sent).ec != std::errc())
+            if (!counted)
+                read.lastNumber = read.number;
+            const std::string& sent = fields[5 + at];
+            if (std::from_chars(sent.data(), sent.data() + sent.size(), read.sent).ec != std::errc())
                 return false;
             auto& list = fields[2] == "o" ? roles[role].open : roles[role].bumped;
             list.push_back(std::move(read));
             card = &list.back();
+            ++count;
             return true;
         }
-        if (fields[0] == "I" && fields.size() == 3 && card) {
+        if (fields[0] == "I" && card && fields.size() == (counted ? 6u : 3u)) {
             TKitchenCardItem item;
-            if (!WholeNumber(fields[1], item.quantity) || !Unescape(fields[2], item.name))
+            if (!WholeNumber(fields[1], item.quantity))
                 return false;
+            int done = 0;
+            const bool read = counted ? WholeNumber(fields[2], item.cancelled) && WholeNumber(fields[3], done) &&
+                                            done >= 0 && done <= 1 && Unescape(fields[4], item.name) &&
+                                            Unescape(fields[5], item.forDish)
+                                      : Unescape(fields[2], item.name);
+            if (!read)
+                return false;
+            item.done = done == 1;
             card->items.push_back(std::move(item));
             return true;
         }
@@ -143,13 +182,12 @@ void ParseKitchenDisplayText(const std::string& text, std::map<std::string, TKit
     };
     while (offset < text.size()) {
         const std::size_t end = text.find('\n', offset);
-        if (end == std::string::npos || !readLine(text.substr(offset, end - offset))) {
-            damagedAt = offset;
-            return;
-        }
+        // Nothing may follow the end line.
+        if (ended || end == std::string::npos || !readLine(text.substr(offset, end - offset)))
+            return {offset, false};
         offset = end + 1;
     }
-    damagedAt = text.size();
+    return {text.size(), form == TForm::First || ended};
 }
 
 TKitchenDisplay::TKitchenDisplay(std::string path)
@@ -164,15 +202,15 @@ void TKitchenDisplay::Load()
     if (bytes.empty())
         return;
     const std::string text(bytes.begin(), bytes.end());
-    std::size_t damagedAt = 0;
-    ParseKitchenDisplayText(text, m_roles, m_thresholds, damagedAt);
+    const TKitchenTextRead read = ParseKitchenDisplayText(text, m_roles, m_thresholds);
+    const std::size_t damagedAt = read.readUpTo;
     for (const auto& [role, cards] : m_roles) {
         for (const auto* list : {&cards.open, &cards.bumped}) {
             for (const auto& card : *list)
                 m_nextId = std::max(m_nextId, card.id + 1);
         }
     }
-    if (damagedAt == text.size())
+    if (read.whole)
         return;
     try {
         ReportDamagedFile(m_path, damagedAt, "The kitchen display goes on with the cards read before it.");
@@ -205,9 +243,26 @@ void TKitchenDisplay::Changed()
 std::uint64_t TKitchenDisplay::Add(const std::string& role, TKitchenCard card)
 {
     card.id = m_nextId++;
-    m_roles[role].open.push_back(std::move(card));
+    auto& open = m_roles[role].open;
+    if (card.IsCancellation()) {
+        for (const auto& taken : card.items) {
+            std::uint32_t left = taken.quantity;
+            for (auto sent = open.rbegin(); sent != open.rend() && left > 0; ++sent) {
+                if (sent->table != card.table || sent->IsCancellation())
+                    continue;
+                for (auto& item : sent->items) {
+                    const std::uint32_t mark = std::min(left, item.quantity - std::min(item.cancelled, item.quantity));
+                    if (item.SameDish(taken) && mark > 0) {
+                        item.cancelled += mark;
+                        left -= mark;
+                    }
+                }
+            }
+        }
+    }
+    open.push_back(std::move(card));
     Changed();
-    return m_roles[role].open.back().id;
+    return open.back().id;
 }
 
 bool TKitchenDisplay::Bump(const std::string& role, std::uint64_t id)
@@ -224,6 +279,20 @@ bool TKitchenDisplay::Bump(const std::string& role, std::uint64_t id)
     open.erase(card);
     if (bumped.size() > kKeptBumped)
         bumped.erase(bumped.begin(), bumped.end() - kKeptBumped);
+    Changed();
+    return true;
+}
+
+bool TKitchenDisplay::Strike(const std::string& role, std::uint64_t id, std::size_t line)
+{
+    const auto found = m_roles.find(role);
+    if (found == m_roles.end())
+        return false;
+    auto& open = found->second.open;
+    const auto card = std::find_if(open.begin(), open.end(), [&](const TKitchenCard& c) { return c.id == id; });
+    if (card == open.end() || line >= card->items.size())
+        return false;
+    card->items[line].done = !card->items[line].done;
     Changed();
     return true;
 }
@@ -261,33 +330,6 @@ const TKitchenRoleCards& TKitchenDisplay::Cards(const std::string& role) const
 {
     const auto found = m_roles.find(role);
     return found == m_roles.end() ? kNoCards : found->second;
-}
-
-std::vector<TRoleCard> KitchenCards(const std::vector<TKitchenTicket>& tickets, const transrec& order,
-                                    const TCategoryList& categories)
-{
-    std::vector<TRoleCard> cards;
-    for (const auto& ticket : tickets) {
-        if (ticket.lines.empty())
-            continue;
-        const tordlistitem& line = ticket.lines.front();
-        const tmenu& category = categories.at(line.category);
-        const std::string name = line.item < category.items.size() ? category.items[line.item].caption : std::string();
-        const std::string role = ticket.Role();
-        if (category.IsExtras() && !ticket.IsCancellation() && !cards.empty() && cards.back().role == role &&
-            !cards.back().card.IsCancellation()) {
-            cards.back().card.items.back().extras.push_back(name);
-            continue;
-        }
-        TKitchenCard card;
-        card.table = std::to_string(order.table + 1);
-        card.waiter = order.user;
-        card.number = ticket.number;
-        card.sent = order.dateTime;
-        card.items.push_back({name, static_cast<std::uint32_t>(ticket.lines.size()), {}});
-        cards.push_back({role, std::move(card)});
-    }
-    return cards;
 }
 
 } // namespace zentova

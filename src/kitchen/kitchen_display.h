@@ -15,25 +15,42 @@ namespace zentova {
 
 inline constexpr const char* kKitchenDisplayFile = "kitchen_display.dat";
 
+// A line of a card: a dish with its quantity and its own extras, or an extra sent on its own.
 struct TKitchenCardItem {
     std::string name;
     std::uint32_t quantity = 1;
-    std::vector<std::string> extras;
+    std::vector<std::string> extras{};
+    // For an extra that is not on its dish's line (the dish went to the kitchen before, or is
+    // cooked by another role): the dish it belongs to.
+    std::string forDish{};
+    // Units taken back after the card was made; the line is struck once all are.
+    std::uint32_t cancelled = 0;
+    // Struck by the kitchen: this line is ready.
+    bool done = false;
+
+    // The same dish as ordered: name, extras and dish alike, whatever has happened to it since.
+    bool SameDish(const TKitchenCardItem& other) const
+    {
+        return name == other.name && extras == other.extras && forDish == other.forDish;
+    }
     bool operator==(const TKitchenCardItem&) const = default;
 };
 
+// What one leave of the sale screen sent to one role for one table.
 struct TKitchenCard {
     // Given by the display when the card is added; unique among the display's cards.
     std::uint64_t id = 0;
     std::string table;
     std::string waiter;
-    // The ticket's number field as the ticket prints it, or kCancellationTicket.
+    // The first and last ticket number of the lines, as the tickets print them, or
+    // kCancellationTicket.
     std::int32_t number = kCancellationTicket;
+    std::int32_t lastNumber = kCancellationTicket;
     TDateTime sent = 0;
     std::vector<TKitchenCardItem> items;
 
     bool IsCancellation() const { return number == kCancellationTicket; }
-    // "12/3", or "CANCELLATION".
+    // "12/3", "12/3-7" for several tickets, or "CANCELLATION".
     std::string NumberText() const;
     bool operator==(const TKitchenCard&) const = default;
 };
@@ -62,10 +79,15 @@ public:
     // copy and told to the staff; the display goes on with the cards read before the damage.
     explicit TKitchenDisplay(std::string path);
 
-    // Adds a card to the role's open cards and saves; returns its id.
+    // Adds a card to the role's open cards and saves; returns its id. A cancellation also
+    // marks its units cancelled on the open cards of its table that hold the same dishes,
+    // newest first.
     std::uint64_t Add(const std::string& role, TKitchenCard card);
     // Moves an open card to the bumped ones and saves; false when the role has no such card.
     bool Bump(const std::string& role, std::uint64_t id);
+    // Strikes a line of an open card, or takes the stroke back, and saves; false when there is
+    // no such card or line.
+    bool Strike(const std::string& role, std::uint64_t id, std::size_t line);
     // Brings the role's last bumped card back to the open ones (in its old place by id) and
     // saves; false when none is bumped.
     bool Recall(const std::string& role);
@@ -93,22 +115,19 @@ private:
     bool m_saveBlocked = false;
 };
 
+// How far a text of cards read: up to `readUpTo` bytes, and whether that was all of it. A text
+// of today's form ends with a line that counts its cards, so that a cut at a line end is found;
+// the form written before it has no such line and reads whole when every line reads.
+struct TKitchenTextRead {
+    std::size_t readUpTo = 0;
+    bool whole = false;
+};
+
 // The file's bytes for the cards and thresholds, and back; Parse stops at the first line that
-// does not read and gives its byte offset in `damagedAt` (the end of the text when all read).
+// does not read.
 std::string KitchenDisplayText(const std::map<std::string, TKitchenRoleCards>& roles,
                                const TKitchenAgeThresholds& thresholds);
-void ParseKitchenDisplayText(const std::string& text, std::map<std::string, TKitchenRoleCards>& roles,
-                             TKitchenAgeThresholds& thresholds, std::size_t& damagedAt);
-
-// The cards for the tickets of one leave of the sale screen: the table (1-based), the waiter,
-// each ticket's lines as items with their menu captions. An extras ticket that follows an item's
-// ticket of the same role is added to that item as its extra instead of a card of its own.
-// Returned with their role.
-struct TRoleCard {
-    std::string role;
-    TKitchenCard card;
-};
-std::vector<TRoleCard> KitchenCards(const std::vector<TKitchenTicket>& tickets, const transrec& order,
-                                    const TCategoryList& categories);
+TKitchenTextRead ParseKitchenDisplayText(const std::string& text, std::map<std::string, TKitchenRoleCards>& roles,
+                                         TKitchenAgeThresholds& thresholds);
 
 } // namespace zentova

@@ -20,6 +20,14 @@ struct TKitchenRoleView {
     std::uint64_t version = 0;
 };
 
+// Who reads the page: the token its changes must carry, and whether this display may change the
+// cards (when not, the page says how a manager allows it, naming the display's address).
+struct TKitchenReader {
+    std::string token;
+    bool mayChange = false;
+    std::string address;
+};
+
 // The colour step of a card `ageMinutes` old: 0 fresh, 1 amber, 2 red.
 int KitchenAgeStep(double ageMinutes, const TKitchenAgeThresholds& thresholds);
 
@@ -28,7 +36,7 @@ std::string KitchenIndexPage(const std::vector<std::string>& roles);
 // The cards part alone (a <div id="cards"> carrying version and thresholds); ages against `now`.
 std::string KitchenCardsPart(const TKitchenRoleView& view, TDateTime now);
 // The role's whole page: the cards, "Recall", the thresholds, and the script that waits for
-// changes and bumps.
-std::string KitchenRolePage(const TKitchenRoleView& view, TDateTime now);
+// changes and sends the display's own changes as POSTs carrying the reader's token.
+std::string KitchenRolePage(const TKitchenRoleView& view, const TKitchenReader& reader, TDateTime now);
 
 } // namespace zentova

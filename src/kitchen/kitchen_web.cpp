@@ -9,8 +9,11 @@
 #include "net/http_query.h"
 #include "kitchen/kitchen_pages.h"
 
+#include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+
 #include <algorithm>
-#include <charconv>
 
 namespace zentova {
 
@@ -36,7 +39,40 @@ private:
 namespace {
 
 const std::string kPrefix = "/kitchen";
-const std::string kNotAllowed = "Bumping is not allowed from this address.";
+const std::string kNotAllowed = "This display may not change the cards. To let it, a manager adds its address ";
+const std::string kNotAllowedEnd = " to \"Kitchen bump:\" on the Network Server screen.";
+const std::string kForeignPage = "Only the kitchen display's own page may change the cards.";
+const std::string kOldPage = "This page is out of date; reload it to change the cards.";
+const std::string kChangesArePosted = "The cards are changed with the display's own buttons.";
+constexpr std::size_t kNonceBytes = 12;
+constexpr std::size_t kKeyBytes = 32;
+
+std::string RandomBytes(std::size_t count)
+{
+    std::string bytes(count, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    return bytes;
+}
+
+std::string Hex(const QByteArray& bytes) { return bytes.toHex().toStdString(); }
+
+std::string Keyed(const std::string& key, const std::string& text)
+{
+    return Hex(QMessageAuthenticationCode::hash(QByteArray::fromStdString(text), QByteArray::fromStdString(key),
+                                                QCryptographicHash::Sha256));
+}
+
+// Compares every byte, so that the time taken tells nothing of where a guess went wrong.
+bool SameText(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char differ = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        differ |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return differ == 0;
+}
 const std::string kTooManyFromAddress = "Too many displays wait from this address; asking again shortly.";
 const std::string kTooMany = "Too many displays wait for the kitchen; asking again shortly.";
 
@@ -53,8 +89,6 @@ bool PartMatches(const std::string& pattern, const std::string& part)
 
 bool KitchenBumpAllowed(const std::vector<std::string>& patterns, const std::string& address)
 {
-    if (patterns.empty())
-        return true;
     const std::vector<std::string> parts = SplitAt(address, '.');
     return std::ranges::any_of(patterns, [&](const std::string& pattern) {
         const std::vector<std::string> wanted = SplitAt(pattern, '.');
@@ -86,6 +120,7 @@ std::vector<std::string> ParseKitchenBumpAddresses(const std::string& text)
 
 TKitchenWeb::TKitchenWeb(TActOnDisplay act)
     : m_act(std::move(act))
+    , m_tokenKey(RandomBytes(kKeyBytes))
 {
     m_waitThread = new TKitchenWaitThread(*this);
     m_waitThread->Resume();
@@ -154,8 +189,24 @@ TKitchenRoleView TKitchenWeb::View(const std::string& role) const
 
 std::string TKitchenWeb::CardsPart(const std::string& role) const { return KitchenCardsPart(View(role), Now()); }
 
-void TKitchenWeb::Answer(const std::string& target, const std::string& peerAddress, THTTPReply reply)
+std::string TKitchenWeb::PageToken(const std::string& role, const std::string& address) const
 {
+    const std::string nonce = Hex(QByteArray::fromStdString(RandomBytes(kNonceBytes)));
+    return nonce + "." + Keyed(m_tokenKey, nonce + "\n" + address + "\n" + role);
+}
+
+bool TKitchenWeb::TokenValid(const std::string& token, const std::string& role, const std::string& address) const
+{
+    const std::size_t dot = token.find('.');
+    if (dot == std::string::npos)
+        return false;
+    const std::string nonce = token.substr(0, dot);
+    return SameText(token.substr(dot + 1), Keyed(m_tokenKey, nonce + "\n" + address + "\n" + role));
+}
+
+void TKitchenWeb::Answer(const THTTPRequest& request, THTTPReply reply)
+{
+    const std::string& target = request.target;
     const std::size_t mark = target.find('?');
     const std::string path = target.substr(0, mark);
     const auto query = ParseQueryText(mark == std::string::npos ? std::string() : target.substr(mark + 1));
@@ -164,11 +215,24 @@ void TKitchenWeb::Answer(const std::string& target, const std::string& peerAddre
         return found == query.end() ? std::string() : found->second;
     };
     const std::string role = value("role");
+    const bool change =
+        path == kPrefix + "/bump" || path == kPrefix + "/strike" || path == kPrefix + "/recall" || path == kPrefix + "/thresholds";
+    if (request.method == "POST" || change) {
+        reply(true, request.method == "POST" && change ? DoAction(path, request) : kChangesArePosted);
+        return;
+    }
     if (path == kPrefix || path == kPrefix + "/") {
         std::string page;
         {
             const std::lock_guard lock(m_lock);
-            page = role.empty() ? KitchenIndexPage(m_roles) : KitchenRolePage(View(role), Now());
+            if (role.empty()) {
+                page = KitchenIndexPage(m_roles);
+            } else {
+                const TKitchenReader reader{PageToken(role, request.peerAddress),
+                                            KitchenBumpAllowed(m_bumpAddresses, request.peerAddress),
+                                            request.peerAddress};
+                page = KitchenRolePage(View(role), reader, Now());
+            }
         }
         reply(true, page);
         return;
@@ -182,13 +246,13 @@ void TKitchenWeb::Answer(const std::string& target, const std::string& peerAddre
                 answer = CardsPart(role);
             } else {
                 const auto fromAddress = std::ranges::count_if(
-                    m_waiters, [&](const TWaiter& waiter) { return waiter.address == peerAddress; });
+                    m_waiters, [&](const TWaiter& waiter) { return waiter.address == request.peerAddress; });
                 if (static_cast<std::size_t>(fromAddress) >= kMaxWaitingPerAddress) {
                     answer = kTooManyFromAddress;
                 } else if (m_waiters.size() >= kMaxWaiting) {
                     answer = kTooMany;
                 } else {
-                    m_waiters.push_back({role, peerAddress, std::move(reply),
+                    m_waiters.push_back({role, request.peerAddress, std::move(reply),
                                          std::chrono::steady_clock::now() + kLongestWait});
                     return;
                 }
@@ -197,30 +261,33 @@ void TKitchenWeb::Answer(const std::string& target, const std::string& peerAddre
         reply(true, answer);
         return;
     }
-    if (path == kPrefix + "/bump" || path == kPrefix + "/recall" || path == kPrefix + "/thresholds") {
-        reply(true, DoAction(path, query, peerAddress));
-        return;
-    }
     reply(false, {});
 }
 
-std::string TKitchenWeb::DoAction(const std::string& path, const std::map<std::string, std::string>& query,
-                                  const std::string& peerAddress)
+std::string TKitchenWeb::DoAction(const std::string& path, const THTTPRequest& asked)
 {
-    {
-        const std::lock_guard lock(m_lock);
-        if (!KitchenBumpAllowed(m_bumpAddresses, peerAddress))
-            return kNotAllowed;
-    }
+    const auto form = ParseQueryText(asked.body);
     const auto value = [&](const std::string& name) {
-        const auto found = query.find(name);
-        return found == query.end() ? std::string() : found->second;
+        const auto found = form.find(name);
+        return found == form.end() ? std::string() : found->second;
     };
     TRequest request;
     request.role = value("role");
-    if (path == kPrefix + "/bump") {
-        request.action = TAction::Bump;
-        if (!WholeNumber(value("id"), request.id))
+    // The page's own origin first: a page elsewhere that makes the browser post here is refused
+    // whatever it sends.
+    if (asked.host.empty() || asked.origin != "http://" + asked.host)
+        return kForeignPage;
+    if (!TokenValid(value("token"), request.role, asked.peerAddress))
+        return kOldPage;
+    {
+        const std::lock_guard lock(m_lock);
+        if (!KitchenBumpAllowed(m_bumpAddresses, asked.peerAddress))
+            return kNotAllowed + asked.peerAddress + kNotAllowedEnd;
+    }
+    if (path == kPrefix + "/bump" || path == kPrefix + "/strike") {
+        request.action = path == kPrefix + "/bump" ? TAction::Bump : TAction::Strike;
+        if (!WholeNumber(value("id"), request.id) ||
+            (request.action == TAction::Strike && !WholeNumber(value("line"), request.line)))
             return "No such card.";
     } else if (path == kPrefix + "/recall") {
         request.action = TAction::Recall;
@@ -265,13 +332,13 @@ TKitchenPagesServer::TKitchenPagesServer(TKitchenWeb& kitchen, int& port, const 
 {
     m_web = new THTTPServer(
         port,
-        [&kitchen](const std::string& target, const std::string& peer, THTTPReply reply) {
-            if (TKitchenWeb::IsKitchenTarget(target))
-                kitchen.Answer(target, peer, std::move(reply));
+        THTTPRequestProvider([&kitchen](const THTTPRequest& request, THTTPReply reply) {
+            if (TKitchenWeb::IsKitchenTarget(request.target))
+                kitchen.Answer(request, std::move(reply));
             else
                 reply(false, {});
-        },
-        programVersion);
+        }),
+        &TKitchenWeb::IsKitchenTarget, programVersion);
     m_port = port;
 }
 

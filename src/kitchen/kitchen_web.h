@@ -1,7 +1,8 @@
 // The kitchen display on the terminal's web server: answers "/kitchen" targets from a copy of the
 // display's cards that the main thread publishes after each change, keeps displays waiting for
-// a change (bounded per address and in all) and hands bumps, recalls and thresholds to the main
-// thread. Every page other than those actions changes nothing.
+// a change (bounded per address and in all) and hands bumps, strokes, recalls and thresholds to
+// the main thread. Those changes come only as POSTs from the page's own origin, carrying the
+// token that page was given, from a display a manager has allowed; every GET changes nothing.
 #pragma once
 
 #include "kitchen/kitchen_pages.h"
@@ -19,8 +20,8 @@
 
 namespace zentova {
 
-// Whether the dotted address may bump: no patterns lets everyone; a pattern is an address whose
-// parts may be "*" or end in "*" ("192.168.1.*", "10.0.0.1*"), compared part by part.
+// Whether the dotted address may bump: a pattern is an address whose parts may be "*" or end in
+// "*" ("192.168.1.*", "10.0.0.1*"), compared part by part. No patterns lets no display.
 bool KitchenBumpAllowed(const std::vector<std::string>& patterns, const std::string& address);
 
 // A pattern list as staff type it, separated by spaces, commas or semicolons. An entry that is
@@ -38,11 +39,13 @@ public:
     // A waiting display is answered unchanged after this, and asks again.
     static constexpr std::chrono::milliseconds kLongestWait{20000};
 
-    enum class TAction { Bump, Recall, Thresholds };
+    enum class TAction { Bump, Strike, Recall, Thresholds };
     struct TRequest {
         TAction action = TAction::Bump;
         std::string role;
         std::uint64_t id = 0;
+        // The line a stroke is for.
+        std::size_t line = 0;
         TKitchenAgeThresholds thresholds;
     };
     // Does the action on the display on the main thread (and publishes); false when there was
@@ -62,7 +65,7 @@ public:
 
     static bool IsKitchenTarget(const std::string& target);
     // A connection thread: answers at once, or keeps the reply until the cards change.
-    void Answer(const std::string& target, const std::string& peerAddress, THTTPReply reply);
+    void Answer(const THTTPRequest& request, THTTPReply reply);
     // Answers the displays that have waited kLongestWait by `now`.
     void AnswerExpired(std::chrono::steady_clock::time_point now);
     std::size_t Waiting() const;
@@ -78,8 +81,10 @@ private:
     // Under the lock.
     TKitchenRoleView View(const std::string& role) const;
     std::string CardsPart(const std::string& role) const;
-    std::string DoAction(const std::string& path, const std::map<std::string, std::string>& query,
-                         const std::string& peerAddress);
+    std::string DoAction(const std::string& path, const THTTPRequest& request);
+    // The token of a page for `role` read from `address`: a fresh random part and its keyed hash.
+    std::string PageToken(const std::string& role, const std::string& address) const;
+    bool TokenValid(const std::string& token, const std::string& role, const std::string& address) const;
 
     const TActOnDisplay m_act;
     mutable std::mutex m_lock;
@@ -88,6 +93,8 @@ private:
     std::map<std::string, TKitchenRoleCards> m_cards;
     std::vector<std::string> m_roles;
     std::vector<std::string> m_bumpAddresses;
+    // The key of the page tokens, new with every start of the program.
+    const std::string m_tokenKey;
     std::vector<TWaiter> m_waiters;
     TKitchenWaitThread* m_waitThread = nullptr;
 };

@@ -6,9 +6,9 @@
 
 namespace zentova {
 
-THTTPConnection::THTTPConnection(TSocket socket, TClock::time_point now)
+THTTPConnection::THTTPConnection(TSocket socket, TClock::time_point now, THTTPPostTargets postTargets)
     : m_socket(socket)
-    , m_reader(now)
+    , m_reader(now, std::move(postTargets))
 {
 }
 

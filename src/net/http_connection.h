@@ -16,8 +16,9 @@ public:
     // A line of the answer is sent within this time or left unfinished.
     static constexpr std::chrono::seconds kWriteTimeLimit{5};
 
-    // Takes over the socket; the line time of the request line starts now.
-    THTTPConnection(TSocket socket, TClock::time_point now);
+    // Takes over the socket; the line time of the request line starts now. A POST is read for
+    // the targets `postTargets` takes.
+    THTTPConnection(TSocket socket, TClock::time_point now, THTTPPostTargets postTargets = {});
     // Closes the socket if Drop has not.
     ~THTTPConnection();
     THTTPConnection(const THTTPConnection&) = delete;

@@ -1,13 +1,19 @@
 // Reads the head of one HTTP request from bytes as they arrive: the request line, then header
-// lines up to an empty one (ignored). No sockets here, so the web server can watch many
-// connections from one thread and the reader can be fed arbitrary input on its own.
+// lines up to an empty one, and the short body of a POST to a target that takes one. No sockets
+// here, so the web server can watch many connections from one thread and the reader can be fed
+// arbitrary input on its own.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace zentova {
+
+// Whether a POST to the target is read (its head and body) to be served; empty: none is.
+using THTTPPostTargets = std::function<bool(const std::string& target)>;
 
 class THTTPRequestReader {
 public:
@@ -25,8 +31,14 @@ public:
     // treated like a broken connection so that a client cannot make the server hold megabytes.
     static constexpr std::size_t kMaxLineLength = 16 * 1024;
     static constexpr std::size_t kMaxHeadLength = 64 * 1024;
+    // A request line longer than kMaxLineLength is answered "414 URI Too Long": the rest of its
+    // head is read and dropped, up to this much, so that closing does not reset the connection
+    // under the answer.
+    static constexpr std::size_t kMaxDroppedHead = 1024 * 1024;
+    // The body of a POST; a longer one is answered "413 Payload Too Large" unread.
+    static constexpr std::size_t kMaxBodyLength = 4096;
 
-    explicit THTTPRequestReader(TClock::time_point now);
+    explicit THTTPRequestReader(TClock::time_point now, THTTPPostTargets postTargets = {});
 
     // Takes bytes that arrived at `now`; returns how many were used (none once Finished).
     std::size_t Feed(const char* data, std::size_t size, TClock::time_point now);
@@ -43,8 +55,19 @@ public:
     // The head has been read (or the connection broke); nothing more is taken.
     bool Finished() const { return m_finished; }
     bool Broken() const { return m_broken; }
-    // Only a request line containing "GET " (case-sensitive, anywhere) is served.
+    // Only a request line containing "GET " (case-sensitive, anywhere) is served, and a POST
+    // to a target that takes one.
     bool IsGet() const;
+    // A request line beginning "POST " whose target takes a POST: its body has been read.
+    bool IsPost() const { return m_post; }
+    // The request line was longer than kMaxLineLength; it is not kept.
+    bool TooLong() const { return m_tooLong; }
+    // A POST whose body is longer than kMaxBodyLength, or whose length does not read.
+    bool BodyTooLarge() const { return m_bodyTooLarge; }
+    // The value of a header line (the name compared without case, the value without the spaces
+    // around it); empty when there is none.
+    std::string Header(const std::string& name) const;
+    const std::string& Body() const { return m_body; }
     const std::string& RequestLine() const { return m_requestLine; }
     // The text after the request line's first 4 characters up to the next space.
     std::string Target() const;
@@ -58,9 +81,24 @@ public:
     static std::string ReadLine(std::string line);
 
 private:
-    void EndLine(TClock::time_point now);
+    enum class TStage { Head, DroppedHead, Body };
 
+    void EndLine(TClock::time_point now);
+    void EndHead();
+    void DropByte(char byte);
+
+    const THTTPPostTargets m_postTargets;
+    TStage m_stage = TStage::Head;
     std::string m_line;
+    std::vector<std::string> m_headers;
+    std::string m_body;
+    std::size_t m_bodyLength = 0;
+    std::size_t m_dropped = 0;
+    // Bytes of the dropped line so far, carriage returns left out; 0 right after a line feed.
+    std::size_t m_droppedLine = 0;
+    bool m_post = false;
+    bool m_tooLong = false;
+    bool m_bodyTooLarge = false;
     std::string m_requestLine;
     TClock::time_point m_headStart;
     TClock::time_point m_lineStart;

@@ -39,15 +39,28 @@ void WriteAnswer(THTTPConnection& connection, const std::string& serverName, con
         connection.Drop();
 }
 
+// An answer without a body: a method not served, a target or body too long.
+void WriteRefusal(THTTPConnection& connection, const std::string& serverName, const std::string& status)
+{
+    const auto more = TSendMode::MoreFollows;
+    connection.WriteLine("HTTP/1.1 " + status, more);
+    connection.WriteLine("Server: " + serverName, more);
+    connection.WriteLine("Connection: close", more);
+    connection.WriteLine("");
+    if (!connection.Broken())
+        connection.Drop();
+}
+
 // How often waiting requests are checked for lines whose time is up.
 constexpr auto kSweepInterval = std::chrono::milliseconds(50);
 
 // The connections whose request is still being read, watched together on one thread.
 class TRequestWatcher {
 public:
-    TRequestWatcher(TSocket listening, THTTPConnectionPool& pool)
+    TRequestWatcher(TSocket listening, THTTPConnectionPool& pool, THTTPPostTargets postTargets)
         : m_listening(listening)
         , m_pool(pool)
+        , m_postTargets(std::move(postTargets))
         , m_connectionLimit(ConnectionBudget(THTTPServer::kMaxOpenConnections))
     {
         m_listeningWatched = m_group.Add(m_listening, kListeningTag);
@@ -113,7 +126,7 @@ private:
                 SocketClose(socket);
                 continue;
             }
-            auto connection = std::make_unique<THTTPConnection>(socket, now);
+            auto connection = std::make_unique<THTTPConnection>(socket, now, m_postTargets);
             std::uint64_t tag = m_nextTag++;
             if (m_group.Add(socket, tag)) {
                 m_reading.emplace(tag, TArriving{std::move(connection), address});
@@ -158,6 +171,7 @@ private:
 
     const TSocket m_listening;
     THTTPConnectionPool& m_pool;
+    const THTTPPostTargets m_postTargets;
     const std::size_t m_connectionLimit;
     TSocketGroup m_group;
     TReading m_reading;
@@ -208,10 +222,22 @@ THTTPServer::THTTPServer(int& port, THTTPLaterProvider provider, const std::stri
 }
 
 THTTPServer::THTTPServer(int& port, THTTPPeerLaterProvider provider, const std::string& version)
+    : THTTPServer(
+          port,
+          THTTPRequestProvider([provider = std::move(provider)](const THTTPRequest& request, THTTPReply reply) {
+              provider(request.target, request.peerAddress, std::move(reply));
+          }),
+          {}, version)
+{
+}
+
+THTTPServer::THTTPServer(int& port, THTTPRequestProvider provider, THTTPPostTargets postTargets,
+                         const std::string& version)
     : m_port(port)
     , m_serverName(ProgramServerName(version))
     , m_providerCall(TProviderCall::OnConnectionThread)
     , m_laterProvider(std::move(provider))
+    , m_postTargets(std::move(postTargets))
 {
     StartServer();
     port = m_port;
@@ -257,7 +283,7 @@ void THTTPServer::ExecuteX()
         THTTPConnectionPool pool(kConnectionThreads,
                                  [this](std::shared_ptr<THTTPConnection> connection) { HandleAccept(connection); });
         SetLaterPool(&pool);
-        TRequestWatcher watcher(m_listening, pool);
+        TRequestWatcher watcher(m_listening, pool, m_postTargets);
         while (!Terminated())
             watcher.Step();
         // Requests still arriving are closed with the watcher, those queued with the pool, and
@@ -272,21 +298,25 @@ void THTTPServer::HandleAccept(const std::shared_ptr<THTTPConnection>& connectio
     if (connection->Broken())
         return;
     const THTTPRequestReader& request = connection->Reader();
-    if (!request.IsGet()) {
-        const auto more = TSendMode::MoreFollows;
-        connection->WriteLine("HTTP/1.1 501 Not Implemented", more);
-        connection->WriteLine("Server: " + m_serverName, more);
-        connection->WriteLine("Connection: close", more);
-        connection->WriteLine("");
-        if (!connection->Broken())
-            connection->Drop();
+    if (request.TooLong()) {
+        WriteRefusal(*connection, m_serverName, "414 URI Too Long");
+        return;
+    }
+    if (request.BodyTooLarge()) {
+        WriteRefusal(*connection, m_serverName, "413 Payload Too Large");
+        return;
+    }
+    if (!request.IsGet() && !request.IsPost()) {
+        WriteRefusal(*connection, m_serverName, "501 Not Implemented");
         return;
     }
     const std::string target = request.Target();
     if (m_laterProvider) {
         // The connection waits for its page in the reply, not on this thread.
         const std::string peer = SocketRemoteAddress(connection->Socket());
-        m_laterProvider(target, peer.substr(0, peer.find(':')), LaterReply(connection, target));
+        const THTTPRequest asked{request.IsPost() ? "POST" : "GET", target,        peer.substr(0, peer.find(':')),
+                                 request.Header("Origin"),          request.Header("Host"), request.Body()};
+        m_laterProvider(asked, LaterReply(connection, target));
         return;
     }
     std::string page;

@@ -1,6 +1,6 @@
 // The handheld web server: listens on a port, reads one request per connection, answers GET with
-// the page of a provider given at construction (anything else with 501) and closes. It knows
-// nothing of the pages themselves.
+// the page of a provider given at construction (and a POST to the targets the provider takes;
+// anything else with 501) and closes. It knows nothing of the pages themselves.
 #pragma once
 
 #include "common/thread_x.h"
@@ -29,6 +29,21 @@ using THTTPLaterProvider = std::function<void(const std::string& target, THTTPRe
 // The same, told the dotted address of the peer that asks (pages that only some may change).
 using THTTPPeerLaterProvider =
     std::function<void(const std::string& target, const std::string& peerAddress, THTTPReply reply)>;
+
+// A request as a provider that takes more than the target is given it.
+struct THTTPRequest {
+    // "GET" or "POST".
+    std::string method;
+    std::string target;
+    // The dotted address of the peer.
+    std::string peerAddress;
+    // The "Origin" and "Host" headers as sent; empty when missing.
+    std::string origin;
+    std::string host;
+    // A POST's body (at most THTTPRequestReader::kMaxBodyLength bytes).
+    std::string body;
+};
+using THTTPRequestProvider = std::function<void(const THTTPRequest& request, THTTPReply reply)>;
 
 // Where the provider runs: on the connection's thread (it then hands over to the main thread
 // itself where it must), or on the main thread through the hand-over queue.
@@ -78,6 +93,10 @@ public:
     // the "Server: " header (see ProgramServerName).
     THTTPServer(int& port, THTTPLaterProvider provider, const std::string& version = {});
     THTTPServer(int& port, THTTPPeerLaterProvider provider, const std::string& version = {});
+    // The same with the whole request; a POST to a target that `postTargets` takes is read
+    // with its body and handed on too.
+    THTTPServer(int& port, THTTPRequestProvider provider, THTTPPostTargets postTargets,
+                const std::string& version = {});
     ~THTTPServer() override;
 
     // Listens on the port unless already listening; raises when that fails.
@@ -116,7 +135,8 @@ private:
     const std::string m_serverName;
     const TProviderCall m_providerCall;
     const THTTPPageProvider m_provider;
-    const THTTPPeerLaterProvider m_laterProvider;
+    const THTTPRequestProvider m_laterProvider;
+    const THTTPPostTargets m_postTargets;
     const std::shared_ptr<TLaterAnswers> m_laterAnswers = std::make_shared<TLaterAnswers>();
     std::mutex m_providerLock; // provider calls on the main thread are made one at a time
 };

@@ -30,6 +30,13 @@ std::string TicketTitle(const TCategoryPrinterChoice& choice)
 
 } // namespace
 
+std::string KitchenRole(const TCategoryPrinterChoice& choice)
+{
+    TKitchenTicket ticket;
+    ticket.title = TicketTitle(choice);
+    return ticket.Role();
+}
+
 std::string TKitchenTicket::DocumentTitle() const { return "Order " + OrdDatToStr(number); }
 
 std::string TKitchenTicket::Role() const
@@ -95,7 +102,7 @@ void PrintKitchen(const transrec& oldOrder, const transrec& newOrder, std::uint3
         std::vector<TKitchenTicket> displayed;
         std::ranges::copy_if(tickets, std::back_inserter(displayed),
                              [&](const TKitchenTicket& ticket) { return OutputDisplays(output(ticket)); });
-        displayFailed = !displayed.empty() && !printing.display(displayed);
+        displayFailed = !tickets.empty() && !printing.display(displayed);
     }
     if (!printing.printer)
         return;

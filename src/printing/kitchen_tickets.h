@@ -42,6 +42,10 @@ struct TKitchenTicket {
     bool operator==(const TKitchenTicket&) const = default;
 };
 
+// The role whose tickets a category's printer choice prints: what TKitchenTicket::Role gives for
+// its tickets ("Kitchen A" for "Kitchen A (Cooker)").
+std::string KitchenRole(const TCategoryPrinterChoice& choice);
+
 // The tickets for the change from `oldLines` to `newLines`, in the order of the new lines (then
 // the items that left the order). Discount lines and marker lines never make a ticket. Each
 // added unit counts one more ticket in the low byte of `orderNumber` (modulo 256; the order's
@@ -59,8 +63,9 @@ struct TKitchenPrinting {
     TDocumentPrinter* printer = nullptr;
     // Where a role's tickets go; printed everywhere when not given.
     std::function<TKitchenOutput(const std::string& role)> output;
-    // Shows the tickets of the roles that are displayed, once for all of them; false when they
-    // could not be kept, and they are then printed as well.
+    // Shows the tickets of the roles that are displayed, once for every leave that makes tickets
+    // (with none when no displayed role has one: an extra may still belong to a displayed dish);
+    // false when they could not be kept, and they are then printed as well.
     std::function<bool(const std::vector<TKitchenTicket>& tickets)> display;
 };
 

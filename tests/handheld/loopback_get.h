@@ -5,6 +5,7 @@
 #include "common/implicit_sync.h"
 #include "net/socket_layer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -12,16 +13,22 @@
 
 namespace zentova::testing {
 
-// The body of the answer to a GET of `target`, or "404" when the server answered 404.
-inline std::string Get(int port, const std::string& target, const std::string& from = "127.0.0.1")
+// The whole answer to the request's bytes, or "no connection".
+inline std::string Exchange(int port, const std::string& request, const std::string& from = "127.0.0.1")
 {
     TSocketAddress address;
     SocketResolve("127.0.0.1:" + std::to_string(port), address);
     TSocket socket = SocketOpenFrom(from);
     if (socket == kInvalidSocket || !SocketConnect(socket, address))
         return "no connection";
-    const std::string request = "GET " + target + " HTTP/1.0\r\n\r\n";
-    SocketWrite(socket, request.data(), static_cast<int>(request.size()));
+    for (std::size_t sent = 0; sent < request.size();) {
+        const int count = SocketWrite(socket, request.data() + sent, static_cast<int>(request.size() - sent));
+        if (count < 0)
+            break;
+        if (count == 0)
+            SocketWaitWritable(socket, 1000);
+        sent += static_cast<std::size_t>(std::max(count, 0));
+    }
     std::string received;
     char buffer[8192];
     while (SocketWaitReadable(socket, 30000)) {
@@ -31,6 +38,13 @@ inline std::string Get(int port, const std::string& target, const std::string& f
         received.append(buffer, static_cast<std::size_t>(count));
     }
     SocketClose(socket);
+    return received;
+}
+
+// The body of the answer to a GET of `target`, or "404" when the server answered 404.
+inline std::string Get(int port, const std::string& target, const std::string& from = "127.0.0.1")
+{
+    const std::string received = Exchange(port, "GET " + target + " HTTP/1.0\r\n\r\n", from);
     if (received.rfind("HTTP/1.1 404", 0) == 0)
         return "404";
     const std::size_t body = received.find("\r\n\r\n");

@@ -1,5 +1,6 @@
 // The kitchen display's cards: made from tickets, bumped and recalled, kept in their file across a
 // restart, a damaged file kept as a copy; and which roles print, show or both.
+#include "kitchen/kitchen_cards.h"
 #include "kitchen/kitchen_display.h"
 #include "kitchen/kitchen_display_modes.h"
 #include "store/damaged_file.h"
@@ -8,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <map>
+#include <random>
+#include <set>
 
 namespace zentova {
 namespace {
@@ -57,36 +62,192 @@ TKitchenCard Card(const std::string& table, std::int32_t number)
     TKitchenCard card;
     card.table = table;
     card.waiter = "Tom";
-    card.number = number;
+    card.number = card.lastNumber = number;
     card.sent = 46000.25;
     card.items = {{"Soup", 1, {"No salt"}}};
     return card;
 }
 
-TEST(KitchenDisplayTest, TicketsBecomeCardsWithTheirExtrasTableWaiterAndNumber)
+std::vector<TRoleCard> Cards(const TOrderLines& before, const TOrderLines& after, const TCategoryList& menu,
+                             const TCategoryPrinters& printers, std::uint32_t& number)
+{
+    const auto tickets = KitchenTickets(before, after, menu, printers, number);
+    transrec now = Order(after);
+    now.order.orderNumber = number;
+    return KitchenCards(Order(before), now, tickets, menu, printers, [](const std::string&) { return true; });
+}
+
+TEST(KitchenDisplayTest, ACardIsWhatOneLeaveSentToARoleWithEachDishsOwnExtras)
 {
     std::uint32_t number = PackOrderNumber(9, 0);
     const TCategoryList menu = Menu();
-    // A burger with cheese and bacon, then a cola; then one burger taken away again.
-    const auto added = KitchenTickets({}, Lines({{0, 0}, {1, 0}, {1, 1}, {2, 0}}), menu, Printers(), number);
-    const std::vector<TRoleCard> cards = KitchenCards(added, Order({}), menu);
-    ASSERT_EQ(cards.size(), 2u);
-    EXPECT_EQ(cards[0].role, "Kitchen A");
-    EXPECT_EQ(cards[0].card.table, "5");
-    EXPECT_EQ(cards[0].card.waiter, "Anna\tB");
-    EXPECT_EQ(cards[0].card.NumberText(), "9/1");
-    EXPECT_EQ(cards[0].card.sent, 46000.5);
-    EXPECT_EQ(cards[0].card.items,
-              (std::vector<TKitchenCardItem>{{"Burger <big> & \"hot\"", 1, {"Cheese", "Bacon"}}}));
-    EXPECT_EQ(cards[1].role, "Bar A");
-    EXPECT_EQ(cards[1].card.NumberText(), "9/4");
+    const std::string burger = "Burger <big> & \"hot\"";
+    // A burger with cheese and bacon, a cola, a plain burger, and another with cheese alone.
+    const auto added = Cards({}, Lines({{0, 0}, {1, 0}, {1, 1}, {2, 0}, {0, 0}, {0, 0}, {1, 0}}), menu, Printers(), number);
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[0].role, "Kitchen A");
+    EXPECT_EQ(added[0].card.table, "5");
+    EXPECT_EQ(added[0].card.waiter, "Anna\tB");
+    EXPECT_EQ(added[0].card.NumberText(), "9/1-6");
+    EXPECT_EQ(added[0].card.sent, 46000.5);
+    EXPECT_EQ(added[0].card.items, (std::vector<TKitchenCardItem>{{burger, 1, {"Cheese", "Bacon"}},
+                                                                   {burger, 1, {}},
+                                                                   {burger, 1, {"Cheese"}}}));
+    EXPECT_EQ(added[1].role, "Bar A");
+    EXPECT_EQ(added[1].card.NumberText(), "9/7");
+    EXPECT_EQ(added[1].card.items, (std::vector<TKitchenCardItem>{{"Cola", 1, {}}}));
 
-    const auto removed = KitchenTickets(Lines({{0, 0}, {0, 0}}), Lines({{0, 0}}), menu, Printers(), number);
-    const std::vector<TRoleCard> cancelled = KitchenCards(removed, Order({}), menu);
-    ASSERT_EQ(cancelled.size(), 1u);
-    EXPECT_TRUE(cancelled[0].card.IsCancellation());
-    EXPECT_EQ(cancelled[0].card.NumberText(), "CANCELLATION");
-    EXPECT_EQ(cancelled[0].card.items.front().quantity, 1u);
+    // The burger with cheese alone taken back: a cancellation of that dish, cheese and all.
+    const TOrderLines confirmed = Lines({{0, 0}, {1, 0}, {1, 1}, {2, 0}, {0, 0}, {0, 0}, {1, 0}});
+    const auto removed = Cards(confirmed, Lines({{0, 0}, {1, 0}, {1, 1}, {2, 0}, {0, 0}}), menu, Printers(), number);
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_TRUE(removed[0].card.IsCancellation());
+    EXPECT_EQ(removed[0].card.NumberText(), "CANCELLATION");
+    EXPECT_EQ(removed[0].card.items, (std::vector<TKitchenCardItem>{{burger, 1, {"Cheese"}}}));
+}
+
+// A menu whose extras cook elsewhere: 0 Mains and 1 Sauces (extras) on Kitchen A, 2 Drinks on
+// Bar A, 3 Toppings (extras) on Kitchen B, 4 Sides on Kitchen B.
+TCategoryList RolesMenu()
+{
+    TCategoryList categories(5);
+    categories[0] = {"Mains", kNoIndex, {{9.5, "Burger", {}, kNoExtras}, {8.0, "Wrap", {}, kNoExtras}}, false, 0};
+    categories[1] = {"Sauces", kNoIndex, {{0.2, "Ketchup", {}, kNoExtras}, {0.2, "Mayo", {}, kNoExtras}}, true, 0};
+    categories[2] = {"Drinks", kNoIndex, {{2.0, "Cola", {}, kNoExtras}}, false, 2};
+    categories[3] = {"Toppings", kNoIndex, {{0.5, "Cheese", {}, kNoExtras}, {0.5, "Egg", {}, kNoExtras}}, true, 1};
+    categories[4] = {"Sides", kNoIndex, {{3.0, "Fries", {}, kNoExtras}}, false, 1};
+    return categories;
+}
+
+TCategoryPrinters RolesPrinters()
+{
+    TCategoryPrinters printers;
+    printers.Rebuild(
+        {{"Kitchen A", "Cooker"}, {"Kitchen B", "Grill"}, {"Bar A", "Counter"}, {"Order", "No Printing"}, {"Receipt", "Till"}});
+    return printers;
+}
+
+TEST(KitchenDisplayTest, CardsFollowTheOrderLinesWhereverTheTicketsGo)
+{
+    using TLines = std::vector<TKitchenCardItem>;
+    struct TCase {
+        const char* name;
+        TOrderLines before;
+        TOrderLines after;
+        // Role and lines of each card, cancellations marked by a role starting with "-".
+        std::vector<std::pair<std::string, TLines>> cards;
+    };
+    const TCase cases[] = {
+        {"each burger keeps its own sauce", {}, Lines({{0, 0}, {1, 0}, {0, 0}, {1, 1}}),
+         {{"Kitchen A", TLines{{"Burger", 1, {"Ketchup"}}, {"Burger", 1, {"Mayo"}}}}}},
+        {"a drink between keeps the sauce on its burger", {}, Lines({{0, 0}, {1, 0}, {2, 0}, {0, 0}}),
+         {{"Kitchen A", TLines{{"Burger", 1, {"Ketchup"}}, {"Burger", 1, {}}}}, {"Bar A", TLines{{"Cola", 1, {}}}}}},
+        {"39 fries are one line", {}, TOrderLines(39, {4, 0, 0, {}}), {{"Kitchen B", TLines{{"Fries", 39, {}}}}}},
+        {"a topping of another kitchen is on the dish and on its own role", {}, Lines({{0, 1}, {3, 1}, {1, 0}}),
+         {{"Kitchen A", TLines{{"Wrap", 1, {"Egg", "Ketchup"}}}}, {"Kitchen B", TLines{{"Egg", 1, {}, "Wrap"}}}}},
+        {"a sauce for a burger sent before", Lines({{0, 0}, {0, 0}}), Lines({{0, 0}, {1, 1}, {0, 0}}),
+         {{"Kitchen A", TLines{{"Mayo", 1, {}, "Burger"}}}}},
+        {"the burger with mayo taken back", Lines({{0, 0}, {1, 0}, {0, 0}, {1, 1}}), Lines({{0, 0}, {1, 0}}),
+         {{"-Kitchen A", TLines{{"Burger", 1, {"Mayo"}}}}}},
+        {"a sauce taken off a burger that stays", Lines({{0, 0}, {1, 0}, {0, 0}, {1, 1}}),
+         Lines({{0, 0}, {1, 0}, {0, 0}}), {{"-Kitchen A", TLines{{"Mayo", 1, {}, "Burger"}}}}},
+        {"nothing changed", Lines({{0, 0}, {1, 0}}), Lines({{0, 0}, {1, 0}}), {}},
+        {"a sauce before any dish stands alone", {}, Lines({{1, 0}, {0, 0}}),
+         {{"Kitchen A", TLines{{"Ketchup", 1, {}}, {"Burger", 1, {}}}}}},
+    };
+    for (const TCase& test : cases) {
+        std::uint32_t number = PackOrderNumber(2, 0);
+        const auto made = Cards(test.before, test.after, RolesMenu(), RolesPrinters(), number);
+        std::vector<std::pair<std::string, TLines>> seen;
+        for (const auto& [role, card] : made)
+            seen.push_back({(card.IsCancellation() ? "-" : "") + role, card.items});
+        EXPECT_EQ(seen, test.cards) << test.name;
+    }
+}
+
+// Random orders: dishes with extras of their own and of other roles, some sent before, some
+// added in this leave, some taken back. Every card line must be a dish as it was ordered.
+TEST(KitchenDisplayTest, RandomOrdersGiveEachRoleTheDishesAsOrdered)
+{
+    const TCategoryList menu = RolesMenu();
+    const TCategoryPrinters printers = RolesPrinters();
+    const std::map<int, std::string> roleOf = {{0, "Kitchen A"}, {1, "Kitchen A"}, {2, "Bar A"}, {3, "Kitchen B"}, {4, "Kitchen B"}};
+    std::mt19937 random(50);
+    struct TDish {
+        TOrderLines lines;
+    };
+    const auto randomDish = [&] {
+        TDish dish;
+        const int category = std::array{0, 2, 4}[random() % 3];
+        dish.lines.push_back({static_cast<std::uint8_t>(category),
+                              static_cast<std::uint8_t>(random() % menu[category].items.size()), 0, {}});
+        for (std::uint32_t extras = random() % 4; extras > 0; --extras) {
+            const int extra = random() % 2 ? 1 : 3;
+            dish.lines.push_back({static_cast<std::uint8_t>(extra), static_cast<std::uint8_t>(random() % 2), 0, {}});
+        }
+        return dish;
+    };
+    // What a dish must show: its line on its role with every extra, and each extra of another
+    // role on that role, naming the dish.
+    using TExpected = std::map<std::string, std::multiset<std::string>>;
+    const auto expect = [&](const TDish& dish, TExpected& expected) {
+        const auto caption = [&](const tordlistitem& line) { return menu[line.category].items[line.item].caption; };
+        const std::string role = roleOf.at(dish.lines[0].category);
+        std::string text = caption(dish.lines[0]) + ":";
+        for (std::size_t i = 1; i < dish.lines.size(); ++i)
+            text += caption(dish.lines[i]) + ",";
+        expected[role].insert(text);
+        for (std::size_t i = 1; i < dish.lines.size(); ++i) {
+            if (roleOf.at(dish.lines[i].category) != role)
+                expected[roleOf.at(dish.lines[i].category)].insert(caption(dish.lines[i]) + " for " + caption(dish.lines[0]));
+        }
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<TDish> sent(random() % 5);
+        for (auto& dish : sent)
+            dish = randomDish();
+        TExpected added;
+        TExpected taken;
+        std::vector<TDish> now = sent;
+        TOrderLines takenBack;
+        if (!now.empty() && random() % 3 == 0) {
+            const std::size_t gone = random() % now.size();
+            expect(now[gone], taken);
+            takenBack = now[gone].lines;
+            now.erase(now.begin() + static_cast<std::ptrdiff_t>(gone));
+        }
+        for (std::uint32_t count = random() % 5; count > 0; --count) {
+            // A dish taken back and the same item ordered again in its place reads as the item
+            // staying with other extras, as its tickets do; such orders are left to the table
+            // of cases above.
+            TDish dish = randomDish();
+            while (!takenBack.empty() && dish.lines[0] == takenBack[0])
+                dish = randomDish();
+            expect(dish, added);
+            now.push_back(std::move(dish));
+        }
+        TOrderLines before;
+        TOrderLines after;
+        for (const auto& dish : sent)
+            before.insert(before.end(), dish.lines.begin(), dish.lines.end());
+        for (const auto& dish : now)
+            after.insert(after.end(), dish.lines.begin(), dish.lines.end());
+
+        std::uint32_t number = PackOrderNumber(4, 0);
+        TExpected seenAdded;
+        TExpected seenTaken;
+        for (const auto& [role, card] : Cards(before, after, menu, printers, number)) {
+            for (const auto& item : card.items) {
+                std::string text = item.name + (item.forDish.empty() ? ":" : " for " + item.forDish);
+                for (const auto& extra : item.extras)
+                    text += extra + ",";
+                for (std::uint32_t unit = 0; unit < item.quantity; ++unit)
+                    (card.IsCancellation() ? seenTaken : seenAdded)[role].insert(text);
+            }
+        }
+        ASSERT_EQ(seenAdded, added) << "round " << round;
+        ASSERT_EQ(seenTaken, taken) << "round " << round;
+    }
 }
 
 TEST(KitchenDisplayTest, BumpRecallAndThresholdsSurviveARestart)
@@ -143,6 +304,94 @@ TEST(KitchenDisplayTest, ADamagedFileIsKeptAsACopyToldAndReadUpToTheDamage)
     EXPECT_NE(told[0].find("damaged at byte " + std::to_string(good.size())), std::string::npos) << told[0];
     EXPECT_EQ(ReadFileBytes(path + ".damaged"), damaged);
     EXPECT_EQ(display.Cards("Kitchen A").open.size(), 1u);
+}
+
+TEST(KitchenDisplayTest, ACancellationStrikesItsDishesOnTheOpenCardsOfItsTable)
+{
+    TScratchFolder folder;
+    TKitchenDisplay display(folder.Path() + kKitchenDisplayFile);
+    TKitchenCard first = Card("3", PackOrderNumber(1, 2));
+    first.items = {{"Fries", 3, {}}, {"Burger", 1, {"Mayo"}}};
+    TKitchenCard later = Card("3", PackOrderNumber(1, 4));
+    later.items = {{"Fries", 1, {}}};
+    TKitchenCard otherTable = Card("4", PackOrderNumber(2, 1));
+    otherTable.items = {{"Fries", 5, {}}};
+    const std::uint64_t firstId = display.Add("Kitchen", first);
+    display.Add("Kitchen", later);
+    display.Add("Kitchen", otherTable);
+    TKitchenCard cancellation = Card("3", kCancellationTicket);
+    cancellation.items = {{"Fries", 3, {}}, {"Burger", 1, {"Ketchup"}}};
+    display.Add("Kitchen", cancellation);
+
+    const auto& open = display.Cards("Kitchen").open;
+    ASSERT_EQ(open.size(), 4u) << "the cancellation is shown too";
+    // The newest card of the table first, then the older one; another table's and another
+    // dish's lines stay as they were.
+    EXPECT_EQ(open[1].items[0].cancelled, 1u);
+    EXPECT_EQ(open[0].items[0].cancelled, 2u);
+    EXPECT_EQ(open[0].items[1].cancelled, 0u) << "a burger with mayo is not one with ketchup";
+    EXPECT_EQ(open[2].items[0].cancelled, 0u);
+    EXPECT_TRUE(open[3].IsCancellation());
+
+    EXPECT_TRUE(display.Strike("Kitchen", firstId, 1));
+    EXPECT_TRUE(display.Cards("Kitchen").open[0].items[1].done);
+    EXPECT_FALSE(display.Strike("Kitchen", firstId, 2)) << "no such line";
+    EXPECT_FALSE(display.Strike("Bar", firstId, 0)) << "a card of another role";
+    EXPECT_TRUE(display.Strike("Kitchen", firstId, 1));
+    EXPECT_FALSE(display.Cards("Kitchen").open[0].items[1].done) << "a second touch takes the stroke back";
+}
+
+TEST(KitchenDisplayTest, AFileCutAtALineEndIsFoundAndTheFormerFormStillReads)
+{
+    TScratchFolder folder;
+    const std::string path = folder.Path() + kKitchenDisplayFile;
+    TKitchenCard card = Card("1", PackOrderNumber(3, 1));
+    card.lastNumber = PackOrderNumber(3, 4);
+    card.items = {{"Ketchup", 2, {}, "Burger", 1, true}, {"Soup", 1, {"No salt", "Hot"}}};
+    {
+        TKitchenDisplay display(path);
+        display.Add("Kitchen A", card);
+        display.Add("Kitchen A", Card("2", PackOrderNumber(3, 5)));
+    }
+    const std::string whole = ReadFileBytes(path);
+    card.id = 1;
+    EXPECT_EQ(TKitchenDisplay(path).Cards("Kitchen A").open.front(), card) << "every field read back";
+
+    struct TCase {
+        const char* name;
+        std::string text;
+        std::size_t cards;
+        bool told;
+    };
+    const std::size_t secondCard = whole.find("C\tKitchen A\to\t2\t");
+    const std::string firstForm = "ZENTOVA KITCHEN DISPLAY 1\nT\t4\t9\nC\tGrill\to\t7\t769\t46000.25\t8\tTom\n"
+                                  "I\t2\tSteak\nE\tRare\nC\tGrill\tb\t6\t-1\t46000\t8\tTom\nI\t1\tSoup\n";
+    const TCase cases[] = {
+        {"whole", whole, 2, false},
+        {"cut before the end line", whole.substr(0, whole.rfind("END")), 2, true},
+        {"cut before the second card", whole.substr(0, secondCard), 1, true},
+        {"an end line that counts wrong", whole.substr(0, secondCard) + "END\t2\n", 1, true},
+        {"a line after the end", whole + "C\tKitchen A\to\t9\t1\t1\t0\t1\tTom\n", 2, true},
+        {"the former form, which has no end line", firstForm, 1, false},
+    };
+    for (const TCase& test : cases) {
+        WriteFileBytes(path, test.text);
+        std::vector<std::string> told;
+        SetDamageReporter([&](const std::string& text) { told.push_back(text); });
+        TKitchenDisplay display(path);
+        SetDamageReporter({});
+        const std::string role = test.text == firstForm ? "Grill" : "Kitchen A";
+        EXPECT_EQ(display.Cards(role).open.size(), test.cards) << test.name;
+        EXPECT_EQ(told.size(), test.told ? 1u : 0u) << test.name;
+        std::filesystem::remove(path + ".damaged");
+    }
+    WriteFileBytes(path, firstForm);
+    const TKitchenDisplay former(path);
+    EXPECT_EQ(former.Thresholds(), (TKitchenAgeThresholds{4, 9}));
+    const TKitchenCard& steak = former.Cards("Grill").open.front();
+    EXPECT_EQ(steak.NumberText(), "3/1");
+    EXPECT_EQ(steak.items, (std::vector<TKitchenCardItem>{{"Steak", 2, {"Rare"}}}));
+    EXPECT_TRUE(former.Cards("Grill").bumped.front().IsCancellation());
 }
 
 TEST(KitchenDisplayTest, TheFileIsReplacedNotWrittenThroughALink)

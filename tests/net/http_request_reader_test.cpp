@@ -120,25 +120,88 @@ TEST(HTTPRequestReaderTest, EndOfInputEndsTheLinesAtOnce)
     EXPECT_EQ(reader.Target(), "/x");
 }
 
-TEST(HTTPRequestReaderTest, OverlongLineOrHeadBreaksTheConnection)
+TEST(HTTPRequestReaderTest, OverlongHeaderOrHeadBreaksTheConnectionAndATooLongTargetIsToldOnceItsHeadHasPassed)
 {
     const auto now = TClock::now();
     const std::string longLine = "GET /" + std::string(THTTPRequestReader::kMaxLineLength, 'a');
     std::string manyHeaders = "GET / HTTP/1.1\r\n";
     while (manyHeaders.size() <= THTTPRequestReader::kMaxHeadLength)
         manyHeaders += "X-Filler: 0123456789\r\n";
-    for (const std::string& input : {longLine, manyHeaders}) {
+    const std::string longHeader = "GET / HTTP/1.1\r\nCookie: " + std::string(THTTPRequestReader::kMaxLineLength, 'c');
+    for (const std::string& input : {longHeader, manyHeaders}) {
         THTTPRequestReader reader(now);
         std::size_t used = reader.Feed(input.data(), input.size(), now);
         EXPECT_TRUE(reader.Broken());
         EXPECT_LT(used, input.size()) << "reading stops at the limit";
     }
+    // A target of 100 KB: its head is read past and dropped, and what follows it is left.
+    THTTPRequestReader tooLong(now);
+    const std::string head = longLine + std::string(100 * 1024, 'a') + " HTTP/1.1\r\nHost: a\r\n\r\n";
+    EXPECT_EQ(tooLong.Feed((head + "GET /").data(), head.size() + 5, now), head.size());
+    EXPECT_TRUE(tooLong.Finished());
+    EXPECT_FALSE(tooLong.Broken());
+    EXPECT_TRUE(tooLong.TooLong());
+    EXPECT_LE(tooLong.RequestLine().size(), THTTPRequestReader::kMaxLineLength);
+    // One beyond what is dropped breaks the connection instead.
+    THTTPRequestReader endless(now);
+    const std::string flood = longLine + std::string(THTTPRequestReader::kMaxDroppedHead, 'a');
+    endless.Feed(flood.data(), flood.size(), now);
+    EXPECT_TRUE(endless.Broken());
     // Exactly at the line limit (line feed included) is still a line.
     THTTPRequestReader reader(now);
     std::string fits = "GET /" + std::string(THTTPRequestReader::kMaxLineLength - 7, 'a') + "\r\n";
     reader.Feed(fits.data(), fits.size(), now);
     EXPECT_FALSE(reader.Broken());
+    EXPECT_FALSE(reader.TooLong());
     EXPECT_EQ(reader.Target().size(), THTTPRequestReader::kMaxLineLength - 6);
+}
+
+TEST(HTTPRequestReaderTest, APostIsReadWithItsBodyOnlyForTheTargetsThatTakeOne)
+{
+    const auto now = TClock::now();
+    const THTTPPostTargets kitchen = [](const std::string& target) { return target.rfind("/kitchen", 0) == 0; };
+    struct TCase {
+        const char* name;
+        std::string input;
+        bool post;
+        bool finished;
+        bool broken;
+        bool tooLarge;
+        std::string body;
+    };
+    const TCase cases[] = {
+        {"a body", "POST /kitchen/bump HTTP/1.1\r\nHost: a\r\ncontent-length:  7 \r\n\r\nid=1&x=", true, true, false,
+         false, "id=1&x="},
+        {"a body still coming", "POST /kitchen/bump HTTP/1.1\r\nContent-Length: 9\r\n\r\nid=1", true, false, false, false,
+         "id=1"},
+        {"no length", "POST /kitchen/bump HTTP/1.1\r\n\r\n", true, true, false, false, ""},
+        {"too long", "POST /kitchen/bump HTTP/1.1\r\nContent-Length: 4097\r\n\r\n", true, true, false, true, ""},
+        {"a length that is no number", "POST /kitchen HTTP/1.1\r\nContent-Length: -1\r\n\r\nab", true, true, false, true,
+         ""},
+        {"a target that takes none", "POST /order HTTP/1.1\r\nContent-Length: 2\r\n\r\nab", false, true, false, false, ""},
+    };
+    for (const TCase& test : cases) {
+        THTTPRequestReader reader(now, kitchen);
+        reader.Feed(test.input.data(), test.input.size(), now);
+        EXPECT_EQ(reader.IsPost(), test.post) << test.name;
+        EXPECT_FALSE(reader.IsGet()) << test.name;
+        EXPECT_EQ(reader.Finished(), test.finished) << test.name;
+        EXPECT_EQ(reader.Broken(), test.broken) << test.name;
+        EXPECT_EQ(reader.BodyTooLarge(), test.tooLarge) << test.name;
+        EXPECT_EQ(reader.Body(), test.body) << test.name;
+    }
+    THTTPRequestReader reader(now, kitchen);
+    const std::string head = "POST /kitchen/bump HTTP/1.1\r\nHost: 10.0.0.1:51001\r\nORIGIN:http://x\r\nContent-Length: 4\r\n\r\nid=1";
+    reader.Feed(head.data(), head.size(), now);
+    EXPECT_EQ(reader.Target(), "/kitchen/bump");
+    EXPECT_EQ(reader.Header("Origin"), "http://x");
+    EXPECT_EQ(reader.Header("host"), "10.0.0.1:51001");
+    EXPECT_EQ(reader.Header("Cookie"), "");
+    // A body cut short by the end of input is no request.
+    THTTPRequestReader cut(now, kitchen);
+    cut.Feed(cases[1].input.data(), cases[1].input.size(), now);
+    cut.EndOfInput();
+    EXPECT_TRUE(cut.Broken());
 }
 
 // Each line within its own time, but the whole head too slow: the connection is given up, however

@@ -250,6 +250,9 @@ TEST_F(HTTPServerTest, OversizedLinesAreDroppedAndOthersStillServed)
         std::string answer = Exchange(port, request);
         EXPECT_TRUE(answer.empty()) << answer.substr(0, 100);
     }
+    // A target of 100 KB (a query gone wrong) is told so rather than cut off.
+    EXPECT_EQ(Exchange(port, "GET /?" + std::string(100 * 1024, 'q') + " HTTP/1.1\r\nHost: a\r\n\r\n"),
+              Head("HTTP/1.1 414 URI Too Long", false));
     EXPECT_TRUE(Targets().empty());
     EXPECT_EQ(Exchange(port, "GET /index.html?x=1 HTTP/1.1\r\n\r\n"), Head("HTTP/1.1 200 OK") + "<p>hello</p>\r\n");
 }

@@ -1,5 +1,6 @@
 // Two kitchen displays in a real headless Chromium, served by the terminal's web server: a
-// ticket confirmed on the sale screen appears on both without a reload, a bump on one clears the
+// ticket confirmed on the sale screen appears on both without a reload, a page of another origin
+// in the same browser cannot change the cards, a bump with the display's own button clears the
 // other, "Recall" on the other brings it back, and a reload still shows it; a cancellation shows
 // marked, and after a restart (the display read again from its file) both cards are still there.
 #include "recording_printer.h"
@@ -8,6 +9,7 @@
 #include "../handheld/no_instances.h"
 
 #include "handheld/handheld_service.h"
+#include "kitchen/kitchen_bump_addresses.h"
 #include "kitchen/kitchen_web.h"
 #include "kitchen/kitchen_display.h"
 #include "kitchen/kitchen_display_modes.h"
@@ -37,7 +39,10 @@ TEST(TKitchenBrowserTest, ACardFromTheTillIsBumpedAndRecalledAcrossDisplaysAndKe
 {
     if (QStandardPaths::findExecutable("chromium").isEmpty())
         GTEST_SKIP() << "chromium is not installed (scripts/test installs it)";
-    TTerminalFixture terminal(TTerminalSetup().WithData("USR", UsersFile({{"Ann", 111}})));
+    // The shop's displays on this computer are allowed to bump.
+    TTerminalFixture terminal(TTerminalSetup()
+                                  .WithData("USR", UsersFile({{"Ann", 111}}))
+                                  .WithData(kKitchenBumpAddressesFile, "127.0.0.1"));
     Tmfrm& main = terminal.Main();
     main.CategoryPrinters().Rebuild({{"Kitchen A", "Cooker"}, {"Kitchen B", "Grill"}, {"Bar A", "Counter"},
                                      {"Order", "No Printing"}, {"Receipt", "Till"}});
@@ -77,7 +82,9 @@ TEST(TKitchenBrowserTest, ACardFromTheTillIsBumpedAndRecalledAcrossDisplaysAndKe
     ASSERT_TRUE(terminal.WaitUntil([&] { return browser.state() == QProcess::NotRunning; }, 120000));
     const std::string output = browser.readAll().toStdString();
     EXPECT_EQ(browser.exitCode(), 0) << output;
+    EXPECT_NE(output.find("another page could not bump"), std::string::npos) << output;
     EXPECT_NE(output.find("second waiting for Burger gone"), std::string::npos) << output;
+    EXPECT_EQ(main.KitchenDisplay().Thresholds(), TKitchenAgeThresholds{}) << output;
     // Bumped and recalled: open again, and never on paper.
     ASSERT_EQ(main.KitchenDisplay().Cards("Kitchen A").open.size(), 2u) << output;
     EXPECT_EQ(main.KitchenDisplay().Cards("Kitchen A").open.back().items.front().name, "Burger");

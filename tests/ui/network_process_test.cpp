@@ -1450,7 +1450,8 @@ TEST_F(NetworkProcessTest, TwoWaitersOrderFromChromiumThroughBrowserOrderingInst
 
 // A kitchen display in headless Chromium on the server terminal's kitchen page: a lager that a
 // waiter confirms on a client terminal reaches it while it waits (the client's cards go to the
-// server as their own message), and so does the lager's reversal, marked as a cancellation.
+// server as their own message), and so does the lager's reversal, marked as a cancellation and
+// struck on the lager's card.
 TEST_F(NetworkProcessTest, ATicketConfirmedAndReversedOnAClientAppearsOnTheServersKitchenPage)
 {
     if (QStandardPaths::findExecutable("chromium").isEmpty())
@@ -1496,10 +1497,10 @@ TEST_F(NetworkProcessTest, ATicketConfirmedAndReversedOnAClientAppearsOnTheServe
     ASSERT_EQ(cards.size(), 2u);
     EXPECT_FALSE(cards[0].IsCancellation());
     EXPECT_TRUE(cards[1].IsCancellation());
-    for (const TKitchenCard& card : cards) {
+    for (const TKitchenCard& card : cards)
         EXPECT_EQ(card.table, "5");
-        EXPECT_EQ(card.items, (std::vector<TKitchenCardItem>{{"Lager", 1, {}}}));
-    }
+    EXPECT_EQ(cards[0].items, (std::vector<TKitchenCardItem>{{"Lager", 1, {}, {}, 1, false}}));
+    EXPECT_EQ(cards[1].items, (std::vector<TKitchenCardItem>{{"Lager", 1, {}}}));
 }
 
 // While strangers flood both ports with more idle and slow connections than the server could

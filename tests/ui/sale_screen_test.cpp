@@ -203,7 +203,8 @@ TEST_F(TSaleScreenTest, KitchenTicketsCountEveryUnitOnItsCategorysPrinter)
     EXPECT_EQ(printer.Titles(), (std::vector<std::string>{"Order 1/6 on Counter"}));
 }
 
-// A role set to the display gets cards instead of paper; the others print as before.
+// A role set to the display gets cards instead of paper; the others print as before. The burger's
+// card carries its cheese, though the cheese's ticket goes to another printer.
 TEST_F(TSaleScreenTest, ADisplayedRoleGetsCardsInsteadOfPaper)
 {
     terminal.Main().KitchenDisplayModes().SetOutput("Kitchen A", TKitchenOutput::Displayed);
@@ -222,7 +223,7 @@ TEST_F(TSaleScreenTest, ADisplayedRoleGetsCardsInsteadOfPaper)
     EXPECT_EQ(burger.NumberText(), "1/1");
     EXPECT_EQ(burger.table, "2");
     EXPECT_EQ(burger.waiter, "Ann");
-    EXPECT_EQ(burger.items, (std::vector<TKitchenCardItem>{{"Burger", 1, {}}}));
+    EXPECT_EQ(burger.items, (std::vector<TKitchenCardItem>{{"Burger", 1, {"Cheese"}}}));
     ASSERT_EQ(display.Cards("Bar A").open.size(), 1u);
     EXPECT_EQ(display.Cards("Bar A").open.front().NumberText(), "1/3");
     EXPECT_TRUE(display.Cards("Kitchen B").open.empty());

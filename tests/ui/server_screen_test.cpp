@@ -1,5 +1,6 @@
 // The network server screen of a server terminal with bare transport clients: starting, the
 // status and statistics, the statistics part, and stopping in order; a port already taken.
+#include "../handheld/loopback_get.h"
 #include "geometry_check.h"
 #include "sample_shop_road.h"
 #include "settings_file.h"
@@ -84,6 +85,23 @@ std::future<std::string> GetLater(int port, const std::string& target)
 std::string Get(int port, const std::string& target, TTerminalFixture& terminal)
 {
     auto answer = GetLater(port, target);
+    terminal.WaitUntil([&] { return answer.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 15000);
+    return answer.get();
+}
+
+// A change of the kitchen's cards as the role's page sends it: the page read for its token, then
+// a POST from the page's own origin.
+std::string ChangeFromPage(int port, const std::string& path, const std::string& fields, TTerminalFixture& terminal)
+{
+    const std::string page = Get(port, "/kitchen?role=Kitchen", terminal);
+    const std::string mark = "data-token=\"";
+    const std::size_t at = page.find(mark) + mark.size();
+    const std::string body = "role=Kitchen&token=" + page.substr(at, page.find('"', at) - at) + fields;
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    auto answer = std::async(std::launch::async, [=] {
+        return testing::Exchange(port, "POST " + path + " HTTP/1.1\r\nHost: " + host + "\r\nOrigin: http://" + host +
+                                           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    });
     terminal.WaitUntil([&] { return answer.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 15000);
     return answer.get();
 }
@@ -384,7 +402,7 @@ TEST(ServerScreen, TheHandheldsBoxBoundsTheBrowsersServedAtOnce)
 }
 
 // The kitchen display's pages come from the handheld web server; the "Kitchen bump:" box keeps
-// who may bump, and the others only read.
+// which displays may change the cards (none while it is empty), and the others only read.
 TEST(ServerScreen, TheKitchenPagesAreServedAndOnlyTheAddressesOfTheBoxBump)
 {
     TTerminalFixture server(SampleShopSetup());
@@ -393,9 +411,6 @@ TEST(ServerScreen, TheKitchenPagesAreServedAndOnlyTheAddressesOfTheBoxBump)
     auto* box = server.Find<QLineEdit>("servkitchenbumpbox");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), "");
-    box->setText("127.0.0.2");
-    emit box->editingFinished();
-    EXPECT_EQ(LoadKitchenBumpAddresses(DynCompat(kKitchenBumpAddressesFile)), "127.0.0.2");
 
     TKitchenCard card;
     card.table = "4";
@@ -405,18 +420,29 @@ TEST(ServerScreen, TheKitchenPagesAreServedAndOnlyTheAddressesOfTheBoxBump)
     const std::uint64_t id = server.Main().KitchenDisplay().Add("Kitchen", card);
     server.Main().PublishKitchenDisplay();
     const int port = server.Main().HandheldServerPort();
+    const std::string bump = "&id=" + std::to_string(id);
     EXPECT_NE(Get(port, "/kitchen", server).find(">Kitchen</a>"), std::string::npos);
-    EXPECT_NE(Get(port, "/kitchen?role=Kitchen", server).find("Soup &lt;hot&gt;"), std::string::npos);
-    const std::string refused = Get(port, "/kitchen/bump?role=Kitchen&id=" + std::to_string(id), server);
-    EXPECT_NE(refused.find("Bumping is not allowed from this address."), std::string::npos) << refused;
+    const std::string page = Get(port, "/kitchen?role=Kitchen", server);
+    EXPECT_NE(page.find("Soup &lt;hot&gt;"), std::string::npos);
+    EXPECT_NE(page.find("a manager adds its address 127.0.0.1 to \"Kitchen bump:\""), std::string::npos) << page;
+    const std::string empty = ChangeFromPage(port, "/kitchen/bump", bump, server);
+    EXPECT_NE(empty.find("This display may not change the cards."), std::string::npos) << empty;
+
+    box->setText("127.0.0.2");
+    emit box->editingFinished();
+    EXPECT_EQ(LoadKitchenBumpAddresses(DynCompat(kKitchenBumpAddressesFile)), "127.0.0.2");
+    const std::string refused = ChangeFromPage(port, "/kitchen/bump", bump, server);
+    EXPECT_NE(refused.find("This display may not change the cards."), std::string::npos) << refused;
+    const std::string link = Get(port, "/kitchen/bump?role=Kitchen" + bump, server);
+    EXPECT_NE(link.find("The cards are changed with the display's own buttons."), std::string::npos) << link;
     EXPECT_EQ(server.Main().KitchenDisplay().Cards("Kitchen").open.size(), 1u);
     server.Press("servdisbtn");
 
     server.Press("mpnsarea");
     EXPECT_EQ(server.Find<QLineEdit>("servkitchenbumpbox")->text(), "127.0.0.2");
-    server.Find<QLineEdit>("servkitchenbumpbox")->setText("");
+    server.Find<QLineEdit>("servkitchenbumpbox")->setText("127.0.0.2 127.0.0.1");
     emit server.Find<QLineEdit>("servkitchenbumpbox")->editingFinished();
-    const std::string done = Get(server.Main().HandheldServerPort(), "/kitchen/bump?role=Kitchen&id=" + std::to_string(id), server);
+    const std::string done = ChangeFromPage(server.Main().HandheldServerPort(), "/kitchen/bump", bump, server);
     EXPECT_NE(done.find("\r\n\r\nDone"), std::string::npos) << done;
     EXPECT_TRUE(server.Main().KitchenDisplay().Cards("Kitchen").open.empty());
     server.Press("servdisbtn");

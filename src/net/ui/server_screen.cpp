@@ -199,12 +199,12 @@ void TServScreen::BuildPdaPage(QWidget* page)
     m_pdaTest = AddLink(page, "servtestarea", "Open in Browser", {392, 102, 120, 22});
     QObject::connect(m_pdaTest, &TClickArea::clicked, m_panel, [this] { OpenAddress(); });
     m_pdaTest->setEnabled(false);
-    // The kitchen display's pages come from the same web server; these addresses may bump.
+    // The kitchen display's pages come from the same web server; only these addresses may bump.
     AddLabel(page, "servkitchencap", "Kitchen bump:", {12, 150, 110, 22});
     m_kitchenBump = new QLineEdit(page);
     m_kitchenBump->setObjectName("servkitchenbumpbox");
     m_kitchenBump->setAccessibleName("Kitchen Bump Addresses");
-    m_kitchenBump->setPlaceholderText("any address");
+    m_kitchenBump->setPlaceholderText("none: the displays only show");
     m_kitchenBump->setGeometry(126, 150, 258, 22);
     QObject::connect(m_kitchenBump, &QLineEdit::editingFinished, m_panel, [this] { KitchenBumpAddressesChanged(); });
 }

@@ -256,7 +256,9 @@ void TSaleScreen::PrintKitchenTickets()
     printing.options = m_parts.printerOptions;
     printing.output = m_parts.kitchenOutput;
     if (m_parts.kitchenDisplay)
-        printing.display = [&](const std::vector<TKitchenTicket>& tickets) { return m_parts.kitchenDisplay(tickets, *now); };
+        printing.display = [&](const std::vector<TKitchenTicket>& tickets) {
+            return m_parts.kitchenDisplay(tickets, before, *now);
+        };
     const TReceiptRenderer& renderer = m_parts.renderer();
     const TCategoryList& categories = m_parts.sales->Categories();
     const TVatSettings vat = VatSettingsOf(m_parts.settings->Record());

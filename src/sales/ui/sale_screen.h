@@ -58,7 +58,9 @@ struct TSaleScreenParts : TSalesRoadParts {
     // (this terminal's own, so none on a client: every ticket there prints); false when the
     // tickets could not be kept there, so that they print.
     std::function<TKitchenOutput(const std::string& role)> kitchenOutput;
-    std::function<bool(const std::vector<TKitchenTicket>& tickets, const transrec& order)> kitchenDisplay;
+    // The displayed roles' tickets of a leave, with the order as it was entered and as it is left.
+    std::function<bool(const std::vector<TKitchenTicket>& tickets, const transrec& oldOrder, const transrec& newOrder)>
+        kitchenDisplay;
     // The network time.
     std::function<TDateTime()> now;
     // The orderly exit of the program (a key of the order screen asks for it).

@@ -10,7 +10,7 @@
 #include "common/ui/shell_windows.h"
 #include "handheld/browser_ordering.h"
 #include "handheld/handheld_service.h"
-#include "kitchen/kitchen_web.h"
+#include "kitchen/kitchen_station.h"
 #include "handheld/ui/terminal_handheld_screens.h"
 #include "kitchen/kitchen_display.h"
 #include "kitchen/kitchen_display_modes.h"

@@ -36,7 +36,7 @@ class THandheldExchange;
 class THandheldService;
 class TKitchenDisplay;
 class TKitchenDisplayModes;
-class TKitchenPagesServer;
+class TKitchenStation;
 class TKitchenWeb;
 struct TKitchenTicket;
 class transrec;
@@ -207,6 +207,7 @@ public:
     TCategoryPrinters& CategoryPrinters() const { return *m_categoryPrinters; }
     // The kitchen display of this terminal (server or standalone) and where each role's tickets
     // go; read from the data folder at first use.
+    TKitchenStation& Kitchen();
     TKitchenDisplay& KitchenDisplay();
     TKitchenDisplayModes& KitchenDisplayModes();
     // The kitchen display's pages, served by the handheld server while it runs and otherwise by
@@ -216,8 +217,7 @@ public:
     void PublishKitchenDisplay();
     // A server or standalone terminal serves the kitchen pages while a role is displayed or a
     // card is open: on the handheld server when that runs, otherwise on a web server of their
-    // own on the port the Network Server screen sets. A port that cannot be used is told to
-    // the staff; the tickets are kept and the pages come with the next change.
+    // own on the port the Network Server screen sets (TKitchenStation::UpdatePages).
     void UpdateKitchenPages();
     // The port the kitchen pages are served on; 0 while there are none.
     int KitchenPagesPort() const;
@@ -320,9 +320,11 @@ private:
     // Where a role's tickets go; a client reads the server's setting afresh from the shared data
     // folder each time.
     TKitchenOutput KitchenOutput(const std::string& role);
-    // Puts the displayed tickets of a leave of the sale screen on the display (a client sends them
-    // to the server's); false when they could not be kept (reported), so that they print.
-    bool ShowKitchenTickets(const std::vector<TKitchenTicket>& tickets, const transrec& order);
+    // Puts the cards of a leave of the sale screen on the display (a client sends them to the
+    // server's), made from the order before and after it; false when they could not be kept
+    // (reported), so that they print.
+    bool ShowKitchenTickets(const std::vector<TKitchenTicket>& tickets, const transrec& oldOrder,
+                            const transrec& newOrder);
     // Server: the cards a client sent (message 18).
     void TakeKitchenCards(const std::string& cards);
     void CreateNetwork();
@@ -447,16 +449,11 @@ private:
     std::unique_ptr<TTerminalNetwork> m_network;
     TServScreen* m_serverScreen = nullptr;
     // Sends through the network, so it goes before it.
-    // Before the handheld service, whose web server answers through it, so it is freed after.
-    std::unique_ptr<TKitchenWeb> m_kitchenWeb;
+    // Before the handheld service, whose web server answers through its pages, so it is freed
+    // after.
+    std::unique_ptr<TKitchenStation> m_kitchen;
     std::unique_ptr<THandheldExchange> m_handheldExchange;
     std::unique_ptr<THandheldService> m_handheldService;
-    // Answers through the kitchen pages, so it goes after them.
-    std::unique_ptr<TKitchenPagesServer> m_kitchenPages;
-    // The port whose failure the staff were last told, so that it is told once.
-    int m_kitchenPagesRefused = -1;
-    std::unique_ptr<TKitchenDisplay> m_kitchenDisplay;
-    std::unique_ptr<TKitchenDisplayModes> m_kitchenDisplayModes;
 };
 
 } // namespace zentova

@@ -7,7 +7,7 @@
 #include "handheld/browser_ordering.h"
 #include "handheld/handheld_service.h"
 #include "handheld/handheld_threads.h"
-#include "kitchen/kitchen_web.h"
+#include "kitchen/kitchen_station.h"
 #include "handheld/ui/name_screens.h"
 #include "handheld/ui/terminal_handheld_screens.h"
 #include "net/terminal_network.h"
@@ -135,7 +135,8 @@ bool Tmfrm::StartHandheldServer(int& port)
 {
     HandheldService();
     // The handheld server serves the kitchen pages too, on the same port.
-    m_kitchenPages.reset();
+    if (m_kitchen)
+        m_kitchen->StopPages();
     // A port that cannot be used leaves the handheld server off.
     if (!m_handheldService->StartHTMLServer(port)) {
         UpdateKitchenPages();

@@ -234,8 +234,9 @@ void Tmfrm::RegisterSalesScreens()
     saleParts.printer = [this] { return m_documentPrinter; };
     saleParts.printerOptions = [this](std::size_t index) { return m_printers->Options(index); };
     saleParts.kitchenOutput = [this](const std::string& role) { return KitchenOutput(role); };
-    saleParts.kitchenDisplay = [this](const std::vector<TKitchenTicket>& tickets, const transrec& order) {
-        return ShowKitchenTickets(tickets, order);
+    saleParts.kitchenDisplay = [this](const std::vector<TKitchenTicket>& tickets, const transrec& oldOrder,
+                                      const transrec& newOrder) {
+        return ShowKitchenTickets(tickets, oldOrder, newOrder);
     };
     saleParts.closeProgram = [this] { MDIExitProc(); };
     saleParts.now = [this] { return NetworkNow(); };
