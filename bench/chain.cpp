@@ -156,7 +156,8 @@ void BM_NewSaleReachesTheCentralDatabase(benchmark::State& state)
     std::uint32_t number = 1000;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        AddTransDirect(Sale(++number, 2000), "DAT", number);
+        ++number;
+        AddTransDirect(Sale(number, 2000), "DAT", number);
         const std::string expected = std::to_string(number);
         while (chain.admin->Exec("SELECT count(*) FROM sale WHERE number = " + expected).Text(0, 0) != "1")
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
