@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -65,15 +66,16 @@ std::string OneLine(std::string text)
 
 } // namespace
 
-void WriteFileAtomically(const std::string& folder, const std::string& name, const std::string& text)
+void WriteFileAtomically(const std::string& folder, const std::string& name, const std::string& text, unsigned mode)
 {
     const std::string path = folder + name;
     const std::string temporary = path + ".new" + std::to_string(::getpid());
     ::unlink(temporary.c_str());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0)
         throw EInOutError(SystemError("Cannot write", temporary));
-    bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    // The mode as asked, whatever the process's umask.
+    bool written = ::fchmod(fd, mode) == 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     written = written && ::fsync(fd) == 0;
     ::close(fd);
     if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
@@ -139,7 +141,8 @@ void WriteShipStatus(const std::string& folder, const TShipStatus& status)
          << "\nrecords_behind=" << status.recordsBehind << "\nbehind_since=" << DoubleText(status.behindSince)
          << "\nlast_error_at=" << DoubleText(status.lastErrorAt) << "\nlast_error=" << OneLine(status.lastError)
          << "\n";
-    WriteFileAtomically(folder, "status", text.str());
+    // The terminal's login reads it for the Network Server screen; it holds no secret.
+    WriteFileAtomically(folder, "status", text.str(), 0644);
 }
 
 namespace {
@@ -154,6 +157,15 @@ std::string MomentText(TDateTime moment)
 }
 
 } // namespace
+
+std::string ShipStateFolder()
+{
+    const char* folder = std::getenv("ZENTOVA_SHIP_STATE");
+    std::string path = folder && *folder ? folder : "/var/lib/zentova-ship/";
+    if (path.back() != '/')
+        path += '/';
+    return path;
+}
 
 std::string ShipStatusText(const std::optional<TShipStatus>& status, TDateTime now)
 {

@@ -55,6 +55,10 @@ struct TShipStatus {
 
 std::optional<TShipStatus> ReadShipStatus(const std::string& folder);
 void WriteShipStatus(const std::string& folder, const TShipStatus& status);
+// Where the shipper of this computer keeps its state: $ZENTOVA_SHIP_STATE, else the service's
+// state folder "/var/lib/zentova-ship/". Ends with "/".
+std::string ShipStateFolder();
+
 // The lines the screen shows: last shipped, how far behind, the last error in words.
 std::string ShipStatusText(const std::optional<TShipStatus>& status, TDateTime now);
 
@@ -71,7 +75,9 @@ private:
     int m_fd = -1;
 };
 
-// Writes `text` to `folder` + `name` atomically (a new file beside it, synced, renamed over).
-void WriteFileAtomically(const std::string& folder, const std::string& name, const std::string& text);
+// Writes `text` to `folder` + `name` atomically (a new file beside it, synced, renamed over),
+// with the permissions `mode`.
+void WriteFileAtomically(const std::string& folder, const std::string& name, const std::string& text,
+                         unsigned mode = 0600);
 
 } // namespace zentova

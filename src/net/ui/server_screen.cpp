@@ -102,6 +102,14 @@ TServScreen::TServScreen(TServScreenParts parts, QWidget* owner)
     BuildDesktopsPage(pages[1]);
     BuildPdaPage(pages[2]);
     BuildPerformancePage(pages[3]);
+    if (m_parts.shippingState) {
+        auto* shipping = new QWidget();
+        m_pages->addTab(shipping, "Head Office");
+        m_shipping = AddValue(shipping, "servshiplab", {12, 10, 500, 150});
+        m_shipping->setWordWrap(true);
+        m_shipping->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        m_shipping->setAccessibleName("Shipping to the head office");
+    }
 
     AddLabel(m_panel, "servslowlab", "Slow + Safe", {16, 262, 100, 22});
     m_speed = new QSlider(Qt::Horizontal, m_panel);
@@ -347,8 +355,18 @@ void TServScreen::ToggleStatistics()
     StatisticsTick();
 }
 
+void TServScreen::ShowShippingState()
+{
+    if (m_shipping == nullptr)
+        return;
+    const QString text = QString::fromStdString(m_parts.shippingState());
+    if (m_shipping->text() != text)
+        m_shipping->setText(text);
+}
+
 void TServScreen::StatusTick()
 {
+    ShowShippingState();
     const std::size_t clients = m_parts.network->Sync().ClientCount();
     const QString text = QString::fromStdString(ServerStatusText(m_listenPort, clients));
     if (m_status->text() != text)

@@ -68,6 +68,9 @@ struct TServScreenParts {
     std::function<void()> saveAfterStop;
     // Where the marker file lives while the server runs.
     std::function<std::string()> runMarkerPath;
+    // The state of shipping to the head office's database in words (last shipped, how far
+    // behind, the last error), for the "Head Office" tab; the tab is left out when not set.
+    std::function<std::string()> shippingState;
 };
 
 class TServScreen : public TScreen {
@@ -103,6 +106,7 @@ private:
     void BuildDesktopsPage(QWidget* page);
     void BuildPdaPage(QWidget* page);
     void BuildPerformancePage(QWidget* page);
+    void ShowShippingState();
     void BuildStatisticsPart();
     void StatusTick();
     void StatisticsTick();
@@ -123,6 +127,7 @@ private:
     QLabel* m_pda;
     QLabel* m_load;
     QLabel* m_sessions;
+    QLabel* m_shipping = nullptr;
     QLineEdit* m_port;
     QListWidget* m_clients;
     QPushButton* m_pdaStart;

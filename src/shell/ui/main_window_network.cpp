@@ -7,6 +7,7 @@
 #include "net/net_key.h"
 #include "net/net_set.h"
 #include "net/terminal_network.h"
+#include "chain/ship_state.h"
 #include "net/ui/server_screen.h"
 #include "printing/print_document.h"
 #include "printing/printers.h"
@@ -25,6 +26,7 @@
 #include "store/users.h"
 
 #include <QBuffer>
+#include <filesystem>
 #include <QImage>
 
 #include <iostream>
@@ -129,6 +131,9 @@ void Tmfrm::RegisterNetwork()
         else
             OpenWithDesktop(url);
     };
+    // A computer with a shipper to the head office's database shows its state.
+    if (const std::string shipState = ShipStateFolder(); std::filesystem::is_directory(shipState))
+        parts.shippingState = [shipState] { return ShipStatusText(ReadShipStatus(shipState), Now()); };
     m_serverScreen = Register<TServScreen>(std::move(parts), this);
     StyleBackOffice(m_serverScreen->Panel());
     // The clocks of the sign-in, table and sale screens show the time the terminals agree on.
