@@ -1,8 +1,10 @@
 // ESC/POS printing against a thermal printer on a loopback port (the tests' fake printer): "Cash
 // Up Now" confirmed on the real sale screen until the drawer's pulse is at the printer (target:
-// under 50 ms median; the receipt goes before it on the same printer), and a 40-line receipt from
-// PrintDocument until all its bytes are at the printer (target: under 20 ms median). The peer of
-// the second is turning the picture into ESC/POS alone, measured in the same run.
+// under 50 ms median; the receipt goes before it on the same printer), a 40-line receipt from
+// PrintDocument until all its bytes are at the printer (target: under 20 ms median; the peer is
+// turning the picture into ESC/POS alone, measured in the same run), and ten kitchen tickets to a
+// printer that keeps every connection open until the tenth is there (target: under 1 s; the peer
+// is the same tickets to a printer that closes each connection as soon as the job is in).
 #include "bench_run.h"
 #include "bench_terminal.h"
 #include "cups_jobs.h"
@@ -163,37 +165,61 @@ struct TFortyLineReceipt {
             sale.order.lines.push_back({0, static_cast<std::uint8_t>(item), 0, {}});
         sale.SetVatRules(CurrentVATRules({15, true, true}));
         picture = renderer.GetReceipt(sale, {&menu, {15, true, true}}, TReceiptOptions::PrintedReceipt());
+        ticket = renderer.GetReceipt(sale, {&menu, {15, true, true}},
+                                     TReceiptOptions::KitchenTicket("Kitchen A Order", TMergeLines::Separate));
     }
     TReceiptRenderer renderer;
     TCategoryList menu;
     QImage picture;
+    // The same order as a kitchen ticket.
+    QImage ticket;
+};
+
+// A data folder in a scratch folder and the printers of a stand-alone terminal with the ESC/POS
+// printer "Thermal" at `address`.
+class TThermalTerminal {
+public:
+    TThermalTerminal(const fs::path& root, const std::string& address)
+        : m_root(root), m_store((root / "program/").string(), (root / "temp").string())
+    {
+        TDataStore::SetCurrent(&m_store);
+        fs::create_directories(m_store.DynamicDir());
+        TEscPosPrinters file;
+        file.Put(printer = {"Thermal", TEscPosConnection::Network, address, kEscPosWideDots, TEscPosCutter::Cuts});
+        file.Save();
+        printers = std::make_unique<TPrinters>(m_settings, m_categories, std::make_shared<bench::TTimedPrintSystem>());
+        printers->LoadEscPosPrinters();
+        printers->RefreshPrinters();
+    }
+    ~TThermalTerminal()
+    {
+        printers.reset();
+        TDataStore::SetCurrent(nullptr);
+        fs::remove_all(m_root);
+    }
+
+    TEscPosPrinter printer;
+    std::unique_ptr<TPrinters> printers;
+
+private:
+    fs::path m_root;
+    TDataStore m_store;
+    TSettings m_settings;
+    TCategoryPrinters m_categories;
 };
 
 void BM_ReceiptBytesOnTheWire(benchmark::State& state)
 {
-    const fs::path root = bench::MakeFolder(fs::temp_directory_path(), "zentova-bench-escpos");
-    TDataStore store((root / "program/").string(), (root / "temp").string());
-    TDataStore::SetCurrent(&store);
-    fs::create_directories(store.DynamicDir());
     TFakeEscPosPrinter thermal;
-    TEscPosPrinters file;
-    const TEscPosPrinter printer{"Thermal", TEscPosConnection::Network, thermal.Address(), kEscPosWideDots,
-                                 TEscPosCutter::Cuts};
-    file.Put(printer);
-    file.Save();
-    TSettings settings;
-    TCategoryPrinters categories;
     std::vector<double> times, converting;
     std::size_t bytes = 0;
     {
-        TPrinters printers(settings, categories, std::make_shared<bench::TTimedPrintSystem>());
-        printers.LoadEscPosPrinters();
-        printers.RefreshPrinters();
+        TThermalTerminal terminal(bench::MakeFolder(fs::temp_directory_path(), "zentova-bench-escpos"), thermal.Address());
         const TFortyLineReceipt receipt;
         for (auto _ : state) {
             const std::size_t count = thermal.Jobs().size();
             const auto start = Clock::now();
-            printers.PrintDocument(receipt.picture, "Receipt", "Thermal", {});
+            terminal.printers->PrintDocument(receipt.picture, "Receipt", "Thermal", {});
             if (!thermal.WaitForJobs(count + 1)) {
                 state.SkipWithError("the receipt did not reach the printer within 10 s");
                 break;
@@ -202,19 +228,61 @@ void BM_ReceiptBytesOnTheWire(benchmark::State& state)
             state.SetIterationTime(ms / 1000);
             times.push_back(ms);
             const auto converted = Clock::now();
-            bytes = EscPosDocument(receipt.picture, printer).size();
+            bytes = EscPosDocument(receipt.picture, terminal.printer).size();
             converting.push_back(Milliseconds(Clock::now() - converted));
         }
     }
-    TDataStore::SetCurrent(nullptr);
-    fs::remove_all(root);
     ReportMedian(state, times, 20);
     state.counters["peer_converting_median_ms"] = bench::Median(converting);
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
+// From queuing the first of ten kitchen tickets until the tenth is at the printer; nothing when
+// they did not all come within 10 s.
+std::optional<double> TenTickets(TPrinters& printers, const TFakeEscPosPrinter& thermal, const QImage& ticket)
+{
+    const std::size_t count = thermal.Jobs().size();
+    const auto start = Clock::now();
+    for (int order = 1; order <= 10; ++order)
+        printers.PrintDocument(ticket, "Order " + std::to_string(order), "Thermal", {});
+    if (!thermal.WaitForJobs(count + 10))
+        return std::nullopt;
+    return Milliseconds(thermal.Jobs().back().received - start);
+}
+
+void BM_TenKitchenTicketsToAPrinterThatKeepsItsConnectionsOpen(benchmark::State& state)
+{
+    TFakeEscPosPrinter keepsOpen;
+    keepsOpen.SetBehaviour(TFakeEscPosPrinter::TBehaviour::KeepsOpen);
+    TFakeEscPosPrinter closes;
+    std::vector<double> times, peer;
+    const TFortyLineReceipt order;
+    {
+        TThermalTerminal terminal(bench::MakeFolder(fs::temp_directory_path(), "zentova-bench-tickets"), keepsOpen.Address());
+        TThermalTerminal peerTerminal(bench::MakeFolder(fs::temp_directory_path(), "zentova-bench-tickets-peer"),
+                                      closes.Address());
+        for (auto _ : state) {
+            const auto ms = TenTickets(*terminal.printers, keepsOpen, order.ticket);
+            const auto peerMs = TenTickets(*peerTerminal.printers, closes, order.ticket);
+            if (!ms || !peerMs) {
+                state.SkipWithError("ten tickets did not reach the printer within 10 s");
+                break;
+            }
+            state.SetIterationTime(*ms / 1000);
+            times.push_back(*ms);
+            peer.push_back(*peerMs);
+        }
+    }
+    ReportMedian(state, times, 1000);
+    state.counters["peer_closing_printer_median_ms"] = bench::Median(peer);
+}
+
 BENCHMARK(BM_CashUpNowToDrawerPulse)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReceiptBytesOnTheWire)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenKitchenTicketsToAPrinterThatKeepsItsConnectionsOpen)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

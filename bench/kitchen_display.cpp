@@ -14,7 +14,7 @@
 
 #include "net/terminal_network.h"
 #include "net/terminal_sync.h"
-#include "printing/kitchen_display_modes.h"
+#include "kitchen/kitchen_display_modes.h"
 #include "shell/programs.h"
 
 #include <benchmark/benchmark.h>

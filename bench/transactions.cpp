@@ -1,6 +1,7 @@
 // The sales file at the size of years of trading: reading 1,000,000 three-line sales, appending
 // one more, and the header read of the start-up, each on a small file of 1,000 records as well,
-// so that what depends on the size shows. An append makes two syncs to the disk; the bare cost
+// so that what depends on the size shows; and the appends after a sale killed before its header
+// counted it, settled by the start or not. An append makes two syncs to the disk; the bare cost
 // of those two syncs on the same folder is measured beside it.
 #include "sales/transaction_file.h"
 #include "sales/transaction_record.h"
@@ -9,9 +10,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <unistd.h>
 
@@ -133,6 +136,80 @@ void BM_AddTransDirectWithoutHint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AddTransDirectWithoutHint)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a sale killed between its record and its header leaves: a whole record the header does
+// not count, the hint still naming the counted ones.
+void LeaveUncountedSale(const std::string& path, std::uint32_t number)
+{
+    TFileChannel file;
+    file.OpenAppend(path);
+    file.Seek(file.FileSize());
+    WriteTransRecord(file, Sale(number));
+    file.Flush();
+    file.Close();
+}
+
+// The first sale after a sale killed before its header counted it, on a terminal that has not
+// started again since (a client): the append counts that record without reading the file whole.
+void BM_AddTransDirectAfterUncountedSale(benchmark::State& state)
+{
+    const std::string path = Folder().Path("DAT");
+    std::uint32_t number = 4 * kLarge;
+    for (auto _ : state) {
+        state.PauseTiming();
+        LeaveUncountedSale(path, ++number);
+        state.ResumeTiming();
+        AddTransDirect(Sale(number + 1), "DAT", number + 1);
+        ++number;
+    }
+}
+BENCHMARK(BM_AddTransDirectAfterUncountedSale)->Iterations(20)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The start's settling of such a sale on the 1,000,000-sale file.
+void BM_SettleTransFile(benchmark::State& state)
+{
+    const std::string path = Folder().Path("DAT");
+    std::uint32_t number = 5 * kLarge;
+    for (auto _ : state) {
+        state.PauseTiming();
+        LeaveUncountedSale(path, ++number);
+        state.ResumeTiming();
+        SettleTransFile("DAT");
+    }
+}
+BENCHMARK(BM_SettleTransFile)->Iterations(20)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A sale after a settled cut-short sale, beside an ordinary append timed in the same iterations:
+// "ratio" is the first over the second, to stay within 2.
+void BM_AddTransDirectAfterSettledSale(benchmark::State& state)
+{
+    using TClock = std::chrono::steady_clock;
+    const std::string path = Folder().Path("DAT");
+    std::uint32_t number = 6 * kLarge;
+    double afterSettled = 0;
+    double ordinary = 0;
+    const auto timed = [](double& sum, const std::function<void()>& work) {
+        const auto started = TClock::now();
+        work();
+        sum += std::chrono::duration<double, std::micro>(TClock::now() - started).count();
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        LeaveUncountedSale(path, ++number);
+        SettleTransFile("DAT");
+        state.ResumeTiming();
+        timed(afterSettled, [&] { AddTransDirect(Sale(number + 1), "DAT", number + 1); });
+        state.PauseTiming();
+        number += 2;
+        timed(ordinary, [&] { AddTransDirect(Sale(number), "DAT", number); });
+        state.ResumeTiming();
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["after_settled_us"] = afterSettled / iterations;
+    state.counters["ordinary_us"] = ordinary / iterations;
+    state.counters["ratio"] = afterSettled / ordinary;
+}
+BENCHMARK(BM_AddTransDirectAfterSettledSale)->Iterations(50)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_ReadTransHeader(benchmark::State& state)
 {

@@ -16,6 +16,7 @@ PACKAGES=(
   cups cups-client printer-driver-cups-pdf libcups2-dev
   xvfb xauth curl wrk python3 python3-openpyxl
   xdg-utils chromium lintian
+  libpq-dev postgresql openssl
 )
 
 as_root() {

@@ -87,11 +87,12 @@ std::string ReadInstallLocation(const std::string& recordFolder)
 std::string RecordedDataFolder(const std::string& recordFolder, const std::string& programFolder)
 {
     namespace fs = std::filesystem;
-    const std::string recorded = ReadInstallLocation(recordFolder);
-    if (recorded.empty())
-        return {};
-    std::error_code error;
-    if (!fs::equivalent(recorded, programFolder, error))
+    const auto names = [&](const char* key) {
+        const std::string recorded = ReadInstallRecord(recordFolder, key);
+        std::error_code error;
+        return !recorded.empty() && fs::equivalent(recorded, programFolder, error);
+    };
+    if (!names(kInstallLocationKey) && !names(kPackageLocationKey))
         return {};
     const std::string data = ReadInstallRecord(recordFolder, kDataLocationKey);
     return data.empty() ? data : WithTrailingSlash(data);
@@ -106,6 +107,15 @@ void WriteInstallLocation(const std::string& recordFolder, const std::string& in
     if (fs::create_directories(folder, error))
         ::chmod(folder.c_str(), 0755);
     const std::string target = folder + kInstallRecordName;
+    // The lines of the other installation stay as they are.
+    std::string kept;
+    {
+        std::ifstream current(target);
+        for (std::string line; std::getline(current, line);)
+            if (line.rfind(std::string(kInstallLocationKey) + "=", 0) != 0
+                && line.rfind(std::string(kDataLocationKey) + "=", 0) != 0 && !line.empty())
+                kept += line + '\n';
+    }
     const std::string temporary = target + ".new";
     std::remove(temporary.c_str());
     {
@@ -113,6 +123,7 @@ void WriteInstallLocation(const std::string& recordFolder, const std::string& in
         file << kInstallLocationKey << '=' << WithTrailingSlash(installFolder) << '\n';
         if (!dataFolder.empty())
             file << kDataLocationKey << '=' << WithTrailingSlash(dataFolder) << '\n';
+        file << kept;
         file.flush();
         if (!file)
             throw std::runtime_error("Cannot write the installation record " + target);

@@ -4,7 +4,7 @@
 #include "common/exception.h"
 #include "common/sync_terminate.h"
 #include "handheld/handheld_threads.h"
-#include "handheld/kitchen_web.h"
+#include "kitchen/kitchen_web.h"
 #include "net/http_server.h"
 
 namespace zentova {

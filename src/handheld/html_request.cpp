@@ -36,29 +36,6 @@ std::string THTMLRequest::ParameterList() const
     return list;
 }
 
-std::string DecodeQueryText(const std::string& text)
-{
-    std::string decoded;
-    decoded.reserve(text.size());
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const char character = text[at];
-        if (character == '+') {
-            decoded += ' ';
-        } else if (character == '%' && at + 2 < text.size() && HexDigitValue(text[at + 1]) >= 0 &&
-                   HexDigitValue(text[at + 2]) >= 0) {
-            decoded += static_cast<char>(HexDigitValue(text[at + 1]) * 16 + HexDigitValue(text[at + 2]));
-            at += 2;
-        } else {
-            decoded += character;
-        }
-    }
-    for (char& character : decoded) {
-        if (static_cast<unsigned char>(character) == 0xA0)
-            character = ' ';
-    }
-    return decoded;
-}
-
 THTMLRequest ParseHTMLRequest(const std::string& text)
 {
     THTMLRequest request;

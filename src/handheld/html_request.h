@@ -2,6 +2,8 @@
 // the parameters in their order. Parsing only; what the parameters do is the response's business.
 #pragma once
 
+#include "net/http_query.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -30,10 +32,6 @@ struct THTMLRequest {
     // The parameters as "name=value" joined by ";", as the error page lists them.
     std::string ParameterList() const;
 };
-
-// Decodes a query text: "+" becomes a space, "%" and two hexadecimal digits the byte they
-// spell, and the byte 0xA0 a space.
-std::string DecodeQueryText(const std::string& text);
 
 // Parses the text of a page request: the 32-character key, then the path and query. The query's
 // "&" and ";" both separate parameters; each parameter is split before it is decoded, so an

@@ -52,6 +52,9 @@ void CallLibraryFunction(TDll& library, const TCommandRecord& command, const std
         // Both kinds are one calling convention on this platform; only the record tells them apart.
         function(context.destination.c_str(), static_cast<int32_t>(context.destination.size()), product.c_str(),
                  static_cast<int32_t>(product.size()), context.window, context.flag);
+    } catch (const std::exception& error) {
+        // The library's own words say why; the wizard shows them under the installer's message.
+        throw ECommandFailure(command.parameters + " found. But exception detected during run.\n\n" + error.what());
     } catch (...) {
         throw ECommandFailure(command.parameters + " found. But exception detected during run.");
     }

@@ -106,7 +106,9 @@ std::vector<std::string> PathParts(const std::string& relativePath)
 TDestinationFolder::TDestinationFolder(const std::string& destination) : m_path(WithTrailingSlash(destination))
 {
     CreateFolders(m_path);
-    m_root = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The folder itself is never a link either (a trailing "/" would follow one).
+    const std::string folder = m_path.size() > 1 ? m_path.substr(0, m_path.size() - 1) : m_path;
+    m_root = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (m_root < 0)
         Fail("Cannot open the folder", m_path, errno);
     try {

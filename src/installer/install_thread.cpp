@@ -8,6 +8,7 @@
 #include "common/stream.h"
 #include "installer/command_runner.h"
 #include "installer/destination_folder.h"
+#include "installer/install_places.h"
 #include "common/install_record.h"
 
 #include <cmath>
@@ -79,6 +80,9 @@ void TInstallThread::ExecuteX()
     context.progress = [this](int percent) { Progress(percent); };
     try {
         Status(kStatusBefore);
+        // A link where the program or the shop's data is to go, or a folder of the package
+        // manager, is refused before anything is run or written.
+        CheckInstallPlaces(m_destination, InstallRecordFolder(), MachineWideInstall());
         Pause(500);
         if (!m_upgrading) {
             RunCommandList(m_package.BeforeCommands(), context);

@@ -81,6 +81,17 @@ std::string EscPosDrawerPulse()
     return {kEsc, 'p', 0, 25, static_cast<char>(250)};
 }
 
+std::string EscPosPrinterStatusRequest()
+{
+    return {kDle, kEot, 1};
+}
+
+bool EscPosOnline(char printerStatus)
+{
+    const auto byte = static_cast<std::uint8_t>(printerStatus);
+    return (byte & 0x93) == 0x12 && (byte & 0x08) == 0;
+}
+
 std::string EscPosStatusRequest()
 {
     return {kDle, kEot, 1, kDle, kEot, 2, kDle, kEot, 4};
@@ -93,7 +104,7 @@ std::string EscPosStatusText(const std::string& reply)
     const auto printer = static_cast<std::uint8_t>(reply[0]);
     const auto offline = static_cast<std::uint8_t>(reply[1]);
     const auto paper = static_cast<std::uint8_t>(reply[2]);
-    // Every status byte has bit 1 set and bits 0, 4 and 7 clear.
+    // Every status byte has bits 1 and 4 set and bits 0 and 7 clear.
     for (const std::uint8_t byte : {printer, offline, paper})
         if ((byte & 0x93) != 0x12)
             return "Error";

@@ -33,6 +33,12 @@ std::string EscPosDocument(const QImage& picture, const TEscPosPrinter& printer)
 // ESC p on the drawer port's first pin: 50 ms on, 500 ms off.
 std::string EscPosDrawerPulse();
 
+// DLE EOT 1 alone: the printer status byte, whose offline bit says whether the printer is
+// printing what it receives now.
+std::string EscPosPrinterStatusRequest();
+// Whether that byte is a status byte of a printer that is online.
+bool EscPosOnline(char printerStatus);
+
 // DLE EOT for the printer, the offline cause and the paper sensor, one status byte each.
 std::string EscPosStatusRequest();
 inline constexpr std::size_t kEscPosStatusReplyBytes = 3;

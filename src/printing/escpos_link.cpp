@@ -2,16 +2,23 @@
 // the printing library sits below the network layer.
 #include "printing/escpos_link.h"
 
+#include "printing/escpos_commands.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zentova {
@@ -115,23 +122,37 @@ int ConnectNetwork(const TEscPosPrinter& printer, TClock::time_point deadline, c
     Fail(printer, failure);
 }
 
+// A device must be one a printer sits behind: an ordinary file (a typing slip that names a data
+// file) would be written over in place. Checked on the opened descriptor, so that the answer is
+// about what is written to and not about a path that could change meanwhile.
+void RequirePrinterDevice(const TEscPosPrinter& printer, int fd)
+{
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0)
+        Fail(printer, ErrnoText(errno));
+    if (!S_ISCHR(opened.st_mode) && !S_ISFIFO(opened.st_mode))
+        Fail(printer, "not a printer device (only a character device or a named pipe is written to)");
+}
+
 int Open(const TEscPosPrinter& printer, int deviceFlags, TClock::time_point deadline, const std::atomic<bool>* cancel)
 {
     if (printer.connection == TEscPosConnection::Network)
         return ConnectNetwork(printer, deadline, cancel);
     if (printer.connection == TEscPosConnection::Device) {
-        const int fd = ::open(printer.address.c_str(), deviceFlags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0)
-            Fail(printer, ErrnoText(errno));
-        return fd;
+        TDescriptor fd(::open(printer.address.c_str(), deviceFlags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (fd.Get() < 0)
+            Fail(printer, errno == ENXIO ? std::string("nothing reads the named pipe") : ErrnoText(errno));
+        RequirePrinterDevice(printer, fd.Get());
+        return fd.Release();
     }
     Fail(printer, "a raw print queue is reached through the printing system");
 }
 
+// Writes all the bytes; returns how many were handed over when it raises.
 void WriteAll(const TEscPosPrinter& printer, int fd, const std::string& bytes, TClock::time_point deadline,
-              const std::atomic<bool>* cancel)
+              const std::atomic<bool>* cancel, std::size_t& sent)
 {
-    std::size_t sent = 0;
+    sent = 0;
     while (sent < bytes.size()) {
         if (!WaitFor(fd, POLLOUT, deadline, cancel))
             Fail(printer, "took " + std::to_string(sent) + " of " + std::to_string(bytes.size()) + " bytes in time");
@@ -149,29 +170,142 @@ void WriteAll(const TEscPosPrinter& printer, int fd, const std::string& bytes, T
     }
 }
 
+// Bytes handed over that have not reached the printer yet: a connection's unacknowledged bytes,
+// a serial line's output buffer, a named pipe's content. Nothing is known of other devices.
+std::size_t QueuedBytes(int fd)
+{
+    struct stat opened {};
+    int queued = 0;
+    if (::fstat(fd, &opened) == 0 && S_ISFIFO(opened.st_mode)) {
+        if (::ioctl(fd, FIONREAD, &queued) != 0)
+            return 0;
+    } else if (::ioctl(fd, TIOCOUTQ, &queued) != 0) {
+        return 0;
+    }
+    return queued > 0 ? static_cast<std::size_t>(queued) : 0;
+}
+
+// A connection the printer reset: its queue is emptied with nothing delivered.
+bool ConnectionLost(int fd)
+{
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
+        return false; // not a connection
+    return info.tcpi_state != TCP_ESTABLISHED && info.tcpi_state != TCP_CLOSE_WAIT;
+}
+
+// Reads what the printer sent unasked (status it volunteers) and drops it; false once the
+// printer has reset the connection.
+bool DropUnasked(int fd)
+{
+    char scratch[256];
+    for (;;) {
+        const ssize_t got = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+        if (got > 0)
+            continue;
+        return got == 0 || errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ENOTSOCK;
+    }
+}
+
+// Waits until every byte handed over has reached the printer.
+void WaitTaken(const TEscPosPrinter& printer, int fd, std::size_t total, TClock::time_point deadline,
+               const std::atomic<bool>* cancel)
+{
+    // Short looks first: a printer that reads at once has its job in a millisecond or two.
+    int sliceMs = 1;
+    for (;;) {
+        const std::size_t queued = QueuedBytes(fd);
+        if (ConnectionLost(fd) || !DropUnasked(fd))
+            Fail(printer, "the printer dropped the connection");
+        if (queued == 0)
+            return;
+        if ((cancel && cancel->load()) || MillisecondsLeft(deadline) == 0)
+            Fail(printer, "took " + std::to_string(total - std::min(total, queued)) + " of " + std::to_string(total) +
+                              " bytes in time");
+        // A plain pause: the queue gives no event when it empties, and a printer that closed its
+        // side would wake a wait for input at once.
+        ::poll(nullptr, 0, std::min(sliceMs, MillisecondsLeft(deadline)));
+        sliceMs = std::min(sliceMs * 2, 20);
+    }
+}
+
+// Sends the bytes and waits for them to be taken; a failure after bytes were handed over is
+// raised as cut short.
+void SendAndWaitTaken(const TEscPosPrinter& printer, int fd, const std::string& bytes, TClock::time_point deadline,
+                      const std::atomic<bool>* cancel)
+{
+    std::size_t sent = 0;
+    try {
+        WriteAll(printer, fd, bytes, deadline, cancel, sent);
+        WaitTaken(printer, fd, bytes.size(), deadline, cancel);
+    } catch (const DocumentException& error) {
+        if (sent > 0)
+            throw EscPosCutShortException(error.what());
+        throw;
+    }
+}
+
+// Closes a connection whose bytes the printer has: what it sent is read first, since closing
+// with unread bytes resets the connection, and a printer may drop what a reset connection
+// brought.
+void CloseTaken(TDescriptor& fd)
+{
+    DropUnasked(fd.Get());
+    ::shutdown(fd.Get(), SHUT_WR);
+}
+
+// Sends the request and reads one status byte by the deadline; nothing when none came.
+std::optional<char> AskStatus(const TEscPosPrinter& printer, int fd, const std::string& request,
+                              TClock::time_point deadline, const std::atomic<bool>* cancel)
+{
+    std::size_t sent = 0;
+    WriteAll(printer, fd, request, deadline, cancel, sent);
+    while (WaitFor(fd, POLLIN, deadline, cancel)) {
+        char byte = 0;
+        const ssize_t got = ::recv(fd, &byte, 1, 0);
+        if (got == 1)
+            return byte;
+        if (got == 0 || (errno != EAGAIN && errno != EINTR))
+            Fail(printer, got == 0 ? "the printer closed the connection" : ErrnoText(errno));
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 void SendEscPosBytes(const TEscPosPrinter& printer, const std::string& bytes, const TEscPosTimeouts& timeouts)
 {
     const auto start = TClock::now();
     TDescriptor fd(Open(printer, O_WRONLY, start + timeouts.connect, timeouts.cancel));
-    WriteAll(printer, fd.Get(), bytes, TClock::now() + timeouts.send, timeouts.cancel);
-    if (printer.connection == TEscPosConnection::Network) {
-        // The printer closes its side once it has read everything: wait for that briefly, so
-        // that the job counts as taken only when the printer has it, not the sending buffer.
-        ::shutdown(fd.Get(), SHUT_WR);
-        const auto deadline = TClock::now() + timeouts.reply;
-        char scratch[256];
-        // A printer that keeps the connection open past that has had every byte offered; a
-        // reset means it dropped them.
-        while (WaitFor(fd.Get(), POLLIN, deadline, timeouts.cancel)) {
-            const ssize_t got = ::recv(fd.Get(), scratch, sizeof scratch, 0);
-            if (got == 0)
-                break;
-            if (got < 0 && errno != EAGAIN && errno != EINTR)
-                Fail(printer, ErrnoText(errno));
-        }
+    SendAndWaitTaken(printer, fd.Get(), bytes, TClock::now() + timeouts.send, timeouts.cancel);
+    if (printer.connection == TEscPosConnection::Network)
+        CloseTaken(fd);
+}
+
+void SendEscPosPulse(const TEscPosPrinter& printer, const std::string& pulse, const TEscPosTimeouts& timeouts,
+                     TClock::time_point deadline)
+{
+    const auto now = TClock::now();
+    TDescriptor fd(Open(printer, O_WRONLY, std::min(deadline, now + timeouts.connect), timeouts.cancel));
+    if (printer.connection != TEscPosConnection::Network) {
+        SendAndWaitTaken(printer, fd.Get(), pulse, std::min(deadline, TClock::now() + timeouts.send), timeouts.cancel);
+        return;
     }
+    const std::string request = EscPosPrinterStatusRequest();
+    const auto before = AskStatus(printer, fd.Get(), request, std::min(deadline, TClock::now() + timeouts.reply),
+                                  timeouts.cancel);
+    if (!before)
+        Fail(printer, "no answer to the status request");
+    if (!EscPosOnline(*before))
+        Fail(printer, "the printer is offline");
+    try {
+        if (!AskStatus(printer, fd.Get(), pulse + request, deadline, timeouts.cancel))
+            Fail(printer, "no answer after the pulse");
+    } catch (const DocumentException& error) {
+        throw EscPosCutShortException(error.what());
+    }
+    CloseTaken(fd);
 }
 
 std::string QueryEscPos(const TEscPosPrinter& printer, const std::string& request, std::size_t replyBytes,
@@ -181,7 +315,8 @@ std::string QueryEscPos(const TEscPosPrinter& printer, const std::string& reques
     try {
         TDescriptor fd(Open(printer, O_RDWR, TClock::now() + timeouts.connect, timeouts.cancel));
         const auto deadline = TClock::now() + timeouts.reply;
-        WriteAll(printer, fd.Get(), request, deadline, timeouts.cancel);
+        std::size_t sent = 0;
+        WriteAll(printer, fd.Get(), request, deadline, timeouts.cancel, sent);
         while (reply.size() < replyBytes && WaitFor(fd.Get(), POLLIN, deadline, timeouts.cancel)) {
             char buffer[16];
             const ssize_t got = ::read(fd.Get(), buffer, std::min(sizeof buffer, replyBytes - reply.size()));

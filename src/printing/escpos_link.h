@@ -29,9 +29,27 @@ struct TEscPosTimeouts {
 using TEscPosRawQueueSend =
     std::function<void(const std::string& queue, const std::string& title, const std::string& bytes)>;
 
-// Sends the whole job to a network or device printer. Raises DocumentException naming what
-// failed when the printer cannot be reached or does not take all of it in time.
+// A send that failed after the printer had been handed part of the job: that part may have
+// printed, so sending the job again may print it twice.
+ZENTOVA_EXCEPTION(EscPosCutShortException, DocumentException);
+
+// Sends the whole job to a network or device printer and returns once the printer has it: every
+// byte has left this computer's send queue (a connection's bytes acknowledged by the printer, a
+// serial line's or a named pipe's buffer emptied). Bytes merely handed to the queue are not
+// taken: a printer that stops reading leaves them there. Raises DocumentException naming what
+// failed when the printer cannot be reached or does not take all of it in time
+// (EscPosCutShortException when some of it was handed over). A device must be a character
+// device or a named pipe: an ordinary file is never written.
 void SendEscPosBytes(const TEscPosPrinter& printer, const std::string& bytes, const TEscPosTimeouts& timeouts);
+
+// Opens the drawer through a network or device printer and returns once the printer has
+// answered a status request sent after the pulse. Before the pulse the printer must answer
+// that it is online within `timeouts.reply`: a printer that is offline, slow or silent would
+// keep the pulse and open the drawer whenever it comes back, so it is not sent one. Every wait
+// ends by `deadline`. Raises DocumentException when the pulse was not sent
+// (EscPosCutShortException when it was sent but not confirmed).
+void SendEscPosPulse(const TEscPosPrinter& printer, const std::string& pulse, const TEscPosTimeouts& timeouts,
+                     std::chrono::steady_clock::time_point deadline);
 
 // Sends `request` and reads `replyBytes` bytes back; what came before the time ran out (empty
 // when the printer could not be reached).

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include <sys/stat.h>
+
 namespace zentova {
 
 namespace {
@@ -137,6 +139,16 @@ std::optional<TEscPosRefusal> CheckEscPosPrinter(const TEscPosPrinter& printer, 
     if (printer.widthDots != kEscPosNarrowDots && printer.widthDots != kEscPosWideDots)
         return TEscPosRefusal{Width, "The paper must be 58 mm or 80 mm wide."};
     return std::nullopt;
+}
+
+std::optional<TEscPosRefusal> CheckEscPosDevice(const std::string& path)
+{
+    struct stat entry {};
+    if (::stat(path.c_str(), &entry) != 0 || S_ISCHR(entry.st_mode) || S_ISFIFO(entry.st_mode))
+        return std::nullopt;
+    return TEscPosRefusal{TEscPosPart::Address, path + " is " + (S_ISDIR(entry.st_mode) ? "a folder" : "a file") +
+                                                    ", not a printer: give the printer's device, for example "
+                                                    "/dev/usb/lp0. Prints are never written into a file."};
 }
 
 const TEscPosPrinter* TEscPosPrinters::Find(const std::string& name) const

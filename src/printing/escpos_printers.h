@@ -53,6 +53,11 @@ struct TEscPosRefusal {
 };
 std::optional<TEscPosRefusal> CheckEscPosPrinter(const TEscPosPrinter& printer, const std::vector<std::string>& others);
 
+// The check of a device path as it stands now: a path that names something other than a
+// character device or a named pipe (an ordinary file, a folder) is refused, since the bytes of a
+// print would overwrite it. A path that is missing passes: the printer may be unplugged.
+std::optional<TEscPosRefusal> CheckEscPosDevice(const std::string& path);
+
 class TEscPosPrinters {
 public:
     const std::vector<TEscPosPrinter>& List() const { return m_printers; }

@@ -14,7 +14,9 @@
 #include <cstring>
 #include <filesystem>
 #include <condition_variable>
-#include <deque>
+#include <list>
+#include <optional>
+#include <utility>
 #include <thread>
 
 #include <sys/stat.h>
@@ -24,12 +26,7 @@ namespace zentova {
 
 namespace {
 
-struct TEscPosJob {
-    std::string title;
-    std::string bytes;
-    // Where the job is kept until printed; empty without a spool folder.
-    std::string file;
-};
+using TClock = std::chrono::steady_clock;
 
 // A spool file: this line, the printer's name, the title, each ended by a line feed, then the
 // bytes.
@@ -73,6 +70,30 @@ std::string RefusedText(const std::string& printerName, const std::string& title
            " is not kept. Check the printer and print it again.";
 }
 
+std::string CutShortText(const std::string& printerName, const std::string& title, const std::string& reason)
+{
+    return "The print " + title + " on the printer " + printerName + " was cut off part way (" + reason +
+           "). It prints again in full when the printer takes it, so its first part may print twice.";
+}
+
+// Why a pulse was dropped that never had a failure of its own.
+constexpr const char* kStillOnTheirWay = "the prints before it were still on their way";
+
+std::string DrawerText(const std::string& printerName, std::chrono::milliseconds window, const std::string& reason)
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(window + std::chrono::milliseconds(999));
+    return "The cash drawer did not open. The printer " + printerName + " did not take its pulse within " +
+           std::to_string(seconds.count()) + (seconds.count() == 1 ? " second" : " seconds") +
+           " of the payment (" + reason + "). Open the drawer with its key, or with Open Drawer once the printer "
+           "is back.";
+}
+
+std::string DrawerCutShortText(const std::string& printerName, const std::string& reason)
+{
+    return "The cash drawer may not have opened. The printer " + printerName +
+           " stopped answering as it was sent the pulse (" + reason + "). Check the drawer.";
+}
+
 TEscPosTimeouts CancelledBy(TEscPosTimeouts timeouts, const std::atomic<bool>& cancel)
 {
     timeouts.cancel = &cancel;
@@ -80,6 +101,18 @@ TEscPosTimeouts CancelledBy(TEscPosTimeouts timeouts, const std::atomic<bool>& c
 }
 
 } // namespace
+
+// One job of a printer's queue. Outside the unnamed namespace: the worker class holds them.
+struct TEscPosJob {
+    std::string title{};
+    std::string bytes{};
+    // Where the job is kept until printed; empty without a spool folder.
+    std::string file{};
+    // A drawer pulse: dropped once this has passed.
+    std::optional<std::chrono::steady_clock::time_point> expires{};
+    // The staff were told that it was cut off part way.
+    bool toldCutShort = false;
+};
 
 class TEscPosSpooler::TWorker {
 public:
@@ -99,24 +132,21 @@ public:
         m_thread.join();
     }
 
-    bool Queue(const TEscPosPrinter& printer, const std::string& title, std::string bytes, std::string file)
+    bool Queue(const TEscPosPrinter& printer, TEscPosJob job)
     {
         bool refused = false;
-        bool tell = false;
         {
             std::lock_guard lock(m_guard);
             m_printer = printer;
-            refused = m_jobs.size() >= m_limits.maxJobs || m_bytes + bytes.size() > m_limits.maxBytes;
-            if (refused) {
-                tell = !m_toldRefusal;
-                m_toldRefusal = true;
-            } else {
-                m_bytes += bytes.size();
-                m_jobs.push_back({title, std::move(bytes), std::move(file)});
+            refused = m_jobs.size() >= m_limits.maxJobs || m_bytes + job.bytes.size() > m_limits.maxBytes;
+            if (!refused) {
+                m_bytes += job.bytes.size();
+                m_jobs.push_back(std::move(job));
             }
         }
-        if (tell)
-            ReportSoftError(RefusedText(printer.name, title));
+        // Every refusal is named: each is a print the staff must make again.
+        if (refused)
+            ReportSoftError(RefusedText(printer.name, job.title));
         m_wake.notify_all();
         return !refused;
     }
@@ -143,6 +173,37 @@ public:
         return m_jobs.size();
     }
 
+    // The earliest end of a pulse's window, if a pulse waits.
+    std::optional<TClock::time_point> NextExpiry() const
+    {
+        std::lock_guard lock(m_guard);
+        std::optional<TClock::time_point> next;
+        for (const auto& job : m_jobs)
+            if (job.expires && (!next || *job.expires < *next))
+                next = job.expires;
+        return next;
+    }
+
+    // Takes the pulses whose window has passed out of the queue, but not one being sent (its
+    // send ends with its window); the texts to tell.
+    std::vector<std::string> DropExpired(TClock::time_point now)
+    {
+        std::vector<std::string> texts;
+        std::lock_guard lock(m_guard);
+        for (auto job = m_jobs.begin(); job != m_jobs.end();) {
+            const bool sending = m_sending && job == m_jobs.begin();
+            if (!sending && job->expires && *job->expires <= now) {
+                texts.push_back(DrawerText(m_printer.name, m_limits.drawerWindow,
+                                           m_lastFailure.empty() ? kStillOnTheirWay : m_lastFailure));
+                m_bytes -= job->bytes.size();
+                job = m_jobs.erase(job);
+            } else {
+                ++job;
+            }
+        }
+        return texts;
+    }
+
 private:
     void Run()
     {
@@ -161,24 +222,37 @@ private:
                 m_status = status;
                 continue;
             }
-            // The job stays at the head of the queue while it is sent (a reference into a deque
-            // survives pushes at the back): it leaves only once the printer has taken it.
-            TEscPosJob& job = m_jobs.front();
+            // The job stays at the head of the queue while it is sent (a list keeps it in place
+            // while others come and go): it leaves only once the printer has taken it.
+            const auto job = m_jobs.begin();
+            if (job->expires && TClock::now() >= *job->expires) {
+                Drop(lock, job,
+                     DrawerText(printer.name, m_limits.drawerWindow,
+                                m_lastFailure.empty() ? kStillOnTheirWay : m_lastFailure));
+                continue;
+            }
+            m_sending = true;
             lock.unlock();
             std::string failure;
+            bool cutShort = false;
             try {
-                Send(printer, job);
+                Send(printer, *job);
+            } catch (const EscPosCutShortException& error) {
+                failure = error.what();
+                cutShort = true;
             } catch (const std::exception& error) {
                 failure = error.what();
             }
             lock.lock();
+            m_sending = false;
             if (failure.empty()) {
                 // The printer has it: a start after this must not print it again.
-                if (!job.file.empty())
-                    ::unlink(job.file.c_str());
-                m_bytes -= job.bytes.size();
-                m_jobs.pop_front();
-                m_told = m_toldRefusal = false;
+                if (!job->file.empty())
+                    ::unlink(job->file.c_str());
+                m_bytes -= job->bytes.size();
+                m_jobs.erase(job);
+                m_told = false;
+                m_lastFailure.clear();
                 retry = m_limits.firstRetry;
                 continue;
             }
@@ -186,16 +260,44 @@ private:
             if (m_stop)
                 return;
             m_status = "Not answering";
+            m_lastFailure = failure;
+            if (job->expires) {
+                // A pulse the printer may have taken is never sent twice.
+                if (cutShort)
+                    Drop(lock, job, DrawerCutShortText(printer.name, failure));
+                else {
+                    // A copy: the pulse may be dropped by the watcher while this waits, and
+                    // std::min would hand back a reference into it.
+                    const TClock::time_point until = std::min(TClock::now() + retry, *job->expires);
+                    m_wake.wait_until(lock, until, [&] { return m_stop; });
+                }
+                continue;
+            }
+            if (cutShort && !job->toldCutShort) {
+                job->toldCutShort = true;
+                Tell(lock, CutShortText(printer.name, job->title, failure));
+            }
             if (!m_told) {
                 m_told = true;
-                const std::string text = NotAnsweringText(printer.name, failure, m_jobs.size());
-                lock.unlock();
-                ReportSoftError(text);
-                lock.lock();
+                Tell(lock, NotAnsweringText(printer.name, failure, m_jobs.size()));
             }
             m_wake.wait_for(lock, retry, [&] { return m_stop; });
             retry = std::min(retry * 2, m_limits.lastRetry);
         }
+    }
+
+    void Tell(std::unique_lock<std::mutex>& lock, const std::string& text)
+    {
+        lock.unlock();
+        ReportSoftError(text);
+        lock.lock();
+    }
+
+    void Drop(std::unique_lock<std::mutex>& lock, std::list<TEscPosJob>::iterator job, const std::string& text)
+    {
+        m_bytes -= job->bytes.size();
+        m_jobs.erase(job);
+        Tell(lock, text);
     }
 
     void Send(const TEscPosPrinter& printer, const TEscPosJob& job) const
@@ -206,7 +308,10 @@ private:
             m_rawQueue(printer.address, job.title, job.bytes);
             return;
         }
-        SendEscPosBytes(printer, job.bytes, m_timeouts);
+        if (job.expires)
+            SendEscPosPulse(printer, job.bytes, m_timeouts, *job.expires);
+        else
+            SendEscPosBytes(printer, job.bytes, m_timeouts);
     }
 
     std::string ReadStatus(const TEscPosPrinter& printer) const
@@ -224,12 +329,15 @@ private:
     // The limits' times, cut short when the worker stops.
     std::atomic<bool> m_cancel{false};
     TEscPosTimeouts m_timeouts;
-    std::deque<TEscPosJob> m_jobs;
+    std::list<TEscPosJob> m_jobs;
     std::size_t m_bytes = 0;
+    // The head job is with the printer.
+    bool m_sending = false;
     bool m_statusWanted = false;
     bool m_told = false;
-    bool m_toldRefusal = false;
     bool m_stop = false;
+    // Why the last attempt failed; empty once a job went through.
+    std::string m_lastFailure;
     std::string m_status = kEscPosStatusUnknown;
     // Last: it starts once everything above is ready.
     std::thread m_thread;
@@ -242,8 +350,43 @@ TEscPosSpooler::TEscPosSpooler(TEscPosRawQueueSend rawQueue, TEscPosSpoolLimits 
 
 TEscPosSpooler::~TEscPosSpooler()
 {
+    {
+        std::lock_guard lock(m_guard);
+        m_stopping = true;
+    }
+    m_watchWake.notify_all();
+    if (m_watch.joinable())
+        m_watch.join();
     std::lock_guard lock(m_guard);
     m_workers.clear();
+}
+
+void TEscPosSpooler::WatchPulses()
+{
+    std::unique_lock lock(m_guard);
+    while (!m_stopping) {
+        const auto now = TClock::now();
+        std::vector<std::string> texts;
+        std::optional<TClock::time_point> next;
+        for (const auto& [name, worker] : m_workers) {
+            for (auto& text : worker->DropExpired(now))
+                texts.push_back(std::move(text));
+            const auto expiry = worker->NextExpiry();
+            if (expiry && (!next || *expiry < *next))
+                next = expiry;
+        }
+        if (!texts.empty()) {
+            lock.unlock();
+            for (const auto& text : texts)
+                ReportSoftError(text);
+            lock.lock();
+            continue;
+        }
+        if (next)
+            m_watchWake.wait_until(lock, *next);
+        else
+            m_watchWake.wait(lock);
+    }
 }
 
 TEscPosSpooler::TWorker* TEscPosSpooler::WorkerFor(const TEscPosPrinter& printer)
@@ -268,6 +411,8 @@ void TEscPosSpooler::SetSpoolFolder(const std::string& folder)
     if (::lstat(folder.c_str(), &entry) == 0 ? !S_ISDIR(entry.st_mode) : ::mkdir(folder.c_str(), 0777) != 0)
         throw EInOutError("The ESC/POS print spool \"" + folder + "\" is not a folder of its own.");
     m_spoolFolder = folder.ends_with('/') ? folder : folder + "/";
+    // A job file a kill cut off while it was written is its temporary, never a job.
+    RemoveLeftoverSaves(m_spoolFolder);
     const auto jobs = SpooledJobs(m_spoolFolder);
     m_nextJob = jobs.empty() ? 1 : jobs.back() + 1;
 }
@@ -305,32 +450,52 @@ void TEscPosSpooler::RestoreSpool(const TFindPrinter& find)
     }
 }
 
-bool TEscPosSpooler::Queue(const TEscPosPrinter& printer, const std::string& title, std::string bytes, TKeep keep)
+bool TEscPosSpooler::Queue(const TEscPosPrinter& printer, const std::string& title, std::string bytes)
 {
     std::string file;
-    if (!m_spoolFolder.empty() && keep == TKeep::Document) {
+    if (!m_spoolFolder.empty()) {
         file = m_spoolFolder + SpoolFileName(m_nextJob++);
         try {
+            // Written beside and renamed into place: a job file is whole or absent.
             TFileChannel channel;
             channel.OpenRewrite(file);
             const std::string head = std::string(kSpoolMark) + "\n" + printer.name + "\n" + title + "\n";
             channel.Write(head.data(), head.size());
             channel.Write(bytes.data(), bytes.size());
             channel.Close();
+            m_spoolFailing = false;
         } catch (const EInOutError& error) {
-            // The print still goes out; only a restart before that would lose it.
+            // The print still goes out; only a restart before that would lose it. One alert for
+            // the whole time the folder fails, not one per print of every sale.
             file.clear();
-            ReportSoftError("The print " + title + " for the printer " + printer.name +
-                            " could not be kept on disk (" + error.what() + "). It prints as long as the program runs.");
+            if (!std::exchange(m_spoolFailing, true))
+                ReportSoftError("The print " + title + " for the printer " + printer.name +
+                                " could not be kept on disk (" + error.what() +
+                                "). It and the prints after it print as long as the program runs; the next start "
+                                "will not have them until the spool folder takes prints again.");
         }
     }
     return QueueKept(printer, title, std::move(bytes), std::move(file));
 }
 
+bool TEscPosSpooler::QueueDrawerPulse(const TEscPosPrinter& printer, std::string pulse)
+{
+    TEscPosJob job{.title = "Drawer", .bytes = std::move(pulse), .expires = TClock::now() + m_limits.drawerWindow};
+    TWorker* worker = WorkerFor(printer);
+    {
+        std::lock_guard lock(m_guard);
+        if (!m_watch.joinable())
+            m_watch = std::thread([this] { WatchPulses(); });
+    }
+    const bool queued = worker->Queue(printer, std::move(job));
+    m_watchWake.notify_all();
+    return queued;
+}
+
 bool TEscPosSpooler::QueueKept(const TEscPosPrinter& printer, const std::string& title, std::string bytes,
                                std::string file)
 {
-    const bool queued = WorkerFor(printer)->Queue(printer, title, std::move(bytes), file);
+    const bool queued = WorkerFor(printer)->Queue(printer, {.title = title, .bytes = std::move(bytes), .file = file});
     // A job the queue refused is not kept either: the staff were told to print it again.
     if (!queued && !file.empty())
         ::unlink(file.c_str());

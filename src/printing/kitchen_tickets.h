@@ -5,7 +5,7 @@
 #pragma once
 
 #include "printing/document_printer.h"
-#include "printing/kitchen_display_modes.h"
+#include "printing/kitchen_output.h"
 #include "sales/category_printers.h"
 #include "sales/sales_menu.h"
 #include "sales/transaction.h"

@@ -118,7 +118,10 @@ TFormCheck CheckEscPosPrinterForm(const TFieldList& values, const std::vector<st
         if (ChosenIndex(values, field, count) < 0)
             return {field, "Please choose a value for field '" + ParseFieldEntry(values[field]).caption + "'.",
                     kFormError};
-    const auto refusal = CheckEscPosPrinter(ChosenEscPosPrinter(values), others);
+    const TEscPosPrinter chosen = ChosenEscPosPrinter(values);
+    auto refusal = CheckEscPosPrinter(chosen, others);
+    if (!refusal && chosen.connection == TEscPosConnection::Device)
+        refusal = CheckEscPosDevice(chosen.address);
     if (!refusal)
         return {};
     const TEscPosField field = refusal->part == TEscPosPart::Name      ? kNameField

@@ -151,7 +151,7 @@ bool TPrinters::OpenCashDrawer()
 bool TPrinters::OpenCashDrawerOn(const std::string& printerName)
 {
     const TEscPosPrinter* printer = m_escPos.Find(printerName);
-    return printer && m_spooler->Queue(*printer, "Drawer", EscPosDrawerPulse(), TEscPosSpooler::TKeep::ThisRunOnly);
+    return printer && m_spooler->QueueDrawerPulse(*printer, EscPosDrawerPulse());
 }
 
 std::vector<std::string> TPrinters::NamesTakenBesides(const std::string& oldName) const

@@ -67,6 +67,8 @@ std::size_t TSummaryGen::FindPaymentType(std::vector<TPaymentTotal>& totals, con
 
 std::vector<TPaymentTotal> TSummaryGen::PaymentTotals(TDateTime start, TDateTime end)
 {
+    if (m_paymentSource)
+        return m_paymentSource(start, end);
     std::vector<TPaymentTotal> totals;
     std::vector<TExactSum> sums;
     auto add = [&](const std::string& name, double amount) {

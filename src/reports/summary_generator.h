@@ -73,6 +73,10 @@ public:
 
     // The payment totals of the cash-up for one window, in the order the names were met.
     std::vector<TPaymentTotal> PaymentTotals(TDateTime start, TDateTime end);
+    // Where the cash-up takes each window's payment totals from instead of the loaded history
+    // (the chain's central database): the same rows, from sums made elsewhere.
+    using TPaymentTotalsSource = std::function<std::vector<TPaymentTotal>(TDateTime start, TDateTime end)>;
+    void SetPaymentTotalsSource(TPaymentTotalsSource source) { m_paymentSource = std::move(source); }
     // The entry of `name` (ignoring case; empty counts as "Unknown"), appended when missing.
     static std::size_t FindPaymentType(std::vector<TPaymentTotal>& totals, const std::string& name);
 
@@ -95,6 +99,7 @@ private:
     TWorksheetWriter& m_writer;
     TVatSettings m_vat;
     std::function<void(std::size_t, std::size_t)> m_progress;
+    TPaymentTotalsSource m_paymentSource;
     // The table positions of a sold item's materials, by menu version, category and item.
     const TMaterialItems& MaterialItemsOf(std::uint32_t version, const tordlistitem& line, const TStringList& materials);
 

@@ -66,33 +66,30 @@ bool TPaymentRun::Run()
 {
     if (m_hooks.acquireWriteGrant)
         m_hooks.acquireWriteGrant();
-    // The others learn only the step of one: they take the file's counter when they pay.
-    if (m_hooks.storedCounter)
-        m_tables.SetTransactionCounter(m_hooks.storedCounter());
-    m_tables.ChangeTmax(m_tables.TransactionCounter() + 1);
-    ResetFields();
-    if (m_hooks.showPaymentPanel)
-        m_hooks.showPaymentPanel(true);
-
+    bool counterRaised = false;
     TStep step = TStep::PaymentType;
-    while (step != TStep::Paid && step != TStep::Cancelled) {
-        switch (step) {
-        case TStep::PaymentType:
-            step = ChoosePaymentType();
-            break;
-        case TStep::Gratuity:
-            step = AskGratuity();
-            break;
-        case TStep::Tendered:
-            step = AskTendered();
-            break;
-        case TStep::Confirm:
-            step = AskConfirmation();
-            break;
-        case TStep::Paid:
-        case TStep::Cancelled:
-            break;
-        }
+    try {
+        // The others learn only the step of one: they take the file's counter when they pay.
+        if (m_hooks.storedCounter)
+            m_tables.SetTransactionCounter(m_hooks.storedCounter());
+        m_tables.ChangeTmax(m_tables.TransactionCounter() + 1);
+        counterRaised = true;
+        ResetFields();
+        if (m_hooks.showPaymentPanel)
+            m_hooks.showPaymentPanel(true);
+        while (step != TStep::Paid && step != TStep::Cancelled)
+            step = Next(step);
+    } catch (...) {
+        // A failure before the sale was handed on (the sales file that does not read) ends the
+        // run as a cancel does: the order open, the counter back, the grant given back.
+        m_tables.EditCurrentOrder().payPending = false;
+        if (m_hooks.showPaymentPanel)
+            m_hooks.showPaymentPanel(false);
+        ResetFields();
+        if (counterRaised)
+            m_tables.ChangeTmax(m_tables.TransactionCounter() - 1);
+        Finish();
+        throw;
     }
 
     m_tables.EditCurrentOrder().payPending = false;
@@ -109,6 +106,24 @@ bool TPaymentRun::Run()
     }
     Finish();
     return step == TStep::Paid;
+}
+
+TPaymentRun::TStep TPaymentRun::Next(TStep step)
+{
+    switch (step) {
+    case TStep::PaymentType:
+        return ChoosePaymentType();
+    case TStep::Gratuity:
+        return AskGratuity();
+    case TStep::Tendered:
+        return AskTendered();
+    case TStep::Confirm:
+        return AskConfirmation();
+    case TStep::Paid:
+    case TStep::Cancelled:
+        break;
+    }
+    return step;
 }
 
 TPaymentRun::TStep TPaymentRun::ChoosePaymentType()

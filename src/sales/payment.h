@@ -88,7 +88,9 @@ public:
     static bool PromptsGratuity(const TSettingsRecord& settings, TPayWay way);
 
     // Runs to the end; true when the sale was paid and saved, false when it was cancelled (the
-    // order stays open and the counter is back).
+    // order stays open and the counter is back). A hook that raises before the sale is handed on
+    // ends the run as a cancel does (the grant given back too) and the failure goes on to the
+    // caller.
     bool Run();
 
     const TPaymentFields& Fields() const { return m_fields; }
@@ -98,6 +100,7 @@ public:
 private:
     enum class TStep { PaymentType, Gratuity, Tendered, Confirm, Paid, Cancelled };
 
+    TStep Next(TStep step);
     TStep ChoosePaymentType();
     TStep AskGratuity();
     TStep AskTendered();

@@ -3,6 +3,8 @@
 // reader trusts the header's count, and meets a record cut short as the end of the file.
 #include "sales/transaction_file.h"
 
+#include "common/exception.h"
+#include "common/test_stop.h"
 #include "common/text_utils.h"
 #include "sales/transaction_record.h"
 #include "sales/transaction_scan.h"
@@ -138,6 +140,9 @@ struct TTailPlace {
     std::uint32_t count = 0;
     std::uint64_t lastStart = kTransHeaderSize;
     std::uint64_t end = kTransHeaderSize;
+    // The last record is one the header does not count yet (an append stopped between its record
+    // and its header): `count` includes it, and this is its number.
+    std::optional<std::uint32_t> uncounted;
 };
 
 // True when the hint fits the file: `last` then holds the last record (untouched for a file
@@ -157,35 +162,40 @@ bool TailHintHolds(TFileChannel& file, const std::string& path, const TTransTail
     return reader.Next(last) && reader.RecordEnd() == hint.end;
 }
 
-// True when the bytes from `at` to the end are what an append that did not finish leaves and
-// may be cut off: one record cut short, or one whole record the header does not count yet that
-// is not exactly as the program writes one. A record that is (its sale was complete, and its
-// stock saved) is counted instead, by the whole file's scan.
-bool TornAfter(TFileChannel& file, std::uint64_t at, TTransExtension extension)
+// What follows the counted records: what an append that did not finish leaves (one record cut
+// short, to be cut off; one whole record the header does not count yet), or anything else.
+enum class TAfterCounted { Nothing, Torn, Uncounted, Other };
+
+// Reads the bytes from `at` to the end. A whole record that is exactly as the program writes
+// one (its sale was complete, and its stock saved or waiting beside the stock file) is
+// `Uncounted`, and lands in `record`; a whole record of any other kind is torn.
+TAfterCounted ReadAfterCounted(TFileChannel& file, std::uint64_t at, TTransExtension extension, transrec& record)
 {
+    if (at >= file.FileSize())
+        return TAfterCounted::Nothing;
     file.Seek(at);
     TTransRecordReader reader(file, extension);
-    transrec scratch;
-    if (!reader.Next(scratch))
-        return reader.CutShort();
+    if (!reader.Next(record))
+        return reader.CutShort() ? TAfterCounted::Torn : TAfterCounted::Other;
     if (reader.RecordEnd() != file.FileSize())
-        return false;
+        return TAfterCounted::Other;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(reader.RecordEnd() - reader.RecordStart()));
     file.Seek(reader.RecordStart());
     file.Read(bytes.data(), bytes.size());
-    return !ProgramsTransRecord(bytes.data(), bytes.data() + bytes.size(), extension);
+    return ProgramsTransRecord(bytes.data(), bytes.data() + bytes.size(), extension) ? TAfterCounted::Uncounted
+                                                                                      : TAfterCounted::Torn;
 }
 
-// Where the header's records end: from the tail hint when it holds, otherwise by reading them.
-// None when the file holds anything but its counted records and a torn tail: that needs the
-// whole file read (MendTransFile).
+// Where the file's records end: from the tail hint when it holds, otherwise by reading the
+// counted ones; an uncounted record after them counts (`uncounted`), a torn tail lies beyond
+// `end`. None when the file holds anything else: that needs the whole file read (MendTransFile).
 std::optional<TTailPlace> LocateTail(TFileChannel& file, const std::string& path, std::uint32_t count,
                                      TTransExtension extension)
 {
     TTailPlace place;
     transrec last;
     if (const auto hint = ReadTransTail(path); hint && TailHintHolds(file, path, *hint, count, extension, last)) {
-        place = {count, hint->lastStart, hint->end};
+        place = {count, hint->lastStart, hint->end, std::nullopt};
     } else {
         file.Seek(kTransHeaderSize);
         TTransRecordReader reader(file, extension);
@@ -198,9 +208,20 @@ std::optional<TTailPlace> LocateTail(TFileChannel& file, const std::string& path
         if (place.count < count)
             return std::nullopt;
     }
-    if (place.end < file.FileSize() && !TornAfter(file, place.end, extension))
-        return std::nullopt;
-    return place;
+    switch (ReadAfterCounted(file, place.end, extension, last)) {
+    case TAfterCounted::Nothing:
+    case TAfterCounted::Torn:
+        return place;
+    case TAfterCounted::Uncounted:
+        ++place.count;
+        place.lastStart = place.end;
+        place.end = file.FileSize();
+        place.uncounted = last.number;
+        return place;
+    case TAfterCounted::Other:
+        break;
+    }
+    return std::nullopt;
 }
 
 TTailPlace PlaceOf(const TTransFileScan& scan, std::uint64_t headerEnd = kTransHeaderSize)
@@ -259,13 +280,21 @@ TTailPlace MendTransFile(const std::string& path)
         return RewriteFromRecords(path, bytes, scan);
     }
     if (scan.Intact()) {
-        if (scan.tornTail) {
-            TFileChannel file;
-            file.OpenAppend(path);
+        const TTailPlace place = PlaceOf(scan);
+        TFileChannel file;
+        file.OpenAppend(path);
+        if (scan.tornTail)
             file.Truncate(*scan.tornTail);
-            file.Close();
+        if (scan.uncounted) {
+            transrec last;
+            const TRecordSpan& span = scan.records.back();
+            ParseTransRecord(bytes.data() + span.start, bytes.data() + span.end, scan.extension, last);
+            WriteHeader(file, std::max(scan.headerCounter, last.number), place.count);
+            file.Flush();
         }
-        return PlaceOf(scan);
+        file.Close();
+        WriteTransTail(path, {FileInode(path), place.count, place.lastStart, place.end});
+        return place;
     }
     ReportDamagedFile(path, scan.FirstFault(),
                       "Its header counts " + RecordsText(scan.headerCount) + "; the file goes on with the " +
@@ -390,13 +419,24 @@ TTransArray ReadTransArray(const std::string& code, const TTransReadOptions& opt
         transrec record;
         while (intake.Done() < toRead && reader.Next(record))
             intake.Take(record, progress);
+        // A read of the whole file must find exactly the counted records, and after them at most
+        // what an unfinished append leaves (a whole record of it is read with them); anything
+        // else is read again with the file's damage looked into.
+        bool intact = intake.Done() == toRead && extension == TTransExtension::Present;
+        if (intact && toRead == header.count) {
+            switch (ReadAfterCounted(file, std::max(reader.RecordEnd(), kTransHeaderSize), extension, record)) {
+            case TAfterCounted::Uncounted:
+                intake.Take(record, progress);
+                break;
+            case TAfterCounted::Nothing:
+            case TAfterCounted::Torn:
+                break;
+            case TAfterCounted::Other:
+                intact = false;
+                break;
+            }
+        }
         intake.Finish(header.counter);
-        // A read of the whole file must find exactly the counted records, and at most a torn
-        // tail after them; anything else is read again with the file's damage looked into.
-        const bool whole = toRead == header.count;
-        const bool intact = intake.Done() == toRead && extension == TTransExtension::Present &&
-                            (!whole || file.FileSize() <= std::max(reader.RecordEnd(), kTransHeaderSize) ||
-                             TornAfter(file, std::max(reader.RecordEnd(), kTransHeaderSize), extension));
         if (intact || file.FileSize() < kTransHeaderSize)
             return list;
     }
@@ -426,12 +466,56 @@ void AddTransDirect(const transrec& record, const std::string& code, std::uint32
     }
     // The record first, durable before the header counts it.
     file.Seek(place.end);
-    WriteTransRecord(file, record);
-    const TTransTail tail{0, place.count + 1, place.end, file.Position()};
-    file.Flush();
-    WriteHeader(file, counter, tail.count);
-    file.Close();
+    TTransTail tail{0, place.count + 1, place.end, place.end};
+    try {
+        WriteTransRecord(file, record);
+        tail.end = file.Position();
+        file.Flush();
+        StopHereForTest("sale-record-written");
+        WriteHeader(file, counter, tail.count);
+        file.Close();
+    } catch (...) {
+        // A sale not saved must not come back as an uncounted record: the bytes written go, when
+        // the file still lets them.
+        try {
+            file.Truncate(place.end);
+        } catch (const EInOutError&) {
+        }
+        throw;
+    }
+    StopHereForTest("sale-header-written");
     WriteTransTail(path, {FileInode(path), tail.count, tail.lastStart, tail.end});
+}
+
+void SettleTransFile(const std::string& code)
+{
+    // Before the start-up conversion the file is left to it.
+    if (CurrentExtension() != TTransExtension::Present)
+        return;
+    const std::string path = DynCompat(code);
+    TFileChannel file;
+    if (!file.OpenReadIfExists(path) || file.FileSize() < kTransHeaderSize)
+        return;
+    const THeader header = ReadHeader(file);
+    const std::optional<TTailPlace> place = LocateTail(file, path, header.count, TTransExtension::Present);
+    const std::uint64_t size = file.FileSize();
+    file.Close();
+    if (!place) {
+        MendTransFile(path);
+        return;
+    }
+    if (place->uncounted || size > place->end) {
+        TFileChannel append;
+        append.OpenAppend(path);
+        if (size > place->end)
+            append.Truncate(place->end);
+        if (place->uncounted) {
+            WriteHeader(append, std::max(header.counter, *place->uncounted), place->count);
+            append.Flush();
+        }
+        append.Close();
+    }
+    WriteTransTail(path, {FileInode(path), place->count, place->lastStart, place->end});
 }
 
 bool TakeBackTrans(const transrec& record, const std::string& code, std::uint32_t counter)
@@ -441,8 +525,8 @@ bool TakeBackTrans(const transrec& record, const std::string& code, std::uint32_
     if (!file.OpenReadIfExists(path) || CurrentExtension() != TTransExtension::Present)
         return false;
     const THeader header = ReadHeader(file);
-    const auto place = header.count > 0 ? LocateTail(file, path, header.count, TTransExtension::Present) : std::nullopt;
-    if (!place)
+    const auto place = LocateTail(file, path, header.count, TTransExtension::Present);
+    if (!place || place->count == 0)
         return false;
     file.Seek(place->lastStart);
     TTransRecordReader reader(file, TTransExtension::Present);
@@ -455,27 +539,35 @@ bool TakeBackTrans(const transrec& record, const std::string& code, std::uint32_
     TFileChannel append;
     append.OpenAppend(path);
     // The header first: once it counts one fewer, the record is a torn tail whatever happens.
-    WriteHeader(append, counter, header.count - 1);
+    WriteHeader(append, counter, place->count - 1);
     append.Flush();
     append.Truncate(place->lastStart);
     append.Close();
     return true;
 }
 
-std::uint32_t StoredCounter(const std::string& code)
+std::uint32_t StoredCounter(const std::string& code, TMissingFile missing)
 {
     const std::string path = DynCompat(code);
     TFileChannel file;
-    if (!file.OpenReadIfExists(path))
+    if (!file.OpenReadIfExists(path)) {
+        if (missing == TMissingFile::Raises)
+            throw EInOutError("The file is missing (file \"" + path + "\")");
         return 0;
+    }
     const THeader header = ReadHeader(file);
     std::uint32_t counter = header.counter;
-    if (header.count == 0 || CurrentExtension() != TTransExtension::Present)
+    if (CurrentExtension() != TTransExtension::Present)
         return counter;
     transrec last;
     if (const auto hint = ReadTransTail(path);
-        hint && TailHintHolds(file, path, *hint, header.count, TTransExtension::Present, last))
-        counter = std::max(counter, last.number);
+        hint && TailHintHolds(file, path, *hint, header.count, TTransExtension::Present, last)) {
+        if (header.count > 0)
+            counter = std::max(counter, last.number);
+        // A sale whose header a stop kept from counting it has its number all the same.
+        if (ReadAfterCounted(file, hint->end, TTransExtension::Present, last) == TAfterCounted::Uncounted)
+            counter = std::max(counter, last.number);
+    }
     return counter;
 }
 

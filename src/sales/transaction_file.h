@@ -114,10 +114,20 @@ TTransArray ReadTransArray(const std::string& code, const TTransReadOptions& opt
 // file's size.
 void AddTransDirect(const transrec& record, const std::string& code, std::uint32_t counter);
 
-// The counter a file holds now: its header's, or the last record's number when that is higher
-// (read through the tail hint; without one the header alone answers). The sales counter is read
-// this way under the write token, since the other terminals append to the same file.
-std::uint32_t StoredCounter(const std::string& code);
+// What a missing file means to StoredCounter: no records yet, or a fault (the file was there).
+enum class TMissingFile { CountsZero, Raises };
+// The counter a file holds now: its header's, or the number of the last record when that is
+// higher, a whole record the header does not count yet included (read through the tail hint;
+// without one the header alone answers). The sales counter is read this way under the write
+// token, since the other terminals append to the same file.
+std::uint32_t StoredCounter(const std::string& code, TMissingFile missing = TMissingFile::CountsZero);
+
+// Settles what an append stopped short left (at the start, before the file is used, never on a
+// client): a whole record the header does not count yet is counted, with the counter raised to
+// its number; a record cut short is cut off; a file that holds anything else is mended once as
+// an append would. The tail hint is written anew, so that appends and reads then take their
+// quick way.
+void SettleTransFile(const std::string& code);
 
 // Takes back the append of `record` when it is the file's last committed record: the header
 // counts one record fewer under `counter`, then the file ends where it ended before. For a sale

@@ -2,11 +2,14 @@
 #include "sales/transaction_scan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <tuple>
 
 namespace zentova {
 
 namespace {
+
+std::atomic<std::uint64_t> g_scans{0};
 
 std::uint32_t Cardinal(const std::vector<std::uint8_t>& bytes, std::size_t at)
 {
@@ -83,6 +86,7 @@ TTransFileScan ScanTransBytes(const std::vector<std::uint8_t>& bytes, TTransExte
 
 TTransFileScan ScanTransFile(const std::vector<std::uint8_t>& bytes, TTransExtension preferred)
 {
+    g_scans.fetch_add(1, std::memory_order_relaxed);
     const auto other = preferred == TTransExtension::Present ? TTransExtension::Absent : TTransExtension::Present;
     TTransFileScan scans[] = {ScanTransBytes(bytes, preferred), ScanTransBytes(bytes, other)};
     // Bytes of one layout can happen to parse in the other: a layout that reads the file intact
@@ -107,6 +111,11 @@ TTransFileScan ScanTransFile(const std::vector<std::uint8_t>& bytes, TTransExten
                                scan.Intact(), scan.extension == TTransExtension::Present);
     };
     return rank(scans[1]) > rank(scans[0]) ? scans[1] : scans[0];
+}
+
+std::uint64_t TransFileScans()
+{
+    return g_scans.load(std::memory_order_relaxed);
 }
 
 } // namespace zentova

@@ -39,5 +39,8 @@ TTransFileScan ScanTransBytes(const std::vector<std::uint8_t>& bytes, TTransExte
 // Reads them in the preferred layout and, when the file is not intact that way, in the other:
 // the layout in which the file is intact, else the one that reads more records, wins.
 TTransFileScan ScanTransFile(const std::vector<std::uint8_t>& bytes, TTransExtension preferred);
+// How many ScanTransFile calls this process has made: the whole-file scan is meant to run once
+// per damage, never once per sale, and the tests count it.
+std::uint64_t TransFileScans();
 
 } // namespace zentova

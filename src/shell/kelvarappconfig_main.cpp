@@ -4,15 +4,11 @@
 //                   [--power-off-command "COMMAND"]
 #include "shell/module_profile.h"
 #include "shell/power_off.h"
+#include "shell/ui/module_dialog.h"
 #include "store/data_store.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCommandLineParser>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QMessageBox>
-#include <QVBoxLayout>
 
 #include <cstdio>
 #include <fstream>
@@ -41,45 +37,6 @@ std::optional<TModuleProfile> ProfileFromWords(const QStringList& words)
         profile.Enabled[module] = true;
     }
     return profile;
-}
-
-TModuleProfile CurrentProfile()
-{
-    if (auto profile = ReadModuleProfile(DynCompat("BLD")))
-        return *profile;
-    TModuleProfile profile;
-    profile.Enabled.fill(true);
-    profile.Enabled[static_cast<int>(TModule::NetworkServer)] = false;
-    return profile;
-}
-
-int RunWindow()
-{
-    QDialog window;
-    window.setObjectName("appconfigwindow");
-    window.setWindowTitle("Zentova Configuration");
-    auto* layout = new QVBoxLayout(&window);
-    layout->addWidget(new QLabel("Modules of this installation:", &window));
-    const TModuleProfile current = CurrentProfile();
-    std::vector<QCheckBox*> boxes;
-    for (int module = 0; module < kModuleCount; ++module) {
-        auto* box = new QCheckBox(ModuleName(module), &window);
-        box->setObjectName("cfgmod" + QString::number(module) + "box");
-        box->setChecked(current.Enabled[module]);
-        layout->addWidget(box);
-        boxes.push_back(box);
-    }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, &window);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &window, &QDialog::reject);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &window, [&] {
-        TModuleProfile profile;
-        for (int module = 0; module < kModuleCount; ++module)
-            profile.Enabled[module] = boxes[module]->isChecked();
-        WriteModuleProfile(DynCompat("BLD"), profile);
-        window.accept();
-    });
-    return window.exec() == QDialog::Accepted ? 0 : 1;
 }
 
 } // namespace
@@ -125,5 +82,5 @@ int main(int argc, char** argv)
     }
     if (parser.isSet("update-server") || parser.isSet("power-off-command"))
         return 0;
-    return RunWindow();
+    return AskModules() ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "shell/programs.h"
 #include "shell/run_mode.h"
 #include "shell/unhandled_errors.h"
+#include "shell/ui/first_start.h"
 #include "shell/ui/application.h"
 #include "shell/ui/main_window.h"
 #include "store/data_store.h"
@@ -19,24 +20,26 @@ using namespace zentova;
 
 namespace {
 
-// Without a usable module profile the configuration program sets one up.
-[[noreturn]] void fileerror()
+// Without a usable module profile this is the installation's first start: the owner chooses the
+// modules (and a terminal that keeps its data on an empty folder starts a new shop), and the
+// start goes straight on.
+void fileerror(const TRunMode& mode)
 {
-    const std::string folder = TDataStore::Current().ProgramDir();
-    RunProgram(folder + "kelvarappconfig", "", folder);
-    endprogram();
+    if (!RunFirstStart(mode, TDataStore::Current().ProgramDir()))
+        endprogram();
 }
 
-void CheckNotClientBuildFile()
+void CheckNotClientBuildFile(const TRunMode& mode)
 {
-    switch (CheckModuleProfile(ReadModuleProfile(DynCompat("BLD")))) {
-    case TProfileCheck::Missing:
-        fileerror();
-    case TProfileCheck::RemoteClient:
-        RunProgramQT(TDataStore::Current().ProgramDir() + "KelvarRemoteLoader", "");
-    case TProfileCheck::Valid:
-        break;
+    TProfileCheck check = CheckModuleProfile(ReadModuleProfile(DynCompat("BLD")));
+    if (check == TProfileCheck::Missing) {
+        fileerror(mode);
+        check = CheckModuleProfile(ReadModuleProfile(DynCompat("BLD")));
+        if (check == TProfileCheck::Missing)
+            endprogram();
     }
+    if (check == TProfileCheck::RemoteClient)
+        RunProgramQT(TDataStore::Current().ProgramDir() + "KelvarRemoteLoader", "");
 }
 
 } // namespace
@@ -58,7 +61,7 @@ int main(int argc, char** argv)
     TDataStore::SetCurrent(store.get());
     SetEndProgramCleanup([&store] { store.reset(); });
     TUserActivityLog activityLog;
-    CheckNotClientBuildFile();
+    CheckNotClientBuildFile(mode);
     const TModuleProfile profile = *ReadModuleProfile(DynCompat("BLD"));
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));

@@ -2,6 +2,7 @@
 #include "stock/sale_dispatch.h"
 
 #include "common/exception.h"
+#include "common/test_stop.h"
 #include "sales/transaction_file.h"
 #include "stock/stock_file.h"
 #include "stock/stock_snapshot.h"
@@ -60,8 +61,14 @@ void RemoveQuietly(const std::string& path) noexcept
 
 std::string SaleNotSavedText(const std::string& reason)
 {
+    const auto says = [&reason](const char* text) { return reason.find(text) != std::string::npos; };
     std::string what = "a data file could not be written";
-    if (reason.find(std::strerror(ENOSPC)) != std::string::npos)
+    if (says("is missing"))
+        what = "a data file is missing";
+    else if (says("Cannot read") || says("Cannot open the file for reading") || says("did not read") ||
+             says("Read beyond end"))
+        what = "a data file could not be read";
+    else if (says(std::strerror(ENOSPC)))
         what = "the disk is full";
     else if (reason.find(std::strerror(EACCES)) != std::string::npos || reason.find(std::strerror(EROFS)) != std::string::npos)
         what = "the data files cannot be written to";
@@ -77,12 +84,14 @@ void SaveSaleFiles(const TStockTable& stock, const transrec& record, bool saveSt
     }
     const std::string pending = PendingStockPath(record.number);
     WriteStockFileAt(pending, stock.Items());
+    StopHereForTest("sale-stock-written");
     try {
         AddTransDirect(record, kSalesFileCode, record.number);
     } catch (...) {
         RemoveQuietly(pending);
         throw;
     }
+    StopHereForTest("sale-appended");
     try {
         ReplaceFile(pending, DynCompat(kStockCode));
     } catch (...) {
@@ -96,6 +105,10 @@ void SaveSaleFiles(const TStockTable& stock, const transrec& record, bool saveSt
 
 void SettleInterruptedSale()
 {
+    // The sales file first: a sale whose record is whole there is counted, so that its stock
+    // below is taken; a kill in between leaves the header counting it and the stock file waiting.
+    SettleTransFile(kSalesFileCode);
+    StopHereForTest("sale-settled-record");
     const std::string stockPath = DynCompat(kStockCode);
     const std::string prefix = std::filesystem::path(stockPath).filename().string() + kPendingMark;
     std::error_code error;

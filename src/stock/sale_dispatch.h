@@ -42,16 +42,17 @@ struct TSaleDispatchHooks {
 };
 
 inline constexpr const char* kSaleNotSavedTitle = "Sale Not Saved";
-// What the staff are told when the files of a sale could not be written; `reason` is the
-// failure's own text.
+// What the staff are told when a payment ended on a file that could not be read or written;
+// `reason` is the failure's own text.
 std::string SaleNotSavedText(const std::string& reason);
 
 // A sale is recorded in two files: the sales file ("DAT") and, on a terminal that keeps it, the
 // stock file ("SCN"). The stock as the sale leaves it is written first beside the stock file,
 // under the sale's number ("SCN.dynamic.sale-<number>"); then the sale is appended; then that
 // file replaces the stock file. A start after a crash in between completes the sale when the
-// sales file holds it (its counter has reached the number) and otherwise drops the stock file
-// written for it. Every failure leaves neither file changed and raises.
+// sales file holds it (its record is whole there, counted by the header or settled so first) and
+// otherwise drops the stock file written for it. Every failure leaves neither file changed and
+// raises.
 void SaveSaleFiles(const TStockTable& stock, const transrec& record, bool saveStockFile = true);
 // The start-up's half of it, before the stock file is read (never on a network client).
 void SettleInterruptedSale();

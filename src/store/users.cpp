@@ -283,6 +283,11 @@ void TUsers::SetFirstManagerPassword(std::uint16_t password)
     m_managers.front().password = password;
 }
 
+void TUsers::SetFirstManagerName(const std::string& name)
+{
+    m_managers.front().name = name;
+}
+
 bool TUsers::ManagerPromptNeeded() const
 {
     return !(m_managers.size() == 1 && m_managers.front().password == 0);

@@ -105,6 +105,7 @@ public:
     // compares with.
     std::uint16_t FirstManagerPassword() const { return m_managers.front().password; }
     void SetFirstManagerPassword(std::uint16_t password);
+    void SetFirstManagerName(const std::string& name);
     // The manager prompt is skipped when the only manager has no password.
     bool ManagerPromptNeeded() const;
 

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <set>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,7 +95,41 @@ std::string GuidName()
     return QUuid::createUuid().toString(QUuid::Id128).toUpper().toStdString();
 }
 
+// Takes the lock of an extraction folder (opened relative to it, never through a link); -1 when
+// there is no lock file or another run holds it.
+int LockExtraction(int folder)
+{
+    const int handle = ::openat(folder, kExtractionLockName, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (handle < 0)
+        return -1;
+    if (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
+        ::close(handle);
+        return -1;
+    }
+    return handle;
+}
+
 } // namespace
+
+void RemoveAbandonedExtractions(const std::string& userTemp)
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(userTemp, error)) {
+        if (!entry.is_directory(error) || entry.is_symlink(error))
+            continue;
+        const int folder = ::open(entry.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder < 0)
+            continue;
+        const int lock = LockExtraction(folder);
+        ::close(folder);
+        if (lock < 0)
+            continue;
+        // Held while the folder goes, so that no run takes it up meanwhile; remove_all removes
+        // links, never what they name.
+        fs::remove_all(entry.path(), error);
+        ::close(lock);
+    }
+}
 
 TExtractThread::TExtractThread(TExtractOptions options, TExtractHooks hooks)
     : m_options(std::move(options)), m_hooks(std::move(hooks))
@@ -104,6 +139,8 @@ TExtractThread::TExtractThread(TExtractOptions options, TExtractHooks hooks)
 TExtractThread::~TExtractThread()
 {
     WaitFor();
+    if (m_lock >= 0)
+        ::close(m_lock);
 }
 
 void TExtractThread::Run()
@@ -122,6 +159,24 @@ void TExtractThread::Run()
         m_hooks.finished();
 }
 
+void TExtractThread::MarkInUse(const std::string& folder)
+{
+    const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (handle < 0)
+        throw EExtractError("Cannot open the folder \"" + folder + "\". " + std::strerror(errno));
+    // Locked before it gets its name, so that another run never finds it unlocked. Not closed on
+    // starting a program: the carried program keeps the folder marked in use should this
+    // process be killed while it runs.
+    const std::string unnamed = std::string(kExtractionLockName) + ".new";
+    m_lock = ::openat(handle, unnamed.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    const bool locked = m_lock >= 0 && ::flock(m_lock, LOCK_EX | LOCK_NB) == 0
+                        && ::renameat(handle, unnamed.c_str(), handle, kExtractionLockName) == 0;
+    const int error = errno;
+    ::close(handle);
+    if (!locked)
+        throw EExtractError("Cannot lock the folder \"" + folder + "\". " + std::strerror(error));
+}
+
 void TExtractThread::Extract()
 {
     const std::string programFolder = fs::path(m_options.ownPath).parent_path().string();
@@ -134,9 +189,12 @@ void TExtractThread::Extract()
         log.Add("Starting Log...");
         log.Add("CheckSumSize is " + std::to_string(kCarrierChecksumSize));
 
+        // What a killed run left behind goes first.
+        RemoveAbandonedExtractions(userTemp());
         m_tempDir = MakeUnusedFolder(userTemp(), GuidName);
         log.Add("Using temporery directory: " + m_tempDir);
         const std::string folder = m_tempDir.substr(0, m_tempDir.size() - 1);
+        MarkInUse(folder);
 
         TFileStream exe(m_options.ownPath, TFileMode::OpenRead);
         log.Add("Stream from exe opened.");

@@ -11,6 +11,14 @@
 
 namespace zentova {
 
+// The file that marks a folder as an extraction's: its run holds a lock on it while the folder is
+// in use, the carried program's included.
+inline constexpr const char* kExtractionLockName = ".extraction.lock";
+
+// Removes every folder in `userTemp` that an extraction left behind when it was killed: one whose
+// lock file nobody holds. Folders without that file, and those of runs still going, stay.
+void RemoveAbandonedExtractions(const std::string& userTemp);
+
 struct TExtractOptions {
     std::string ownPath;  // the self-extracting file, whose checksum has been checked
     std::string tempBase; // where the per-user temporary folder lies; empty: the system's
@@ -45,12 +53,15 @@ protected:
 
 private:
     void Extract();
+    // Makes and locks the folder's lock file.
+    void MarkInUse(const std::string& folder);
 
     TExtractOptions m_options;
     TExtractHooks m_hooks;
     std::string m_tempDir;
     std::string m_logPath;
     int m_programExitCode = 0;
+    int m_lock = -1; // the lock on the folder's lock file, held for the whole run
 };
 
 } // namespace zentova

@@ -143,7 +143,7 @@ TEST(CommandRunnerTest, FailuresCarryTheirMessages)
         {{"fixture.so", "NoSuchFunction", "", false, TCommandKind::CallLibrary},
          "fixture.so loaded. But failed to find NoSuchFunction"},
         {{"fixture.so", "FailDuringRun", "", false, TCommandKind::CallLibraryCaller},
-         "FailDuringRun found. But exception detected during run."},
+         "FailDuringRun found. But exception detected during run.\n\nthe fixture fails"},
         {{"absent-program", "", "", false, TCommandKind::RunProgram}, "Failed to run absent-program"},
     };
     for (const auto& c : cases) {

@@ -19,6 +19,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <grp.h>
 #include <netinet/in.h>
@@ -121,6 +122,19 @@ public:
             m_variables.remove(name);
         else
             m_variables.insert(name, value);
+    }
+
+    // The installers that setup files of this machine unpacked and started, still running.
+    std::vector<pid_t> Installers() const
+    {
+        std::vector<pid_t> found;
+        for (const auto& process : fs::directory_iterator("/proc")) {
+            std::error_code error;
+            const std::string exe = fs::read_symlink(process.path() / "exe", error).string();
+            if (!error && exe.rfind(m_root / "tmp/", 0) == 0 && fs::path(exe).filename() == "installer")
+                found.push_back(std::stoi(process.path().filename().string()));
+        }
+        return found;
     }
 
     static gid_t ShopGroupId()
@@ -414,6 +428,108 @@ TEST(SetupFileTest, APlantedLinkIsRefusedAndTheFailureIsTheSetupFilesExitStatus)
     EXPECT_EQ(Contents(machine / "opt"), before);
 }
 
+// A link where the program or the shop's data is to go is refused before anything is copied, with
+// the reason in the installer's words; nothing outside changes.
+TEST(SetupFileTest, ALinkedInstallationOrDataFolderIsRefusedBeforeAnythingIsCopied)
+{
+    const struct {
+        const char* label;
+        const char* linked; // below the scratch root
+        const char* refusal;
+        bool machineWideOnly;
+    } cases[] = {
+        {"installation folder", "opt/Marvento/Zentova", "The installation folder ", false},
+        {"data folder", "records/dynamic", "The shop's data folder ", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.machineWideOnly && !MachineWideInstall())
+            continue;
+        TScratchMachine machine;
+        fs::create_directories(machine / "outside");
+        fs::create_directories(fs::path(machine / c.linked).parent_path());
+        fs::create_symlink(machine / "outside", machine / c.linked);
+        QString output;
+        EXPECT_EQ(machine.Run(machine / "ZentovaSetup", {}, output), 1) << output.toStdString();
+        const QString said = QString::fromStdString(std::string(c.refusal) + (machine / c.linked) + " is a link to "
+                                                    + (machine / "outside"));
+        EXPECT_TRUE(output.contains("installer: Running Processes Before Install: " + said)) << output.toStdString();
+        EXPECT_TRUE(fs::is_empty(machine / "outside"));
+        EXPECT_FALSE(fs::exists(machine / "records/Trevanel"));
+        EXPECT_FALSE(fs::exists(machine / "opt/Marvento/Zentova/Zentova"));
+    }
+}
+
+// The Debian package's folder stands in the record as the package's: the setup file installs
+// beside it instead of upgrading it, keeps the package's line, and both programs start on the
+// one shared data folder.
+TEST(SetupFileTest, ThePackagesInstallationIsKeptAndBothStartOnTheSharedData)
+{
+    if (!MachineWideInstall())
+        GTEST_SKIP() << "installing for the whole machine needs root";
+    TScratchMachine machine;
+    QString output;
+    // The package's program folder, as the package manager lays it out, with its record.
+    ASSERT_EQ(machine.Run(machine / "ZentovaSetup", {}, output), 0) << output.toStdString();
+    fs::create_directories(machine / "usr/lib");
+    fs::rename(machine / "opt/Marvento/Zentova", machine / "usr/lib/zentova");
+    const std::string data = machine.DataFolder();
+    const std::string packaged = machine / "usr/lib/zentova/";
+    WriteAll(machine / "records/Trevanel", "DataLocation=" + data + "\nPackageLocation=" + packaged + "\n");
+    const auto package = Contents(packaged);
+
+    ASSERT_EQ(machine.Run(machine / "ZentovaSetup", {}, output), 0) << output.toStdString();
+    EXPECT_EQ(Contents(packaged), package);
+    EXPECT_EQ(ReadFileBytes(machine / "records/Trevanel"), "InstallLocation=" + machine.Installed() + "\nDataLocation="
+                                                                + data + "\nPackageLocation=" + packaged + "\n");
+    ASSERT_EQ(machine.Run(kDist.toStdString() + "/sampleshop", {QString::fromStdString(data)}, output), 0)
+        << output.toStdString();
+    for (const std::string& installed : {machine.Installed(), packaged}) {
+        QString run;
+        EXPECT_TRUE(machine.StartsToFirstScreen(run, false, installed)) << installed << run.toStdString();
+        EXPECT_FALSE(fs::exists(installed + "dynamic")) << installed;
+    }
+}
+
+// A setup run killed with its installer leaves its unpacked files behind; the next run takes
+// them away.
+TEST(SetupFileTest, TheNextRunRemovesWhatAKilledRunLeftBehind)
+{
+    TScratchMachine machine;
+    const auto unpacked = [&] {
+        std::vector<std::string> found;
+        for (const auto& item : fs::recursive_directory_iterator(machine / "tmp"))
+            if (item.path().filename() == "Installer.refc")
+                found.push_back(item.path().string());
+        return found;
+    };
+    QProcess setup;
+    machine.Start(setup, machine / "ZentovaSetup", {});
+    QDeadlineTimer deadline(kWaitMs);
+    while (machine.Installers().empty() && setup.state() != QProcess::NotRunning && !deadline.hasExpired())
+        QThread::msleep(5);
+    const std::vector<pid_t> running = machine.Installers();
+    ASSERT_FALSE(running.empty());
+    ::kill(static_cast<pid_t>(setup.processId()), SIGKILL);
+    for (pid_t installer : running)
+        ::kill(installer, SIGKILL);
+    setup.waitForFinished(kWaitMs);
+    // Ended once it is gone or a zombie (its files, the lock among them, are closed by then).
+    const auto ended = [](pid_t process) {
+        std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+        std::string pid, name, state;
+        return !(stat >> pid >> name >> state) || state == "Z";
+    };
+    for (pid_t installer : running)
+        while (!ended(installer) && !deadline.hasExpired())
+            QThread::msleep(5);
+    ASSERT_EQ(unpacked().size(), 1u);
+
+    QString output;
+    ASSERT_EQ(machine.Run(machine / "ZentovaSetup", {}, output), 0) << output.toStdString();
+    EXPECT_TRUE(unpacked().empty()) << unpacked().front();
+}
+
 // An upgrade killed while it writes the package leaves a program that is whole, old or new, and
 // that starts; the next run completes the upgrade.
 TEST(SetupFileTest, AKilledUpgradeLeavesAWholeProgram)
@@ -441,12 +557,8 @@ TEST(SetupFileTest, AKilledUpgradeLeavesAWholeProgram)
         QThread::usleep(200);
     const bool caught = staging();
     ::testing::Test::RecordProperty("killed while writing beside the program", caught ? "yes" : "no");
-    for (const auto& process : fs::directory_iterator("/proc")) {
-        std::error_code error;
-        const std::string exe = fs::read_symlink(process.path() / "exe", error).string();
-        if (!error && exe.rfind(machine / "tmp/", 0) == 0 && fs::path(exe).filename() == "installer")
-            ::kill(std::stoi(process.path().filename().string()), SIGKILL);
-    }
+    for (pid_t installer : machine.Installers())
+        ::kill(installer, SIGKILL);
     ASSERT_TRUE(setup.waitForFinished(kWaitMs));
     const std::string after = ReadFileBytes(installed + "Zentova");
     EXPECT_TRUE(after == old || after == fresh) << after.size() << " bytes";

@@ -149,6 +149,18 @@ TEST(WizardTest, PagesLeadFromWelcomeThroughTheChosenFolderToFinish)
         EXPECT_EQ(run.Control<QLineEdit>("dirbox").text().toStdString(), choice.destination);
     }
 
+    // A folder the installation would refuse is named on the page, which stays for another.
+    fs::create_directories(run.folder / "outside");
+    fs::create_symlink(run.folder / "outside", run.folder / "elsewhere/Zentova");
+    QString refusal;
+    AnswerModal<QMessageBox>("", [&](QMessageBox& box) { refusal = box.text(); });
+    run.Press("NextButton");
+    EXPECT_EQ(run.form->CurrentPage(), TWizardPage::Destination);
+    EXPECT_TRUE(refusal.startsWith(QString::fromStdString("The installation folder " + (run.folder / "elsewhere/Zentova")
+                                                          + " is a link to ")))
+        << refusal.toStdString();
+    fs::remove(run.folder / "elsewhere/Zentova");
+
     run.Press("NextButton");
     EXPECT_EQ(run.form->CurrentPage(), TWizardPage::Progress);
     EXPECT_FALSE(run.Control<QPushButton>("CancelButton").isEnabled());
@@ -307,27 +319,33 @@ TEST(WizardTest, NewInstallationLeavesTheEarlierOneAlone)
 // wizard, is captioned with the status and says what is wrong; the installer ends with a failure.
 TEST(WizardTest, FailuresAreShownOnTheWizardAndEndTheInstaller)
 {
+    enum class TFault { MissingFunction, FailingFunction, CutPackage };
     const struct {
         const char* label;
-        bool cutPackage;
+        TFault fault;
         const char* caption;
         const char* text;
     } cases[] = {
-        {"failing command", false, "Running Processes After Install",
+        {"missing function", TFault::MissingFunction, "Running Processes After Install",
          "fixture.so loaded. But failed to find NoSuchFunction"},
-        {"cut package", true, "Copying Files",
+        // The function's own reason is shown, not only on standard error.
+        {"failing function", TFault::FailingFunction, "Running Processes After Install",
+         "FailDuringRun found. But exception detected during run.\n\nthe fixture fails"},
+        {"cut package", TFault::CutPackage, "Copying Files",
          "The installation package is damaged or incomplete, so Setup cannot use it.\n\nContainer '"},
     };
     for (const auto& c : cases) {
         TWizardRun run;
         fs::create_directories(run.Setup());
         fs::copy_file(ZENTOVA_TEST_SETUP_FIXTURE, run.Setup() + "fixture.so");
-        if (!c.cutPackage)
+        if (c.fault == TFault::MissingFunction)
             run.fixture.after.Add({"fixture.so", "NoSuchFunction", "", false, TCommandKind::CallLibrary});
+        if (c.fault == TFault::FailingFunction)
+            run.fixture.after.Add({"fixture.so", "FailDuringRun", "", false, TCommandKind::CallLibrary});
         run.fixture.packageFiles["static\\LoadingRes.refc"] = std::string(100000, 'p');
         run.Start();
         ASSERT_TRUE(run.WaitLoaded());
-        if (c.cutPackage) {
+        if (c.fault == TFault::CutPackage) {
             const std::string bytes = ReadFileBytes(run.Setup() + "PackageData.refc");
             WriteFileBytes(run.Setup() + "PackageData.refc", bytes.substr(0, bytes.size() / 2));
         }

@@ -8,13 +8,12 @@
 
 #include "../store/scratch_folder.h"
 #include "escpos_picture_check.h"
+#include "escpos_terminal.h"
 #include "fake_escpos_printer.h"
-#include "fake_print_system.h"
 #include "receipt_fixture.h"
 #include "soft_error_log.h"
 #include "common/implicit_sync.h"
 #include "store/damaged_file.h"
-#include "store/data_store.h"
 
 #include <gtest/gtest.h>
 
@@ -26,69 +25,13 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::DecodeEscPos;
+using testing::EscPosTest;
 using testing::ExpectSamePicture;
+using testing::FileText;
+using testing::NetworkPrinter;
 using testing::TFakeEscPosPrinter;
-using testing::TFakePrintSystem;
 using testing::TReceiptFixture;
 using testing::TSoftErrorLog;
-
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-TEscPosPrinter NetworkPrinter(const std::string& name, const std::string& address, int width = kEscPosWideDots,
-                              TEscPosCutter cutter = TEscPosCutter::Cuts)
-{
-    return {name, TEscPosConnection::Network, address, width, cutter};
-}
-
-class EscPosTest : public ::testing::Test {
-protected:
-    EscPosTest()
-    {
-        TDataStore::SetCurrent(&m_store);
-        std::filesystem::create_directories(m_store.DynamicDir());
-        m_system->installed = {"Laser"};
-        m_system->printers["Laser"];
-    }
-    ~EscPosTest() override { TDataStore::SetCurrent(nullptr); }
-
-    // A stand-alone terminal whose receipt printer is `receipt`, with the ESC/POS printers.
-    TPrinters& Terminal(const std::string& receipt, const std::vector<TEscPosPrinter>& escPos,
-                        TEscPosSpoolLimits limits = {}, TTerminalRole role = TTerminalRole::Standalone)
-    {
-        TEscPosPrinters file;
-        for (const auto& printer : escPos)
-            file.Put(printer);
-        file.Save();
-        m_settings = std::make_unique<TSettings>(role, "TILL-1");
-        m_settings->Record().Printer(TPrinterRole::Receipt).printerName = receipt;
-        m_printers = std::make_unique<TPrinters>(*m_settings, m_categories, m_system, TEscPosRawQueueSend{}, limits);
-        m_printers->LoadEscPosPrinters();
-        m_printers->RefreshPrinters();
-        return *m_printers;
-    }
-
-    std::string Path(const std::string& code) const { return m_store.DynCompat(code); }
-
-    // Stops the printers and shows every soft error their workers reported, so that none is
-    // left to a collector that is gone by the time it would be shown.
-    void StopAndShowSoftErrors()
-    {
-        m_printers.reset();
-        const auto until = std::chrono::steady_clock::now() + 300ms;
-        ModalWaitUntil([&] { return std::chrono::steady_clock::now() > until; });
-    }
-
-    testing::TScratchFolder m_folder;
-    TDataStore m_store{m_folder.Path()};
-    std::shared_ptr<TFakePrintSystem> m_system = std::make_shared<TFakePrintSystem>();
-    TCategoryPrinters m_categories;
-    std::unique_ptr<TSettings> m_settings;
-    std::unique_ptr<TPrinters> m_printers;
-};
 
 TEST_F(EscPosTest, TheSettingsFileKeepsEachPrinterAndIsReplacedNotFollowed)
 {
@@ -322,16 +265,19 @@ TEST_F(EscPosTest, AFullQueueRefusesTheNextJobAndSaysSo)
     limits.firstRetry = limits.lastRetry = 50ms;
     TPrinters& printers = Terminal("Thermal", {NetworkPrinter("Thermal", fake.Address())}, limits);
     QImage picture(8, 8, QImage::Format_RGB32);
-    for (int ticket = 1; ticket <= 3; ++ticket)
+    for (int ticket = 1; ticket <= 4; ++ticket)
         printers.PrintDocument(picture, "Order " + std::to_string(ticket), "Thermal", {});
     EXPECT_EQ(printers.EscPosSpooler().Waiting("Thermal"), 2u);
-    ModalWaitUntil([&] { return softErrors.Texts().size() >= 2; });
+    ModalWaitUntil([&] { return softErrors.Texts().size() >= 3; });
     StopAndShowSoftErrors();
+    // Every refused print is named, not only the first.
     const auto texts = softErrors.Texts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(),
-                        "The printer Thermal has too many prints waiting: Order 3 is not kept. Check the printer and "
-                        "print it again."),
-              texts.end());
+    for (const char* refused : {"Order 3", "Order 4"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(),
+                            std::string("The printer Thermal has too many prints waiting: ") + refused +
+                                " is not kept. Check the printer and print it again."),
+                  texts.end())
+            << refused;
 }
 
 } // namespace
@@ -393,6 +339,8 @@ TEST_F(EscPosTest, PrintsStillWaitingAtTheEndArePrintedAfterTheNextStartInOrderA
     const std::string spool = m_store.DynamicDir() + kEscPosSpoolFolder + "/";
     testing::WriteFileBytes(spool + "00000000000000000002.job.junk", "ignored: not a job's name");
     testing::WriteFileBytes(spool + "00000000000000000009.job", "torn");
+    // A job a kill cut off while it was written never had its name: it is not printed, and goes.
+    testing::WriteFileBytes(spool + "00000000000000000004.job.~0badcafe", "Zentova ESC/POS job 1\nThermal\nOrder 4\n\x1b@\x1dv0");
     m_printers.reset();
     fake.Accept();
     TPrinters& printers = Terminal("Thermal", thermal, limits);
@@ -425,16 +373,28 @@ TEST_F(EscPosTest, APrintThatCannotBeKeptOnDiskStillPrintsAndTheStaffAreTold)
     TFakeEscPosPrinter fake;
     TPrinters& printers = Terminal("Thermal", {NetworkPrinter("Thermal", fake.Address())});
     const std::string spool = m_store.DynamicDir() + kEscPosSpoolFolder;
-    std::filesystem::remove_all(spool);
-    testing::WriteFileBytes(spool, "in the way");
+    const auto breakSpool = [&] {
+        std::filesystem::remove_all(spool);
+        testing::WriteFileBytes(spool, "in the way");
+    };
     QImage picture(8, 8, QImage::Format_RGB32);
-    printers.PrintDocument(picture, "Order 4", "Thermal", {});
-    ASSERT_TRUE(fake.WaitForJobs(1));
-    ModalWaitUntil([&] { return !softErrors.Texts().empty(); });
+    // A sale's four prints while the folder fails: one alert. Once the folder takes a print
+    // again, the next failure is a new outage and is told again.
+    breakSpool();
+    for (int ticket = 1; ticket <= 4; ++ticket)
+        printers.PrintDocument(picture, "Order " + std::to_string(ticket), "Thermal", {});
+    std::filesystem::remove(spool);
+    std::filesystem::create_directory(spool);
+    printers.PrintDocument(picture, "Order 5", "Thermal", {});
+    breakSpool();
+    printers.PrintDocument(picture, "Order 6", "Thermal", {});
+    ASSERT_TRUE(fake.WaitForJobs(6));
+    ModalWaitUntil([&] { return softErrors.Texts().size() >= 2; });
     StopAndShowSoftErrors();
-    ASSERT_EQ(softErrors.Texts().size(), 1u);
-    EXPECT_EQ(softErrors.Texts()[0].rfind("The print Order 4 for the printer Thermal could not be kept on disk (", 0), 0u)
-        << softErrors.Texts()[0];
+    const auto texts = softErrors.Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].rfind("The print Order 1 for the printer Thermal could not be kept on disk (", 0), 0u) << texts[0];
+    EXPECT_EQ(texts[1].rfind("The print Order 6 for the printer Thermal could not be kept on disk (", 0), 0u) << texts[1];
 }
 
 } // namespace

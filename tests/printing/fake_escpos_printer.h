@@ -1,6 +1,9 @@
-// A thermal printer for the tests: a TCP server on a loopback port that keeps the bytes of every
-// connection, answers real-time status requests with the status bytes it is given, and can
-// refuse connections for a while. With it a decoder of what such a printer understands: the
+// A thermal printer for the tests: a TCP server on a loopback port with a small receive buffer,
+// as real printers have, that keeps the bytes of every connection, answers real-time status
+// requests with the status bytes it is given, and can refuse connections for a while. It can
+// also behave as failing printers do: take connections and never read them (paper out or cover
+// open), read a byte a second, reset a connection part way (a power cycle), or keep each
+// connection open after the job. With it a decoder of what such a printer understands: the
 // raster bands back into a picture, feeds, cuts and drawer pulses.
 #pragma once
 
@@ -13,7 +16,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -27,8 +32,19 @@ namespace zentova::testing {
 class TFakeEscPosPrinter {
 public:
     struct TJob {
+        // What the printer read, without the status requests it answered.
         std::string bytes;
         std::chrono::steady_clock::time_point received;
+    };
+    enum class TBehaviour {
+        // Reads at once and closes when the sender does.
+        Prints,
+        // Takes connections and never reads from them.
+        NeverReads,
+        // Reads one byte a second.
+        ReadsAByteASecond,
+        // Reads as Prints and keeps each connection open after the sender has closed its side.
+        KeepsOpen,
     };
 
     TFakeEscPosPrinter()
@@ -67,6 +83,19 @@ public:
             throw std::runtime_error("the fake printer cannot listen again");
         m_refusing = false;
     }
+    // How the connections accepted from now on are served.
+    void SetBehaviour(TBehaviour behaviour)
+    {
+        std::lock_guard lock(m_guard);
+        m_behaviour = behaviour;
+    }
+    // The next connection that brings `bytes` bytes is reset once it has brought them, as a
+    // printer switched off and on again does; what it read is kept as a job.
+    void ResetAfter(std::size_t bytes)
+    {
+        std::lock_guard lock(m_guard);
+        m_resetAfter = bytes;
+    }
     // The three bytes that answer DLE EOT 1, 2 and 4.
     void SetStatus(std::string bytes)
     {
@@ -87,11 +116,28 @@ public:
     }
 
 private:
+    using TClock = std::chrono::steady_clock;
+
+    struct TConnection {
+        int fd = -1;
+        TBehaviour behaviour = TBehaviour::Prints;
+        // Read but not yet understood as a whole command.
+        std::string pending;
+        std::string job;
+        std::size_t read = 0;
+        TClock::time_point nextRead;
+        // The sender closed its side: a kept-open connection is only held.
+        bool ended = false;
+    };
+
     static int BoundSocket(int port)
     {
         const int bound = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int yes = 1;
         ::setsockopt(bound, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        // A printer's buffer holds a few kilobytes; accepted connections inherit it.
+        const int buffer = 4096;
+        ::setsockopt(bound, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -115,72 +161,152 @@ private:
             throw std::runtime_error("the fake printer cannot listen");
     }
 
-    void Run()
+    // The length of the whole command at the start of `bytes`, 0 while it is incomplete. A byte
+    // no command explains counts alone.
+    static std::size_t CommandLength(const std::string& bytes)
     {
-        while (!m_stop) {
-            int listener = -1;
-            {
-                std::lock_guard lock(m_guard);
-                listener = m_refusing ? -1 : m_listener;
-            }
-            if (listener < 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                continue;
-            }
-            pollfd entry{listener, POLLIN, 0};
-            if (::poll(&entry, 1, 5) <= 0)
-                continue;
-            std::unique_lock lock(m_guard);
-            if (m_refusing)
-                continue;
-            const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-            lock.unlock();
-            if (connection >= 0)
-                Serve(connection);
+        const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+        const auto need = [&](std::size_t length) { return bytes.size() >= length ? length : 0; };
+        if (bytes.size() < 2)
+            return 0;
+        if (bytes[0] == 0x1b)
+            return bytes[1] == '@' ? 2 : bytes[1] == 'd' ? need(3) : bytes[1] == 'p' ? need(5) : 1;
+        if (bytes[0] == 0x10)
+            return bytes[1] == 0x04 ? need(3) : 1;
+        if (bytes[0] == 0x1d && bytes[1] == 'V')
+            return need(4);
+        if (bytes[0] == 0x1d && bytes[1] == 'v') {
+            if (bytes.size() < 8)
+                return 0;
+            return need(8 + static_cast<std::size_t>(byte(4) | byte(5) << 8) * static_cast<std::size_t>(byte(6) | byte(7) << 8));
         }
+        return 1;
     }
 
-    // Reads until the sender closes (or is silent for a while), answering status requests.
-    void Serve(int connection)
+    // Takes the whole commands read so far: status requests are answered, the rest printed.
+    void Understand(TConnection& connection)
     {
-        std::string bytes;
-        std::size_t answered = 0;
-        for (;;) {
-            pollfd entry{connection, POLLIN, 0};
-            if (::poll(&entry, 1, 3000) <= 0)
-                break;
-            char buffer[65536];
-            const ssize_t got = ::read(connection, buffer, sizeof buffer);
-            if (got <= 0)
-                break;
-            bytes.append(buffer, static_cast<std::size_t>(got));
-            // A status request is a connection of DLE EOT n triples alone.
-            while (bytes.size() >= answered * 3 + 3 && bytes[answered * 3] == 0x10 && bytes[answered * 3 + 1] == 0x04) {
-                const int which = bytes[answered * 3 + 2];
+        for (std::size_t length; (length = CommandLength(connection.pending)) > 0;) {
+            if (length == 3 && connection.pending[0] == 0x10 && connection.pending[1] == 0x04) {
+                const int which = connection.pending[2];
                 std::string status;
                 {
                     std::lock_guard lock(m_guard);
                     status = m_status;
                 }
                 const char reply = status[which == 1 ? 0 : which == 2 ? 1 : 2];
-                ::write(connection, &reply, 1);
-                ++answered;
+                ::send(connection.fd, &reply, 1, MSG_NOSIGNAL);
+            } else {
+                connection.job.append(connection.pending, 0, length);
             }
+            connection.pending.erase(0, length);
         }
-        ::close(connection);
-        if (answered * 3 == bytes.size())
+    }
+
+    void Record(TConnection& connection)
+    {
+        connection.job += connection.pending;
+        connection.pending.clear();
+        if (connection.job.empty())
             return;
         {
             std::lock_guard lock(m_guard);
-            m_jobs.push_back({bytes, std::chrono::steady_clock::now()});
+            m_jobs.push_back({std::move(connection.job), TClock::now()});
         }
+        connection.job.clear();
         m_arrived.notify_all();
+    }
+
+    // Reads what the connection's behaviour allows; false once it is over.
+    bool Serve(TConnection& connection)
+    {
+        const auto now = TClock::now();
+        if (connection.ended || connection.behaviour == TBehaviour::NeverReads || now < connection.nextRead)
+            return true;
+        std::size_t want = 65536;
+        if (connection.behaviour == TBehaviour::ReadsAByteASecond)
+            want = 1;
+        std::size_t resetAfter = 0;
+        {
+            std::lock_guard lock(m_guard);
+            resetAfter = m_resetAfter;
+        }
+        if (resetAfter > 0)
+            want = std::min(want, resetAfter - std::min(resetAfter, connection.read));
+        char buffer[65536];
+        const ssize_t got = ::recv(connection.fd, buffer, want, MSG_DONTWAIT);
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return true;
+        if (got > 0) {
+            connection.pending.append(buffer, static_cast<std::size_t>(got));
+            connection.read += static_cast<std::size_t>(got);
+            if (connection.behaviour == TBehaviour::ReadsAByteASecond)
+                connection.nextRead = now + std::chrono::seconds(1);
+            Understand(connection);
+            if (resetAfter > 0 && connection.read >= resetAfter) {
+                {
+                    std::lock_guard lock(m_guard);
+                    m_resetAfter = 0;
+                }
+                const linger reset{1, 0};
+                ::setsockopt(connection.fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                Record(connection);
+                return false;
+            }
+            return true;
+        }
+        Record(connection);
+        if (got == 0 && connection.behaviour == TBehaviour::KeepsOpen) {
+            connection.ended = true;
+            return true;
+        }
+        return false;
+    }
+
+    void Run()
+    {
+        std::vector<TConnection> connections;
+        while (!m_stop) {
+            int listener = -1;
+            TBehaviour behaviour = TBehaviour::Prints;
+            {
+                std::lock_guard lock(m_guard);
+                listener = m_refusing ? -1 : m_listener;
+                behaviour = m_behaviour;
+            }
+            std::vector<pollfd> entries;
+            if (listener >= 0)
+                entries.push_back({listener, POLLIN, 0});
+            for (const auto& connection : connections)
+                if (!connection.ended && connection.behaviour != TBehaviour::NeverReads)
+                    entries.push_back({connection.fd, POLLIN, 0});
+            ::poll(entries.data(), entries.size(), 5);
+            if (listener >= 0 && (entries.front().revents & POLLIN)) {
+                std::unique_lock lock(m_guard);
+                const int accepted = m_refusing ? -1 : ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+                lock.unlock();
+                if (accepted >= 0)
+                    connections.push_back({accepted, behaviour, {}, {}, 0, TClock::now(), false});
+            }
+            for (auto connection = connections.begin(); connection != connections.end();) {
+                if (Serve(*connection)) {
+                    ++connection;
+                    continue;
+                }
+                ::close(connection->fd);
+                connection = connections.erase(connection);
+            }
+        }
+        for (auto& connection : connections)
+            ::close(connection.fd);
     }
 
     mutable std::mutex m_guard;
     mutable std::condition_variable m_arrived;
     int m_listener = -1;
     bool m_refusing = false;
+    TBehaviour m_behaviour = TBehaviour::Prints;
+    std::size_t m_resetAfter = 0;
     int m_port = 0;
     std::string m_status{"\x16\x12\x12", 3};
     std::vector<TJob> m_jobs;
@@ -221,6 +347,10 @@ inline TEscPosPrintout DecodeEscPos(const std::string& stream)
             }
             width = rowBytes * 8;
             at += 8;
+            if (at + static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(height) > stream.size()) {
+                out.error = "a band cut off";
+                break;
+            }
             for (int y = 0; y < height; ++y) {
                 std::vector<bool> row(static_cast<std::size_t>(width));
                 for (int x = 0; x < width; ++x)

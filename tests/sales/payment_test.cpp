@@ -4,6 +4,7 @@
 #include "sales/pay_show_thread.h"
 #include "sales/payment.h"
 
+#include "common/exception.h"
 #include "common/implicit_sync.h"
 #include "common/number_text.h"
 #include "common/rounding.h"
@@ -340,6 +341,44 @@ TEST_F(PaymentRunTest, TheNumberFollowsTheSharedFilesCounter)
         m_choices = {std::nullopt};
         EXPECT_FALSE(Run({"Cash", "Card"}, true));
         EXPECT_EQ(m_tables.TransactionCounter(), stored);
+    }
+}
+
+// A file on the run's way that does not read (the shared counter, or one a prompt's step reads)
+// ends the run as a cancel does: the counter as it was, the panel hidden, the write grant given
+// back, nothing saved; the failure goes on to the caller, who tells the staff.
+TEST_F(PaymentRunTest, AFailureOnTheWayEndsTheRunAsACancel)
+{
+    enum class TFails { Counter, Prompt };
+    for (const TFails fails : {TFails::Counter, TFails::Prompt}) {
+        SCOPED_TRACE(fails == TFails::Counter ? "counter" : "prompt");
+        m_tables.EditCurrentOrder().payPending = true;
+        int released = 0;
+        std::vector<bool> panel;
+        TPaymentHooks hooks;
+        hooks.storedCounter = [fails]() -> std::uint32_t {
+            if (fails == TFails::Counter)
+                throw EInOutError("Cannot read the file (file \"DAT.dynamic\" at byte 0): Is a directory");
+            return 41;
+        };
+        hooks.choosePaymentType = [](const std::vector<std::string>&) -> std::optional<std::size_t> { return 0; };
+        hooks.ask = [](TKeypadPicture, const TPaymentFields&) -> TKeypadAnswer {
+            throw EInOutError("Cannot read the file (file \"DAT.dynamic\" at byte 8): Input/output error");
+        };
+        hooks.showPaymentPanel = [&panel](bool shown) { panel.push_back(shown); };
+        hooks.releaseWriteGrant = [&released] { ++released; };
+        hooks.dispatchGo = [this](const TPaymentFields& fields, const std::string& type) {
+            m_saved.push_back({fields, type, m_tables.TransactionCounter()});
+        };
+        TPaymentRun run(m_tables, {"Cash", "Card"}, true, hooks);
+        EXPECT_THROW(run.Run(), EInOutError);
+        EXPECT_EQ(m_tables.TransactionCounter(), 41u);
+        EXPECT_EQ(released, 1);
+        const std::vector<bool> shown = fails == TFails::Counter ? std::vector<bool>{false} : std::vector<bool>{true, false};
+        EXPECT_EQ(panel, shown);
+        EXPECT_FALSE(m_tables.CurrentOrder().payPending);
+        EXPECT_TRUE(run.PaymentType().empty());
+        EXPECT_TRUE(m_saved.empty());
     }
 }
 

@@ -2,6 +2,8 @@
 // earlier record, and the next append must give a sound file again.
 #include "sales/transaction_file.h"
 
+#include "sales/transaction_scan.h"
+#include "sales/transaction_tail.h"
 #include "sales_store.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +123,60 @@ TEST_F(TransactionCrashTest, AFileCutInsideItsLastRecordLoadsAndTakesTheNextAppe
             EXPECT_EQ(CrashRecords(ReadTransArray("DAT")), expected);
             EXPECT_EQ(m_store.Get("DAT"), CleanFile(expected, 4));
         }
+    }
+}
+
+// An append stopped between its record and its header leaves a whole record the header does not
+// count, with or without the hint of the append before. Its number is taken (the next sale gets
+// the one after), reads show it, and the next append or the start's settling counts it, all
+// without reading the file whole past damage; a settled file is exactly as if the append had
+// ended, and appends go on from its hint.
+TEST_F(TransactionCrashTest, ARecordTheHeaderDoesNotCountYetIsCountedWithoutAScan)
+{
+    AddTransDirect(CrashSale(1), "DAT", 1);
+    AddTransDirect(CrashSale(2), "DAT", 2);
+    const std::string twoHint = ReadFileBytes(m_hint);
+    AddTransDirect(CrashSale(3), "DAT", 3);
+    const std::string uncounted = WithHeader(m_store.Get("DAT"), 2);
+    enum class TNext { Append, Settle };
+    const struct {
+        const char* name;
+        bool hint;
+        TNext next;
+    } cases[] = {
+        {"hint of the append before, then an append", true, TNext::Append},
+        {"no hint, then an append", false, TNext::Append},
+        {"hint of the append before, then the start", true, TNext::Settle},
+        {"no hint, then the start", false, TNext::Settle},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_store.Put("DAT", uncounted);
+        std::remove(m_hint.c_str());
+        if (c.hint)
+            WriteFileBytes(m_hint, twoHint);
+        const std::uint64_t scans = TransFileScans();
+
+        if (c.hint) {
+            EXPECT_EQ(StoredCounter("DAT"), 3u);
+        }
+        EXPECT_EQ(Numbers(ReadTransArray("DAT")), OneTo(3));
+        if (c.next == TNext::Append) {
+            AddTransDirect(CrashSale(4), "DAT", 4);
+            EXPECT_EQ(m_store.Get("DAT"), CleanFile({CrashSale(1), CrashSale(2), CrashSale(3), CrashSale(4)}, 4));
+        } else {
+            SettleTransFile("DAT");
+            EXPECT_EQ(m_store.Get("DAT"), CleanFile({CrashSale(1), CrashSale(2), CrashSale(3)}, 3));
+            EXPECT_EQ(StoredCounter("DAT"), 3u);
+            const auto hint = ReadTransTail(m_store.Path("DAT"));
+            ASSERT_TRUE(hint);
+            EXPECT_EQ(hint->count, 3u);
+            EXPECT_EQ(hint->end, m_store.Get("DAT").size());
+            AddTransDirect(CrashSale(4), "DAT", 4);
+        }
+        EXPECT_EQ(StoredCounter("DAT"), 4u);
+        EXPECT_EQ(Numbers(ReadTransArray("DAT")), OneTo(4));
+        EXPECT_EQ(TransFileScans(), scans);
     }
 }
 

@@ -2,15 +2,23 @@
 // and the out-of-stock path that writes nothing and gives the number back.
 #include "stock/sale_dispatch.h"
 
+#include "common/test_stop.h"
 #include "sales/transaction_file.h"
+#include "sales/transaction_record.h"
+#include "sales/transaction_scan.h"
 #include "stock/stock_messages.h"
 #include "store/data_store.h"
 #include "common/stream.h"
 #include "stock_fixture.h"
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace zentova {
 namespace {
@@ -195,6 +203,111 @@ TEST_F(SaleDispatchTest, TheNextStartCompletesOrUndoesASaleCutShort)
         SettleInterruptedSale();
         EXPECT_EQ(m_folder.Bytes("SCN"), appended ? "after the sale" : before);
         EXPECT_FALSE(std::filesystem::exists(stockFile + ".sale-9"));
+    }
+}
+
+// Runs `work` in a child process that the stopping point `point` is to end, as a kill would;
+// true when it was ended so.
+bool KilledAt(const char* point, const std::function<void()>& work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv(kTestStopVariable, point, 1);
+        try {
+            work();
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child > 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// A terminal killed at each point of a sale's writes, once also while the next start settled it:
+// the start after that settles the sale once and for all, and a hundred sales later every number
+// is the file's only one, every stored sale took its bun exactly once, and neither the sales nor
+// a year's report ever read the file whole past damage.
+TEST_F(SaleDispatchTest, AKillAtAnyPointOfASaleLeavesTheNextSalesNumberedAndStockedOnce)
+{
+    Touch(DynCompat("ERA"));
+    Touch(DynCompat("ERB"));
+    const std::string stockFile = DynCompat("SCN");
+    const std::string sales = DynCompat(kSalesFileCode);
+    const auto sellBurger = [this] {
+        m_tables.EditCurrentOrder().lines = {{kNewLinesMarker, 0, 0, {}}, {0, 0, 0, {}}};
+        // As the payment run numbers a sale: from the file's counter.
+        m_tables.SetTransactionCounter(StoredCounter(kSalesFileCode) + 1);
+        return Dispatch();
+    };
+    const auto start = [this] {
+        SettleInterruptedSale();
+        m_stock.LoadStock("SCN");
+        m_stock.RefreshStock();
+    };
+    const struct {
+        const char* point;
+        // Where the start after the kill is killed too, while it settles.
+        const char* startKilledAt;
+        bool stored;
+    } cases[] = {
+        {"sale-stock-written", nullptr, false},        {"sale-record-written", nullptr, true},
+        {"sale-record-written", "sale-settled-record", true}, {"sale-header-written", nullptr, true},
+        {"sale-appended", nullptr, true},
+    };
+    constexpr double kBuns = 1000;
+    constexpr std::uint32_t kBefore = 3;
+    constexpr std::uint32_t kAfter = 100;
+    for (const auto& killed : cases) {
+        SCOPED_TRACE(std::string(killed.point) + (killed.startKilledAt ? ", start killed too" : ""));
+        for (const std::string& file : {sales, sales + ".tail", stockFile})
+            std::filesystem::remove(file);
+        m_stock.MutableItems() = {Item("Bun", {kBuns})};
+        m_stock.RefreshStock();
+        m_stock.SaveStock("SCN");
+        for (std::uint32_t i = 0; i < kBefore; ++i)
+            ASSERT_TRUE(sellBurger());
+
+        ASSERT_TRUE(KilledAt(killed.point, [&] { sellBurger(); }));
+        if (killed.startKilledAt) {
+            ASSERT_TRUE(KilledAt(killed.startKilledAt, start));
+        }
+        start();
+        const std::uint64_t scans = TransFileScans();
+        for (std::uint32_t i = 0; i < kAfter; ++i)
+            ASSERT_TRUE(sellBurger()) << i;
+
+        const std::uint32_t stored = kBefore + (killed.stored ? 1 : 0) + kAfter;
+        std::vector<std::uint32_t> numbers;
+        const TTransArray all = ReadTransArray(kSalesFileCode);
+        for (const transrec& sale : all)
+            numbers.push_back(sale.number);
+        std::vector<std::uint32_t> expected(stored);
+        for (std::uint32_t i = 0; i < stored; ++i)
+            expected[i] = i + 1;
+        EXPECT_EQ(numbers, expected);
+        EXPECT_EQ(all.Counter(), stored);
+        EXPECT_EQ(StoredBuns(), std::vector<double>{kBuns - stored});
+        const TTransArray year = ReadTransArray(
+            kSalesFileCode, {.from = Now() - 365, .leftOut = TLeftOutRecords::Drop});
+        EXPECT_EQ(year.size(), stored);
+        EXPECT_EQ(TransFileScans(), scans);
+        // The numbers as the file holds them (a read repairs a repeated one).
+        const std::vector<std::uint8_t> bytes = ReadWholeFile(sales);
+        const TTransFileScan scan = ScanTransFile(bytes, TTransExtension::Present);
+        EXPECT_TRUE(scan.Intact() && !scan.uncounted && !scan.tornTail);
+        std::vector<std::uint32_t> raw;
+        transrec record;
+        for (const TRecordSpan& span : scan.records) {
+            ParseTransRecord(bytes.data() + span.start, bytes.data() + span.end, scan.extension, record);
+            raw.push_back(record.number);
+        }
+        EXPECT_EQ(raw, expected);
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(stockFile).parent_path())) {
+            EXPECT_EQ(entry.path().filename().string().find("SCN.dynamic.sale-"), std::string::npos)
+                << entry.path();
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "sales_road.h"
 #include "step_driver.h"
 
+#include "common/timer_scale.h"
 #include "common/ui/click_area.h"
 #include "common/ui/touch_keypad.h"
 #include "handheld/browser_ordering.h"
@@ -106,6 +107,7 @@ protected:
         QTimer unwind;
         unwind.setSingleShot(true);
         QObject::connect(&unwind, &QTimer::timeout, [this] {
+            unwound = true;
             if (TTouchKeypadPanel* keypad = ActiveTouchKeypad())
                 keypad->Press(TKeypadKey::No);
             // The last choice is "Don't Pay".
@@ -129,6 +131,8 @@ protected:
     TTerminalFixture terminal;
     std::vector<std::string> answers;
     std::vector<std::string> pages;
+    // The script's own time ran out and it cancelled what was open.
+    bool unwound = false;
 };
 
 TEST_F(THandheldPagesTest, FromTheNameDisplayToAConfirmedOrder)
@@ -249,6 +253,47 @@ TEST_F(THandheldPagesTest, APaymentTypeIsChosenOnItsPage)
     ASSERT_EQ(sales.size(), 1u);
     EXPECT_EQ(sales[0].user, "Ann");
     EXPECT_EQ(sales[0].paymentType, "Card");
+}
+
+// A phone that goes away in the middle of a payment holds the write token every terminal waits
+// for. The sales timer ends the payment wherever the phone left it, although the instance's window
+// is never shown: the new lines are discarded, the table is free, and the waiter signs in again.
+TEST_F(THandheldPagesTest, APaymentLeftByAPhoneIsEndedByTheSalesTimer)
+{
+    terminal.Main().PaymentTypes().Add("Card");
+    const struct {
+        const char* leftAt;
+        std::size_t table;
+        std::vector<std::string> payment;
+    } cases[] = {
+        {"the payment type page", 2, {}},
+        {"the gratuity page after choosing Cash", 3, {"typeclick=Cash"}},
+    };
+    for (const auto& left : cases) {
+        SCOPED_TRACE(left.leftAt);
+        unwound = false;
+        // Five minutes of the sales timer are a second here; the script itself gives up after 20 s.
+        SetTimerScale(1.0 / 300);
+        std::vector<std::function<bool()>> steps{Visit("computerignore=true"), Visit("userid=111", "Table Select"),
+                                                 Visit("table=" + std::to_string(left.table + 1)),
+                                                 Visit("changetoselectitem=Mains"), Visit("itemadd=Pie", "Sales"),
+                                                 Visit("cashupnow=Cash+Up+Now", "Payment Type")};
+        for (const std::string& query : left.payment)
+            steps.push_back(Visit(query));
+        ASSERT_TRUE(RunScript(std::move(steps)));
+        // Once the payment has ended, the time-out discards the visit's lines and frees the table.
+        EXPECT_TRUE(terminal.WaitUntil(
+            [&] { return !terminal.Main().Payment().Running() && Order(left.table).IsFree(); }, 20000));
+        EXPECT_FALSE(unwound) << "the payment waited until the script gave up";
+        EXPECT_TRUE(Order(left.table).lines.empty());
+        SetTimerScale(1.0);
+        unwound = false;
+        ASSERT_TRUE(RunScript({Visit("computerignore=true"), Visit("userid=111", "Table Select"),
+                               Visit("table=" + std::to_string(left.table + 1), "Sales"),
+                               Visit("discardchanges=Discard+Changes", "User Login")}));
+        EXPECT_FALSE(unwound);
+        EXPECT_TRUE(ReadTransArray("DAT").empty());
+    }
 }
 
 } // namespace

@@ -8,9 +8,9 @@
 #include "../handheld/no_instances.h"
 
 #include "handheld/handheld_service.h"
-#include "handheld/kitchen_web.h"
-#include "printing/kitchen_display.h"
-#include "printing/kitchen_display_modes.h"
+#include "kitchen/kitchen_web.h"
+#include "kitchen/kitchen_display.h"
+#include "kitchen/kitchen_display_modes.h"
 #include "sales/category_printers.h"
 #include "sales/sales_state.h"
 #include "shell/ui/main_window.h"

@@ -13,8 +13,8 @@
 #include "net/terminal_sync.h"
 #include "common/test_stop.h"
 #include "printing/escpos_printers.h"
-#include "printing/kitchen_display.h"
-#include "printing/kitchen_display_modes.h"
+#include "kitchen/kitchen_display.h"
+#include "kitchen/kitchen_display_modes.h"
 #include "sales/transaction_file.h"
 #include "sales/transaction_record.h"
 #include "sales/transaction_scan.h"
@@ -296,8 +296,9 @@ protected:
         return server;
     }
     QString InstanceProgram() const { return root.path() + "/Zentova"; }
+    // `login` above 0: the till runs as that login, and is skipped where it cannot.
     void PayThroughAFault(const std::function<void()>& fault, const std::function<void()>& mend,
-                          const std::string& told, bool client = false);
+                          const std::string& told, bool client = false, uid_t login = 0);
     void PayThroughAnUnwritableSalesFile(bool client);
 
     static inline const std::uint32_t kFirstNumber = static_cast<std::uint32_t>(::getpid()) * 100;
@@ -757,25 +758,33 @@ TEST_F(NetworkProcessTest, AHistorySavedWhileAnotherTerminalSellsKeepsItsSales)
 // stock and counter are what the disk holds, and the sale screen is usable. Once `mend` has
 // put it right the same order is paid, and saved once.
 void NetworkProcessTest::PayThroughAFault(const std::function<void()>& fault, const std::function<void()>& mend,
-                                          const std::string& told, bool client)
+                                          const std::string& told, bool client, uid_t login)
 {
     const double lagerBefore = StoredStock("Lager");
     const std::vector<std::uint8_t> stockBefore = ReadWholeFile(DynCompat("SCN"));
     // A client's server keeps the stock file.
     std::unique_ptr<TDrivenTerminal> server = client ? StartServer() : nullptr;
-    TDrivenTerminal till(shared, port, QStringList{client ? "client-till" : "till", "0", "3"});
-    ASSERT_TRUE(till.WaitFor("ready")) << till.Lines().join('\n').toStdString();
+    TDrivenTerminal till(shared, port, QStringList{client ? "client-till" : "till", "0", "3"}, 0, login);
+    if (!till.WaitFor("ready")) {
+        till.Finish();
+        if (login > 0 && till.ExitCode() == kNoLoginExit)
+            GTEST_SKIP() << "cannot become an ordinary login here";
+        FAIL() << till.Lines().join('\n').toStdString();
+    }
     fault();
     till.Cue();
     ASSERT_TRUE(till.WaitFor("not saved ")) << till.Lines().join('\n').toStdString();
     EXPECT_TRUE(till.Lines().last().startsWith("not saved The sale could not be saved: " + QString::fromStdString(told)))
         << till.Lines().last().toStdString();
     ASSERT_TRUE(till.WaitFor("counter "));
-    EXPECT_EQ(till.Lines().last(), "counter " + QString::number(StoredCounter("DAT")));
+    EXPECT_EQ(till.Lines().last(), "counter " + QString::number(kFirstNumber));
     ASSERT_TRUE(till.WaitFor("lager "));
     EXPECT_DOUBLE_EQ(till.Lines().last().mid(6).toDouble(), lagerBefore);
     ASSERT_TRUE(till.WaitFor("usable")) << till.Lines().join('\n').toStdString();
-    EXPECT_TRUE(RawNumbers().first.empty());
+    // A sales file away (a folder in its place, gone) is looked at as the fault is mended.
+    if (std::filesystem::is_regular_file(DynCompat("DAT"))) {
+        EXPECT_TRUE(RawNumbers().first.empty());
+    }
     if (!client)
         EXPECT_EQ(ReadWholeFile(DynCompat("SCN")), stockBefore);
     EXPECT_EQ(QDir(shared).entryList({"SCN.dynamic.sale-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
@@ -833,6 +842,60 @@ TEST_F(NetworkProcessTest, ASaleThatFindsTheSalesFileUnwritableIsPaidOnceItIsMen
 TEST_F(NetworkProcessTest, AClientsSaleThatFindsTheSalesFileUnwritableGivesTheServerItsStockBack)
 {
     PayThroughAnUnwritableSalesFile(true);
+}
+
+// The sales file cannot be read when "Cash Up Now" asks it for the counter: a folder in its
+// place, gone (a lost share), or closed to the till's login. The payment ends as a sale not
+// saved, the till stays usable, and once the file is back the same order is paid: one sale
+// stored, its lager taken once. (An I/O error proper needs a file system that makes one, which
+// a test cannot mount here without FUSE tools.)
+TEST_F(NetworkProcessTest, ASaleThatCannotReadTheSalesFileIsPaidOnceItIsBack)
+{
+    namespace fs = std::filesystem;
+    constexpr uid_t kLogin = 4242;
+    const std::string sales = DynCompat("DAT");
+    const std::string away = sales + ".away";
+    const auto putBack = [&] {
+        EXPECT_TRUE(!fs::exists(sales) || fs::is_empty(sales)) << "the failed payment wrote a sales file";
+        fs::remove(sales);
+        fs::rename(away, sales);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> fault;
+        std::function<void()> mend;
+        const char* told;
+        uid_t login;
+    } cases[] = {
+        {"a folder in its place", [&] { fs::rename(sales, away); fs::create_directory(sales); }, putBack,
+         "a data file could not be read", 0},
+        {"gone", [&] { fs::rename(sales, away); }, putBack, "a data file is missing", 0},
+        // Root reads through permissions: the till runs as an ordinary login.
+        {"closed to the till's login", [&] { fs::permissions(sales, fs::perms::owner_read | fs::perms::owner_write); },
+         [&] { fs::permissions(sales, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)); },
+         "a data file could not be read", kLogin},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.login > 0) {
+            for (const QString& folder : {root.path(), shared})
+                fs::permissions(folder.toStdString(), fs::perms::all);
+            // Everything the earlier cases left (the backups among them) is the login's to use.
+            for (const auto& entry : fs::recursive_directory_iterator(shared.toStdString()))
+                fs::permissions(entry.path(), entry.is_directory() ? fs::perms::all : fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
+                                                                  fs::perms::others_exec));
+        }
+        // Each case pays one lager: the file starts again with the counter alone.
+        const std::vector<std::uint8_t> empty = ReadWholeFile(sales);
+        PayThroughAFault(c.fault, c.mend, c.told, false, c.login);
+        if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure())
+            return;
+        QFile file(QString::fromStdString(sales));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(reinterpret_cast<const char*>(empty.data()), static_cast<qint64>(empty.size()));
+        file.close();
+        std::remove((sales + ".tail").c_str());
+    }
 }
 
 // A terminal started by a login that may not read one of the data files (left by another login

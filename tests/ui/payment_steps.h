@@ -74,11 +74,12 @@ inline TStep ClickShown(QWidget* panel, const char* name)
     };
 }
 
-// Runs `start` with the steps answering what it asks, until every step has run and no payment is
-// left running. A script that went astray (still running 15 s before `timeoutMs` is up) is
+// Runs `start` with the steps answering what it asks, until every step has run (or the payment
+// ended before asking anything, as `endedUnasked` tells) and no payment is left running. A script that went astray (still running 15 s before `timeoutMs` is up) is
 // unwound by cancelling whatever prompt is up, so that a failing test ends.
 inline bool DrivePayment(const TTerminalFixture& terminal, const TSalePayment& payment, std::vector<TStep> steps,
-                         const std::function<void()>& start, int timeoutMs = 20000)
+                         const std::function<void()>& start, int timeoutMs = 20000,
+                         const std::function<bool()>& endedUnasked = {})
 {
     TStepDriver driver(std::move(steps));
     QElapsedTimer clock;
@@ -93,8 +94,12 @@ inline bool DrivePayment(const TTerminalFixture& terminal, const TSalePayment& p
     });
     watchdog.start(50);
     start();
-    const bool finished = terminal.WaitUntil([&] { return driver.Done() && !payment.Running(); }, timeoutMs);
-    EXPECT_TRUE(driver.Done()) << "stopped before step " << driver.Passed();
+    // A payment that ends before its first prompt (a file on its way that did not read) ends the
+    // drive as well, once `endedUnasked` sees what it left: the steps were never asked.
+    const auto stopped = [&] { return endedUnasked && driver.Passed() == 0 && endedUnasked(); };
+    const bool finished =
+        terminal.WaitUntil([&] { return (driver.Done() || stopped()) && !payment.Running(); }, timeoutMs);
+    EXPECT_TRUE(driver.Done() || stopped()) << "stopped before step " << driver.Passed();
     return finished && driver.Done();
 }
 

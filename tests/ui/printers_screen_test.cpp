@@ -236,6 +236,9 @@ TEST_F(PrintersScreenTest, EscPosPrintersAreAddedCheckedOfferedToTheRolesAndShow
 {
     testing::TFakeEscPosPrinter thermal;
     thermal.SetStatus({"\x1e\x32\x72", 3});
+    // A device path that names a data file, as a typing slip would.
+    const std::string dataFile = DynCompat("DAT");
+    testing::WriteFileBytes(dataFile, "the shop's sales");
     EnterScreen();
     EXPECT_FALSE(Find<QPushButton>(panel, "prneschangebtn")->isEnabled());
     ModalScript script;
@@ -243,6 +246,9 @@ TEST_F(PrintersScreenTest, EscPosPrintersAreAddedCheckedOfferedToTheRolesAndShow
         .Then(AlertStep("There is already a printer called Kitchen."))
         .Then(FillEscPos("Front Thermal", 1, "printer:", 1, 0))
         .Then(AlertStep("Give the printer's network address as host:port, for example 192.168.1.50:9100."))
+        .Then(FillEscPos("Front Thermal", 2, QString::fromStdString(dataFile), 1, 0))
+        .Then(AlertStep(dataFile + " is a file, not a printer: give the printer's device, for example /dev/usb/lp0. "
+                                   "Prints are never written into a file."))
         .Then(FillEscPos("Front Thermal", 1, QString::fromStdString(thermal.Address()), 0, 1));
     script.Start();
     ClickEnabled(panel, "prnescnewbtn");

@@ -8,6 +8,7 @@
 #include "shell/run_mode.h"
 #include "shell/screen_flow.h"
 #include "shell/server_link.h"
+#include "shell/ui/first_start.h"
 #include "shell/ui/frame_window.h"
 #include "shell/ui/main_window.h"
 #include "store/data_store.h"
@@ -62,7 +63,7 @@ TTerminalFixture::TTerminalFixture(TSetup setup) : m_folder(std::make_unique<QTe
     TDataStore::SetCurrent(m_store.get());
     // Terminals of one shared data folder start side by side: an equal profile is left alone,
     // so that none reads it while another rewrites it.
-    if (!DataExists("BLD") || ReadData("BLD") != setup.ModuleProfile)
+    if (!setup.FirstStart && (!DataExists("BLD") || ReadData("BLD") != setup.ModuleProfile))
         WriteData("BLD", setup.ModuleProfile);
     for (const auto& [code, bytes] : setup.DataFiles)
         WriteData(code, bytes);
@@ -78,6 +79,13 @@ TTerminalFixture::TTerminalFixture(TSetup setup) : m_folder(std::make_unique<QTe
     QObject::connect(m_answerTimer.get(), &QTimer::timeout, [this] { AnswerOpenDialog(); });
     m_answerTimer->start(kAnswerPollMs);
 
+    if (setup.FirstStart) {
+        setup.FirstStart(*this);
+        if (!RunFirstStart(ParseRunMode(setup.Arguments), ProgramDir())) {
+            m_ended = true;
+            return;
+        }
+    }
     m_log = std::make_unique<TUserActivityLog>();
     const auto profile = ReadModuleProfile(DynCompat("BLD"));
     if (!profile)

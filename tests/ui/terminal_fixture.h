@@ -35,6 +35,8 @@ class Tmfrm;
 
 namespace testing {
 
+class TTerminalFixture;
+
 struct TTerminalSetup {
     // The command line: empty for a server or standalone terminal, {"client"} ...
     std::vector<std::string> Arguments;
@@ -67,6 +69,10 @@ struct TTerminalSetup {
     std::optional<int> HandheldPort = 0;
     // The addresses the Network Server screen lists for handhelds (not set: none).
     std::function<std::vector<std::string>()> HandheldAddresses;
+    // The installation's first start: no module profile is written, `FirstStart` queues the
+    // answers for its dialogs (Answer), then the program's own first start runs before the main
+    // window; cancelled, the terminal only reports Ended().
+    std::function<void(TTerminalFixture&)> FirstStart;
 
     TTerminalSetup& WithArguments(std::vector<std::string> arguments)
     {
@@ -111,6 +117,11 @@ struct TTerminalSetup {
     TTerminalSetup& WithErrorHandling()
     {
         ErrorHandling = true;
+        return *this;
+    }
+    TTerminalSetup& WithFirstStart(std::function<void(TTerminalFixture&)> answers)
+    {
+        FirstStart = std::move(answers);
         return *this;
     }
     TTerminalSetup& WithServerLink(std::function<std::unique_ptr<TServerLink>()> link)

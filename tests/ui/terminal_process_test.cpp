@@ -143,24 +143,33 @@ void Stop(QProcess& process)
 
 const QByteArray kSalesOnly("\0\1\0\0\0\0\0", 7);
 
-TEST(TerminalProcessTest, ProfileProblemsStartTheConfigurationProgramOrTheRemoteLoader)
+// Without a usable module profile the program asks for the modules itself and goes on from
+// there; a profile without server and sales starts the remote loader instead.
+TEST(TerminalProcessTest, ProfileProblemsAskForTheModulesOrStartTheRemoteLoader)
 {
     struct TCase {
         QByteArray Profile;
-        QString Program;
+        bool AsksModules;
     };
-    const TCase cases[] = {{QByteArray(), "kelvarappconfig"},
-                           {QByteArray("\1\1\1", 3), "kelvarappconfig"},
-                           {QByteArray(7, '\0'), "KelvarRemoteLoader"}};
+    const TCase cases[] = {{QByteArray(), true}, {QByteArray("\1\1\1", 3), true}, {QByteArray(7, '\0'), false}};
     for (const TCase& c : cases) {
         TProgramFolder folder;
         if (!c.Profile.isEmpty())
             folder.WriteData("BLD.dynamic", c.Profile);
-        folder.WriteRecorder(c.Program, "started.txt");
+        folder.WriteRecorder("kelvarappconfig", "configured.txt");
+        folder.WriteRecorder("KelvarRemoteLoader", "loaded.txt");
         auto process = folder.Start({});
-        ASSERT_TRUE(process->waitForFinished(kWaitMs)) << c.Program.toStdString();
-        const QStringList lines = folder.ReadLines("started.txt");
-        ASSERT_EQ(lines.size(), 1) << c.Program.toStdString();
+        QString output;
+        if (c.AsksModules) {
+            EXPECT_TRUE(WaitForOutput(*process, "zentova: modules asked", output)) << output.toStdString();
+            EXPECT_FALSE(process->waitForFinished(300)) << "the dialog waits for the owner";
+            Stop(*process);
+            EXPECT_FALSE(QFile::exists(folder.Path("configured.txt")));
+            continue;
+        }
+        ASSERT_TRUE(process->waitForFinished(kWaitMs));
+        const QStringList lines = folder.ReadLines("loaded.txt");
+        ASSERT_EQ(lines.size(), 1);
         // Started from the program folder, without arguments.
         EXPECT_EQ(QDir(lines[0]).canonicalPath(), QDir(folder.Path("")).canonicalPath());
     }

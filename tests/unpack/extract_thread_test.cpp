@@ -1,4 +1,5 @@
 // Unpacking a self-extracting file, starting the carried program and cleaning up after it.
+#include "common/user_temp_folder.h"
 #include "unpack/extract_thread.h"
 #include "unpack/self_extracting_file.h"
 #include "unpack_fixtures.h"
@@ -8,6 +9,7 @@
 #include <functional>
 #include <random>
 #include <sstream>
+#include <sys/file.h>
 
 namespace zentova {
 namespace {
@@ -217,6 +219,53 @@ TEST(ExtractThread, LogNeverWritesThroughALinkBesideTheFile)
         EXPECT_EQ(run.logPath.rfind(folder / "tmp/ZENTOVACC", 0), 0u) << run.logPath;
         EXPECT_EQ(LogMessages(run.logPath).back(), "End of Log") << symbolic;
     }
+}
+
+// A killed run's folder goes with the next run; a run still going (its carried program included)
+// holds the lock of its folder, and folders of other programs, or reached through a link, stay.
+TEST(ExtractThread, TheNextRunRemovesWhatAKilledRunLeftBehind)
+{
+    TTestFolder folder;
+    const std::string temp = PerUserTempFolder(folder.Path(), folder / "tmp");
+    const auto extraction = [&](const std::string& name) {
+        WriteAll(temp + name + "/installer", "left behind");
+        WriteAll(temp + name + "/" + kExtractionLockName, "");
+    };
+    extraction("KILLED");
+    extraction("RUNNING");
+    const int held = ::open((temp + "RUNNING/" + kExtractionLockName).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    WriteAll(temp + "PROGRAM-RUN/DAT.dynamic", "the program's own");
+    WriteAll(folder / "elsewhere/" + kExtractionLockName, "");
+    fs::create_symlink(folder / "elsewhere", temp + "LINKED");
+
+    RemoveAbandonedExtractions(temp);
+    EXPECT_FALSE(fs::exists(temp + "KILLED"));
+    EXPECT_EQ(ReadAll(temp + "RUNNING/installer"), "left behind");
+    EXPECT_TRUE(fs::exists(temp + "PROGRAM-RUN/DAT.dynamic"));
+    EXPECT_TRUE(fs::is_symlink(temp + "LINKED"));
+    EXPECT_TRUE(fs::exists(folder / "elsewhere/" + kExtractionLockName));
+    ::close(held);
+
+    // A whole run: its carried program finds its folder locked, and the run took the killed
+    // one's folder away first.
+    RemoveAbandonedExtractions(temp);
+    EXPECT_FALSE(fs::exists(temp + "RUNNING"));
+    extraction("KILLED");
+    fs::create_directory(folder / "out");
+    TCarrierContents contents;
+    contents.files = {{"run.sh",
+                       "#!/bin/sh\nif flock -n " + std::string(kExtractionLockName) + " true; then echo free; else echo held; "
+                       "fi > '" + (folder / "out/lock") + "'\n",
+                       TPackMethod::Stored}};
+    contents.mainFile = "run.sh";
+    WriteAll(folder / "setup", BuildCarrier("program part", contents));
+    const TRun run = Extract(folder / "setup", folder / "tmp");
+    EXPECT_TRUE(run.failures.empty()) << run.failures.front();
+    EXPECT_EQ(ReadAll(folder / "out/lock"), "held\n");
+    EXPECT_FALSE(fs::exists(temp + "KILLED"));
+    EXPECT_FALSE(fs::exists(run.tempDir));
 }
 
 } // namespace

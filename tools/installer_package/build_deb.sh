@@ -2,8 +2,9 @@
 # build_deb.sh PROGRAM_FOLDER DEBIAN_FILES VERSION WORK_FOLDER OUTPUT
 # Makes the Debian package of Zentova from an installation's program folder (the programs,
 # static/ and subroutines/, as the setup file carries them): the programs in /usr/lib/zentova
-# with /usr/bin/zentova, the menu entry, the documentation, the library dependencies found by
-# dpkg-shlibdeps, and the maintainer scripts that create the shared data folder.
+# with /usr/bin/zentova, the menu entry and its icon, the manual page, the documentation, the
+# library dependencies found by dpkg-shlibdeps, and the maintainer scripts that create the
+# shared data folder.
 set -eu
 
 program=$1
@@ -15,7 +16,7 @@ output=$5
 root=$work/root
 rm -rf "$work"
 mkdir -p "$root/DEBIAN" "$root/usr/lib/zentova" "$root/usr/bin" "$root/usr/share/applications" \
-    "$root/usr/share/doc/zentova"
+    "$root/usr/share/doc/zentova" "$root/usr/share/man/man1" "$root/usr/share/icons/hicolor/scalable/apps"
 cp -R "$program/." "$root/usr/lib/zentova/"
 
 # Programs lose their symbols; every file gets the modes a package installs with.
@@ -35,6 +36,10 @@ find "$root" -type d -exec chmod 0755 {} +
 ln -s ../lib/zentova/Zentova "$root/usr/bin/zentova"
 
 install -m 0644 "$files/zentova.desktop" "$root/usr/share/applications/zentova.desktop"
+# The icon travels in the program folder too (the setup file's menu entry names it there).
+mv "$root/usr/lib/zentova/zentova.svg" "$root/usr/share/icons/hicolor/scalable/apps/zentova.svg"
+gzip -9n < "$files/zentova.1" > "$root/usr/share/man/man1/zentova.1.gz"
+chmod 0644 "$root/usr/share/man/man1/zentova.1.gz"
 install -m 0644 "$files/copyright" "$root/usr/share/doc/zentova/copyright"
 sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$(LC_ALL=C date -R -u -d @${SOURCE_DATE_EPOCH:-$(date +%s)})/" \
     "$files/changelog.in" | gzip -9n > "$root/usr/share/doc/zentova/changelog.gz"

@@ -2,7 +2,7 @@
 // a data folder named "dynamic" (its parent is the program folder) and prints who can sign in
 // with which PIN; with --sales also N past sales over the D days before today (default 30), with
 // --stock a stock of N items (pantry goods added to the restaurant's own). A folder that already
-// holds settings or a menu is left alone.
+// holds settings or a menu is left alone; modules already chosen (BLD) are kept.
 #include "sample_shop.h"
 
 #include "common/exception.h"

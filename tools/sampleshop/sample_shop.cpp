@@ -198,8 +198,11 @@ std::vector<TPrinterListEntry> SamplePrinters()
             {"Bar B", kNoPrinting},   {"Order", kNoPrinting},     {"Receipt", "Receipt"}};
 }
 
+// Every module, unless the installation has chosen its modules already.
 void WriteProfile()
 {
+    if (ReadModuleProfile(DynCompat("BLD")))
+        return;
     TModuleProfile profile;
     profile.Enabled.fill(true);
     WriteModuleProfile(DynCompat("BLD"), profile);

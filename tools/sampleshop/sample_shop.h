@@ -23,8 +23,9 @@ struct TSampleSales {
     std::uint32_t days = 1;
 };
 
-// Writes BLD, CFG, USR, MSR, PAY, SET, MSD and SCN (and with sales the file DAT and its markers)
-// into the data folder of TDataStore::Current() and returns the people with their sign-in PINs.
+// Writes BLD (unless the modules are chosen already), CFG, USR, MSR, PAY, SET, MSD and SCN (and
+// with sales the file DAT and its markers) into the data folder of TDataStore::Current() and
+// returns the people with their sign-in PINs.
 // The stock holds the restaurant's own items, and pantry goods besides up to `stockItems` items.
 std::vector<TSamplePerson> WriteSampleShop(const TSampleSales& sales = {}, std::size_t stockItems = 0);
 

@@ -62,6 +62,10 @@ std::string ExecArgument(const std::string& path)
     return value;
 }
 
+// The icon and the search words of the program's entry (the package's entry has the same).
+constexpr const char* kEntryIcon = "zentova.svg";
+constexpr const char* kEntryKeywords = "point of sale;till;cash register;restaurant;bar;shop;";
+
 void WriteEntry(const fs::path& file, const std::string& name, const std::string& exec, const std::string& folder)
 {
     const fs::path temporary = file.string() + ".new";
@@ -69,7 +73,8 @@ void WriteEntry(const fs::path& file, const std::string& name, const std::string
     {
         std::ofstream out(temporary, std::ios::trunc);
         out << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=" << exec << "\nPath=" << folder
-            << "\nTerminal=false\nCategories=Office;Finance;\n";
+            << "\nIcon=" << folder << kEntryIcon << "\nTerminal=false\nCategories=Office;Finance;\nKeywords="
+            << kEntryKeywords << "\n";
         out.flush();
         if (!out)
             throw std::runtime_error("Cannot write " + file.string());

@@ -1,6 +1,7 @@
 // The wizard's pages and what each does with the shared buttons.
 #include "installer/ui/wizard_pages.h"
 
+#include "common/install_record.h"
 #include "installer/install_places.h"
 #include "installer/ui/dir_sel_dialog.h"
 #include "installer/ui/wizard_window.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -143,8 +145,22 @@ void TDIRFrame::ShowFrame()
     m_form.BackButton().setEnabled(true);
     m_form.NextButton().setText(QStringLiteral("Next >"));
     m_form.NextButton().setEnabled(true);
-    m_form.SetButtonHandlers([this] { m_form.ShowPage(TWizardPage::Licence); },
-                             [this] { m_form.ShowPage(TWizardPage::Progress); });
+    m_form.SetButtonHandlers([this] { m_form.ShowPage(TWizardPage::Licence); }, [this] { Next(); });
+}
+
+void TDIRFrame::Next()
+{
+    // A folder the installation would refuse is named here, where another can still be chosen
+    // (the installation checks again before it writes anything).
+    if (m_form.Options().unattended == TUnattended::No) {
+        try {
+            CheckInstallPlaces(m_form.Folder(), m_form.Options().recordFolder, MachineWideInstall());
+        } catch (const EInstallPlaceError& refusal) {
+            QMessageBox::warning(&m_form, QStringLiteral("Destination Folder"), QString::fromStdString(refusal.what()));
+            return;
+        }
+    }
+    m_form.ShowPage(TWizardPage::Progress);
 }
 
 void TDIRFrame::Browse()

@@ -64,6 +64,9 @@ public:
     void Browse();
 
 private:
+    // On to the installation, unless the folder is one the installation refuses.
+    void Next();
+
     QLineEdit* m_folder;
 };
 

@@ -8,7 +8,7 @@
 #include "net/terminal_network.h"
 #include "store/data_store.h"
 #include "store/handheld_limit.h"
-#include "store/kitchen_bump_addresses.h"
+#include "kitchen/kitchen_bump_addresses.h"
 #include "store/settings.h"
 #include "store/ui/edit_panel.h"
 

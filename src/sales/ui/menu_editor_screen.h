@@ -4,7 +4,7 @@
 #pragma once
 
 #include "common/screen.h"
-#include "printing/kitchen_display_modes.h"
+#include "kitchen/kitchen_display_modes.h"
 #include "stock/menu_edit_session.h"
 #include "store/ui/edit_panel.h"
 

@@ -29,6 +29,9 @@ public:
     // queue keep running):
     // the index of the name touched, none for "Don't Pay" or when the panel is hidden.
     std::optional<std::size_t> Choose(const std::vector<std::string>& names);
+    // A Choose waits for its answer. Shown or not: a browser-ordering instance never shows its
+    // window, and its prompts wait all the same.
+    bool Waiting() const { return m_waiting && !m_answered; }
     // The labels of the last Choose, "Don't Pay" last.
     const std::vector<TClickArea*>& Labels() const { return m_labels; }
 

@@ -74,7 +74,7 @@ bool TSalePayment::BackOut()
     TTouchKeypadPanel* keypad = ActiveTouchKeypad();
     if (keypad && keypad == m_panel->Keypad() && keypad->State().Outcome() == TTouchOutcome::Pending)
         keypad->Press(TKeypadKey::No);
-    else if (TPaymentTypePrompt* prompt = m_panel->TypePrompt(); prompt->isVisible() && !prompt->Labels().empty())
+    else if (TPaymentTypePrompt* prompt = m_panel->TypePrompt(); prompt->Waiting() && !prompt->Labels().empty())
         prompt->Labels().back()->Click();
     // Otherwise it waits for the write grant, whose holder's own time-out gives it up.
     return true;
@@ -231,7 +231,15 @@ bool TSalePayment::Pay(TPayWay way)
     bool saved = false;
     TPaymentRun run(*m_parts.tables, m_parts.paymentTypes->Names(), promptGratuity, PaymentHooks(saved));
     m_run = &run;
-    const bool confirmed = run.Run();
+    bool confirmed = false;
+    try {
+        confirmed = run.Run();
+    } catch (const std::exception& failure) {
+        // A file on the way that did not read or write (the sales counter, a journal): the run
+        // ended as a cancel does, and the staff pay again once the fault is mended.
+        qWarning("zentova: payment ended by a failure: %s", failure.what());
+        TellSaleNotSaved(SaleNotSavedText(failure.what()));
+    }
     // The panel was hidden with the fields the sale was saved with; the next payment starts empty.
     m_panel->ShowFields({}, {});
     m_parts.paymentTypes->ClearSelection();
@@ -269,7 +277,13 @@ TPaymentHooks TSalePayment::PaymentHooks(bool& saved)
     };
     hooks.receiptTotal = [&screen] { return screen.OrderTotal(); };
     hooks.releaseWriteGrant = m_parts.writeGrant.release;
-    hooks.storedCounter = [] { return StoredCounter(kSalesFileCode); };
+    hooks.storedCounter = [this] {
+        // Gone after this terminal has seen sales (a lost share, a folder moved away), the file
+        // would start the numbers again at 1.
+        const TMissingFile missing =
+            m_parts.tables->TransactionCounter() > 0 ? TMissingFile::Raises : TMissingFile::CountsZero;
+        return StoredCounter(kSalesFileCode, missing);
+    };
     hooks.dispatchGo = [this, &saved](const TPaymentFields& fields, const std::string& paymentType) {
         saved = SaveSale(fields, paymentType);
     };
@@ -335,14 +349,7 @@ bool TSalePayment::SaveSale(const TPaymentFields& fields, const std::string& pay
     hooks.loadDefaultMenu = [this] {
         m_parts.menuVersions->CheckLoadUpdate(m_parts.menuVersions->DefaultVersion(), TMakeDefault::No);
     };
-    // Never a mere warning: the staff must see it before they go on. A browser-ordering
-    // instance has nobody to click an alert; its page shows the sales alert.
-    hooks.saveFailed = [](const std::string& text) {
-        if (DialogHost().IsBrowserOrderingInstance())
-            SMenAlert(text);
-        else
-            alertuser(text, kSaleNotSavedTitle);
-    };
+    hooks.saveFailed = [](const std::string& text) { TellSaleNotSaved(text); };
     // The sale takes the number the run holds.
     const std::uint32_t number = m_parts.tables->TransactionCounter();
     const bool saved = DispatchGo(*m_parts.tables, *m_parts.stock, m_parts.settings->Record(), std::move(input),
@@ -359,6 +366,16 @@ bool TSalePayment::SaveSale(const TPaymentFields& fields, const std::string& pay
     else
         screen.Buttons().ArrangeButtons(TArrangeMode::KeepPositions);
     return saved;
+}
+
+void TSalePayment::TellSaleNotSaved(const std::string& text)
+{
+    // Never a mere warning: the staff must see it before they go on. A browser-ordering
+    // instance has nobody to click an alert; its page shows the sales alert.
+    if (DialogHost().IsBrowserOrderingInstance())
+        SMenAlert(text);
+    else
+        alertuser(text, kSaleNotSavedTitle);
 }
 
 void TSalePayment::EndPaymentJournal(std::size_t table)

@@ -100,6 +100,8 @@ private:
     void Start(TPayWay way, std::function<void(bool paid)> after);
     TPaymentHooks PaymentHooks(bool& saved);
     bool SaveSale(const TPaymentFields& fields, const std::string& paymentType);
+    // "Sale Not Saved" with what the staff read.
+    static void TellSaleNotSaved(const std::string& text);
     // Removes the journal of the part just paid or failed; a journal that stays is told.
     void EndPaymentJournal(std::size_t table);
     void PrintBill();

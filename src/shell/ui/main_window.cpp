@@ -10,10 +10,10 @@
 #include "common/ui/shell_windows.h"
 #include "handheld/browser_ordering.h"
 #include "handheld/handheld_service.h"
-#include "handheld/kitchen_web.h"
+#include "kitchen/kitchen_web.h"
 #include "handheld/ui/terminal_handheld_screens.h"
-#include "printing/kitchen_display.h"
-#include "printing/kitchen_display_modes.h"
+#include "kitchen/kitchen_display.h"
+#include "kitchen/kitchen_display_modes.h"
 #include "printing/print_document_thread.h"
 #include "printing/printers.h"
 #include "printing/receipt_preview.h"
@@ -134,7 +134,7 @@ void Tmfrm::OnMessage(const TWindowMessage& message)
 
 bool Tmfrm::ReadyForTouch() const
 {
-    return isEnabled() || ActiveTouchKeypad() || (m_payment && m_payment->Panel().TypePrompt()->isVisible());
+    return isEnabled() || ActiveTouchKeypad() || (m_payment && m_payment->Panel().TypePrompt()->Waiting());
 }
 
 void Tmfrm::ActivateApplication()

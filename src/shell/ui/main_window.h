@@ -7,7 +7,7 @@
 #include "common/error_reporter.h"
 #include "common/screen.h"
 #include "common/ui/dialog_host.h"
-#include "printing/kitchen_display_modes.h"
+#include "kitchen/kitchen_display_modes.h"
 #include "printing/order_document.h"
 #include "shell/data_load_order.h"
 #include "shell/fade_speed.h"

@@ -7,7 +7,7 @@
 #include "handheld/browser_ordering.h"
 #include "handheld/handheld_service.h"
 #include "handheld/handheld_threads.h"
-#include "handheld/kitchen_web.h"
+#include "kitchen/kitchen_web.h"
 #include "handheld/ui/name_screens.h"
 #include "handheld/ui/terminal_handheld_screens.h"
 #include "net/terminal_network.h"

@@ -3,7 +3,7 @@
 #include "shell/ui/main_window.h"
 
 #include "handheld/handheld_service.h"
-#include "handheld/kitchen_web.h"
+#include "kitchen/kitchen_web.h"
 #include "net/net_key.h"
 #include "net/net_set.h"
 #include "net/terminal_network.h"

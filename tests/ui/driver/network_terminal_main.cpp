@@ -279,7 +279,8 @@ int Till(const QString& shared, int port, int user, int table, bool client)
         DrivePayment(terminal, payment,
                      {ChoosePaymentType(payment, "Cash"), Keypad(TKeypadPicture::Gratuity, {"0", "Y"}),
                       Keypad(TKeypadPicture::AmountTendered, {"2", "0", "Y"}), Keypad(TKeypadPicture::ConfirmCashup, {"Y"})},
-                     [&] { terminal.Press("salcashnowbtn"); }, 60000);
+                     [&] { terminal.Press("salcashnowbtn"); }, 60000,
+                     [&] { return terminal.Dialogs().size() > dialogs; });
         if (payment.LastSavedNumber() && terminal.Screen() == TScreenCode::Login) {
             Say("sold " + std::to_string(*payment.LastSavedNumber()));
             return 0;

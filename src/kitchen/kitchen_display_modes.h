@@ -3,6 +3,8 @@
 // layouts stay as they are. A role not named there prints, as before the display existed.
 #pragma once
 
+#include "printing/kitchen_output.h"
+
 #include <functional>
 #include <map>
 #include <string>
@@ -10,14 +12,6 @@
 namespace zentova {
 
 inline constexpr const char* kKitchenDisplayModesFile = "kitchen_display_roles.cfg";
-
-enum class TKitchenOutput { Printed, Displayed, Both };
-
-inline bool OutputPrints(TKitchenOutput output) { return output != TKitchenOutput::Displayed; }
-inline bool OutputDisplays(TKitchenOutput output) { return output != TKitchenOutput::Printed; }
-
-// "Printed", "Displayed", "Both".
-const char* KitchenOutputText(TKitchenOutput output);
 
 class TKitchenDisplayModes {
 public:

@@ -1,12 +1,13 @@
 // Answering the kitchen display's requests, keeping the displays that wait for a change.
-#include "handheld/kitchen_web.h"
+#include "kitchen/kitchen_web.h"
 
 #include "common/implicit_sync.h"
 #include "common/sync_terminate.h"
 #include "common/text_utils.h"
+#include "kitchen/whole_number.h"
 #include "common/thread_x.h"
-#include "handheld/html_request.h"
-#include "handheld/kitchen_pages.h"
+#include "net/http_query.h"
+#include "kitchen/kitchen_pages.h"
 
 #include <algorithm>
 #include <charconv>
@@ -38,30 +39,6 @@ const std::string kPrefix = "/kitchen";
 const std::string kNotAllowed = "Bumping is not allowed from this address.";
 const std::string kTooManyFromAddress = "Too many displays wait from this address; asking again shortly.";
 const std::string kTooMany = "Too many displays wait for the kitchen; asking again shortly.";
-
-std::map<std::string, std::string> Query(const std::string& text)
-{
-    std::map<std::string, std::string> query;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('&', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string pair = text.substr(start, end - start);
-        const std::size_t equals = pair.find('=');
-        if (equals != std::string::npos)
-            query[DecodeQueryText(pair.substr(0, equals))] = DecodeQueryText(pair.substr(equals + 1));
-        start = end + 1;
-    }
-    return query;
-}
-
-template <typename T>
-bool Number(const std::string& text, T& value)
-{
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && !text.empty();
-}
 
 bool PartMatches(const std::string& pattern, const std::string& part)
 {
@@ -181,7 +158,7 @@ void TKitchenWeb::Answer(const std::string& target, const std::string& peerAddre
 {
     const std::size_t mark = target.find('?');
     const std::string path = target.substr(0, mark);
-    const auto query = Query(mark == std::string::npos ? std::string() : target.substr(mark + 1));
+    const auto query = ParseQueryText(mark == std::string::npos ? std::string() : target.substr(mark + 1));
     const auto value = [&](const std::string& name) {
         const auto found = query.find(name);
         return found == query.end() ? std::string() : found->second;
@@ -201,7 +178,7 @@ void TKitchenWeb::Answer(const std::string& target, const std::string& peerAddre
         std::string answer;
         {
             const std::lock_guard lock(m_lock);
-            if (!Number(value("since"), since) || since != m_version) {
+            if (!WholeNumber(value("since"), since) || since != m_version) {
                 answer = CardsPart(role);
             } else {
                 const auto fromAddress = std::ranges::count_if(
@@ -243,14 +220,14 @@ std::string TKitchenWeb::DoAction(const std::string& path, const std::map<std::s
     request.role = value("role");
     if (path == kPrefix + "/bump") {
         request.action = TAction::Bump;
-        if (!Number(value("id"), request.id))
+        if (!WholeNumber(value("id"), request.id))
             return "No such card.";
     } else if (path == kPrefix + "/recall") {
         request.action = TAction::Recall;
     } else {
         request.action = TAction::Thresholds;
-        if (!Number(value("amber"), request.thresholds.amberMinutes) ||
-            !Number(value("red"), request.thresholds.redMinutes))
+        if (!WholeNumber(value("amber"), request.thresholds.amberMinutes) ||
+            !WholeNumber(value("red"), request.thresholds.redMinutes))
             return "The minutes are not numbers.";
     }
     bool done = false;

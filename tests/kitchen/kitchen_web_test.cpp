@@ -2,14 +2,14 @@
 // bump and recall shared by every display, waiting displays answered at a change and bounded,
 // and bumping only from the addresses allowed.
 #include "handheld/handheld_service.h"
-#include "handheld/kitchen_web.h"
+#include "kitchen/kitchen_web.h"
 
 #include "common/implicit_sync.h"
 #include "net/socket_layer.h"
 
 #include "../store/scratch_folder.h"
-#include "loopback_get.h"
-#include "no_instances.h"
+#include "../handheld/loopback_get.h"
+#include "../handheld/no_instances.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // staff is escaped. Who may bump and when a display is answered is kitchen_web's business.
 #pragma once
 
-#include "printing/kitchen_display.h"
+#include "kitchen/kitchen_display.h"
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,10 @@
 // The kitchen display's cards, their file and the cards made from kitchen tickets.
-#include "printing/kitchen_display.h"
+#include "kitchen/kitchen_display.h"
 
 #include "common/exception.h"
 #include "common/number_text.h"
 #include "common/text_utils.h"
+#include "kitchen/whole_number.h"
 #include "store/damaged_file.h"
 #include "store/file_channel.h"
 
@@ -53,13 +54,6 @@ bool Unescape(const std::string& field, std::string& out)
         }
     }
     return true;
-}
-
-template <typename T>
-bool Number(const std::string& field, T& value)
-{
-    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-    return error == std::errc() && end == field.data() + field.size();
 }
 
 std::string DoubleText(double value)
@@ -113,7 +107,7 @@ void ParseKitchenDisplayText(const std::string& text, std::map<std::string, TKit
         const std::vector<std::string> fields = SplitAt(line, '\t');
         if (fields[0] == "T" && fields.size() == 3) {
             TKitchenAgeThresholds read;
-            if (!Number(fields[1], read.amberMinutes) || !Number(fields[2], read.redMinutes))
+            if (!WholeNumber(fields[1], read.amberMinutes) || !WholeNumber(fields[2], read.redMinutes))
                 return false;
             thresholds = read;
             return true;
@@ -121,8 +115,8 @@ void ParseKitchenDisplayText(const std::string& text, std::map<std::string, TKit
         if (fields[0] == "C" && fields.size() == 8) {
             TKitchenCard read;
             std::string role;
-            if (!Unescape(fields[1], role) || (fields[2] != "o" && fields[2] != "b") || !Number(fields[3], read.id) ||
-                !Number(fields[4], read.number) || !Unescape(fields[6], read.table) || !Unescape(fields[7], read.waiter))
+            if (!Unescape(fields[1], role) || (fields[2] != "o" && fields[2] != "b") || !WholeNumber(fields[3], read.id) ||
+                !WholeNumber(fields[4], read.number) || !Unescape(fields[6], read.table) || !Unescape(fields[7], read.waiter))
                 return false;
             if (std::from_chars(fields[5].data(), fields[5].data() + fields[5].size(), read.sent).ec != std::errc())
                 return false;
@@ -133,7 +127,7 @@ void ParseKitchenDisplayText(const std::string& text, std::map<std::string, TKit
         }
         if (fields[0] == "I" && fields.size() == 3 && card) {
             TKitchenCardItem item;
-            if (!Number(fields[1], item.quantity) || !Unescape(fields[2], item.name))
+            if (!WholeNumber(fields[1], item.quantity) || !Unescape(fields[2], item.name))
                 return false;
             card->items.push_back(std::move(item));
             return true;

@@ -4,9 +4,9 @@
 // thread. Every page other than those actions changes nothing.
 #pragma once
 
-#include "handheld/kitchen_pages.h"
+#include "kitchen/kitchen_pages.h"
 #include "net/http_server.h"
-#include "printing/kitchen_display.h"
+#include "kitchen/kitchen_display.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The kitchen display's cards: made from tickets, bumped and recalled, kept in their file across a
 // restart, a damaged file kept as a copy; and which roles print, show or both.
-#include "printing/kitchen_display.h"
-#include "printing/kitchen_display_modes.h"
+#include "kitchen/kitchen_display.h"
+#include "kitchen/kitchen_display_modes.h"
 #include "store/damaged_file.h"
 
 #include "../store/scratch_folder.h"

@@ -1,5 +1,5 @@
 // The kitchen display's page texts.
-#include "handheld/kitchen_pages.h"
+#include "kitchen/kitchen_pages.h"
 
 #include "common/text_utils.h"
 

@@ -1,5 +1,5 @@
 // Reading and saving where each printer role's kitchen tickets go.
-#include "printing/kitchen_display_modes.h"
+#include "kitchen/kitchen_display_modes.h"
 
 #include "store/damaged_file.h"
 #include "store/file_channel.h"
@@ -14,16 +14,6 @@ constexpr std::array<TKitchenOutput, 3> kOutputs = {TKitchenOutput::Printed, TKi
                                                     TKitchenOutput::Both};
 
 } // namespace
-
-const char* KitchenOutputText(TKitchenOutput output)
-{
-    switch (output) {
-    case TKitchenOutput::Displayed: return "Displayed";
-    case TKitchenOutput::Both: return "Both";
-    case TKitchenOutput::Printed: break;
-    }
-    return "Printed";
-}
 
 // One line a role: the output's text, a tab, the role.
 TKitchenDisplayModes::TKitchenDisplayModes(std::string path)

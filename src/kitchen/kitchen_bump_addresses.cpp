@@ -1,5 +1,5 @@
 // Reading and writing the kitchen display's bump addresses.
-#include "store/kitchen_bump_addresses.h"
+#include "kitchen/kitchen_bump_addresses.h"
 
 #include "store/file_channel.h"
 
