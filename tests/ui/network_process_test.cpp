@@ -972,9 +972,14 @@ TEST_F(NetworkProcessTest, ATerminalOfALoginThatMayNotReadADataFileNamesItAndSel
         terminal.waitForFinished(kWaitMs);
     });
     QString output;
-    const QString named = "zentova: warning shown: The data file \"" + QString::fromStdString(DynCompat("PAY")) +
-                          "\" cannot be read by this login (number " + QString::number(kLogin) +
-                          "): it belongs to the login root";
+    // The managers the till could not read stay unreadable in place: theirs is the first warning
+    // on the first screen, and the payment types' waits behind it (one alert at a time); both
+    // are named at the start.
+    const auto unreadable = [&](const char* code) {
+        return "The data file \"" + QString::fromStdString(DynCompat(code)) + "\" cannot be read by this login (number " +
+               QString::number(kLogin) + "): it belongs to the login root";
+    };
+    const QString named = "zentova: warning shown: " + unreadable("MSR");
     QDeadlineTimer deadline(kWaitMs);
     while ((!output.contains("first screen") || !output.contains(named)) && !deadline.hasExpired() &&
            terminal.state() == QProcess::Running) {
@@ -983,8 +988,10 @@ TEST_F(NetworkProcessTest, ATerminalOfALoginThatMayNotReadADataFileNamesItAndSel
     }
     EXPECT_TRUE(output.contains("first screen")) << output.toStdString();
     EXPECT_LT(output.indexOf("first screen"), output.indexOf(named)) << output.toStdString();
+    EXPECT_TRUE(output.contains(unreadable("PAY"))) << output.toStdString();
     EXPECT_FALSE(terminal.waitForFinished(500)) << "the terminal ended: " << output.toStdString();
     keptWhole("PAY", paymentTypes);
+    keptWhole("MSR", managers);
 }
 
 TEST_F(NetworkProcessTest, ASaleThatFindsTheDiskFullIsPaidOnceThereIsRoom)
