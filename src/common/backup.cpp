@@ -7,6 +7,7 @@
 #include "common/date_time.h"
 #include "common/exception.h"
 #include "common/file_routines.h"
+#include "common/folder_handle.h"
 #include "common/text_utils.h"
 
 #include <fcntl.h>
@@ -18,6 +19,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -26,6 +29,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kBackupFolderName = "backups";
+
+std::mutex g_fileHookLock;
+TBackupFileHook g_fileHook;
+
+void CallFileHook(const std::string& name)
+{
+    TBackupFileHook hook;
+    {
+        std::lock_guard lock(g_fileHookLock);
+        hook = g_fileHook;
+    }
+    if (hook)
+        hook(name);
+}
 constexpr const char* kMaxBackupsBad = "MaxBackups must be greater than zero.";
 constexpr const char* kDataFilePattern = "*.dynamic";
 // The second copies of data files end so; they are not backed up.
@@ -80,11 +98,6 @@ private:
     std::string m_path;
 };
 
-void SyncFolder(const std::string& folder)
-{
-    TDescriptor(folder, O_RDONLY | O_DIRECTORY, "Cannot open the folder").Sync();
-}
-
 struct stat Status(const TDescriptor& file, const std::string& path)
 {
     struct stat status {};
@@ -124,31 +137,49 @@ std::uint64_t CopyBytes(const TDescriptor& from, const std::string& source, cons
     }
 }
 
-// Copies one data file with its modification time and makes the copy durable. The data files
-// are replaced by renaming, so an open file keeps one whole version; a file written in place
-// while it is read (an append) is read again until a pass sees it unchanged. A file deleted
-// since it was listed has nothing left to copy.
-void CopyDataFile(const std::string& source, const std::string& target)
+// Copies one data file with its mode and modification time and makes the copy durable. Only an
+// ordinary file of the data folder with one name is copied, opened by its own name: a link, a
+// second name of a file elsewhere, a folder or a device is no data file and is passed over, and
+// so is a file this login may not read (the start-up check names each to the staff), so nothing
+// outside the folder is ever read into a backup and one file's rights cost no backup.
+// The copy is made exclusively in the new backup folder, so nothing planted there is written
+// through. The data files are replaced by renaming, so an open file keeps one whole version; a
+// file written in place while it is read (an append) is read again until a pass sees it
+// unchanged. A file deleted since it was listed has nothing left to copy.
+void CopyDataFile(const TFolderHandle& data, const std::string& name, const TFolderHandle& backup)
 {
+    const std::string source = data.Path() + name;
+    const std::string target = backup.Path() + name;
+    std::unique_ptr<TDescriptor> to;
     for (int attempt = 1;; ++attempt) {
-        const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 && errno == ENOENT)
+        const int fd = data.Open(name, O_RDONLY);
+        if (fd < 0 && (errno == ENOENT || errno == ELOOP || errno == EMLINK || errno == EISDIR || errno == ENXIO ||
+                       errno == EACCES))
             return;
         if (fd < 0)
             Fail("Cannot open", source, errno);
         TDescriptor from(fd, source);
         const struct stat before = Status(from, source);
-        TDescriptor to(target, O_WRONLY | O_CREAT | O_TRUNC, "Cannot create", 0666);
-        const std::uint64_t copied = CopyBytes(from, source, to, target);
+        if (!to) {
+            const int made = backup.Open(name, O_WRONLY | O_CREAT | O_EXCL, before.st_mode & 0666);
+            if (made < 0)
+                Fail("Cannot create", target, errno);
+            to = std::make_unique<TDescriptor>(made, target);
+            // The copy is readable by no more logins than the file itself.
+            ::fchmod(made, before.st_mode & 0666);
+            ::fchown(made, static_cast<uid_t>(-1), before.st_gid);
+        } else if (::ftruncate(to->Fd(), 0) != 0 || ::lseek(to->Fd(), 0, SEEK_SET) != 0) {
+            Fail("Cannot write", target, errno);
+        }
+        const std::uint64_t copied = CopyBytes(from, source, *to, target);
         const struct stat after = Status(from, source);
-        const bool steady = !S_ISREG(after.st_mode)
-            || (SameContentState(before, after) && copied == static_cast<std::uint64_t>(after.st_size));
+        const bool steady = SameContentState(before, after) && copied == static_cast<std::uint64_t>(after.st_size);
         if (!steady && attempt < kCopyAttempts)
             continue;
         const struct timespec times[2] = {after.st_atim, after.st_mtim};
-        ::futimens(to.Fd(), times);
-        to.Sync();
-        to.Close();
+        ::futimens(to->Fd(), times);
+        to->Sync();
+        to->Close();
         return;
     }
 }
@@ -161,7 +192,7 @@ std::string FileName(const std::string& path)
 bool HasMarker(const std::string& folder)
 {
     std::error_code ignored;
-    return fs::exists(folder + kBackupCompletedFile, ignored);
+    return fs::is_regular_file(fs::symlink_status(folder + kBackupCompletedFile, ignored));
 }
 
 struct TBackupFolder {
@@ -207,30 +238,58 @@ std::vector<TBackupFolder> ListBackupFolders(const std::string& root)
 
 // Makes the folder for a copy taken at `moment`: its name is the moment's text, one
 // millisecond later for every name already taken, so an existing backup is never written into.
-std::string MakeBackupFolder(const std::string& root, TDateTime moment)
+TFolderHandle MakeBackupFolder(const TFolderHandle& root, TDateTime moment)
 {
     for (;;) {
-        const std::string folder = root + UniDateTimeToStr(moment) + "/";
-        if (::mkdir(folder.c_str(), 0777) == 0)
+        TFolderHandle folder = root.MakeFolder(UniDateTimeToStr(moment));
+        if (folder.IsOpen())
             return folder;
-        if (errno != EEXIST)
-            Fail("Cannot create the backup folder", folder, errno);
+        if (folder.Error() != EEXIST)
+            Fail("Cannot create the backup folder", folder.Path(), folder.Error());
         moment += 1.0 / kMillisecondsPerDay;
     }
 }
 
-void MakeMarker(const std::string& folder)
+void MakeMarker(const TFolderHandle& folder)
 {
-    TDescriptor marker(folder + kBackupCompletedFile, O_WRONLY | O_CREAT | O_TRUNC, "Cannot create", 0666);
+    const int fd = folder.Open(kBackupCompletedFile, O_WRONLY | O_CREAT | O_EXCL);
+    if (fd < 0)
+        Fail("Cannot create", folder.Path() + kBackupCompletedFile, errno);
+    TDescriptor marker(fd, folder.Path() + kBackupCompletedFile);
     marker.Sync();
     marker.Close();
 }
 
+// The backup root, made when missing; a link or anything else standing at its name is refused.
+TFolderHandle OpenBackupRoot(const TFolderHandle& data, const std::string& root)
+{
+    TFolderHandle opened = data.SubFolder(kBackupFolderName);
+    if (!opened.IsOpen() && opened.Error() == ENOENT)
+        opened = data.MakeFolder(kBackupFolderName);
+    if (!opened.IsOpen() && opened.Error() == EEXIST)
+        opened = data.SubFolder(kBackupFolderName);
+    if (!opened.IsOpen()) {
+        struct stat entry {};
+        const int error = !data.EntryStatus(kBackupFolderName, entry) ? opened.Error()
+                          : S_ISLNK(entry.st_mode)                   ? ELOOP
+                          : S_ISDIR(entry.st_mode)                   ? opened.Error()
+                                                                     : ENXIO;
+        throw EInOutError("Cannot create the backup folder " + root + ": " + EntryProblemText(error));
+    }
+    return opened;
+}
+
 } // namespace
+
+void SetBackupFileHook(TBackupFileHook hook)
+{
+    std::lock_guard lock(g_fileHookLock);
+    g_fileHook = std::move(hook);
+}
 
 std::string BackupRoot(const std::string& dataFolder)
 {
-    return dataFolder + (dataFolder.empty() || dataFolder.back() == '/' ? "" : "/") + "backups/";
+    return dataFolder + (dataFolder.empty() || dataFolder.back() == '/' ? "" : "/") + kBackupFolderName + "/";
 }
 
 void GetSortedBackupDirList(const std::string& root, std::vector<std::string>& list)
@@ -258,12 +317,14 @@ void TIncrementalBackupThread::DoBackup()
     const std::string root = BackupRoot(m_dataFolder);
     std::string folder;
     try {
-        std::error_code error;
-        fs::create_directories(root, error);
-        if (error)
-            Fail("Cannot create the backup folder", root, error.value());
-        folder = MakeBackupFolder(root, Now());
-        CopyDataFiles(folder);
+        const TFolderHandle data(m_dataFolder);
+        if (!data.IsOpen())
+            Fail("Cannot open the data folder", m_dataFolder, data.Error());
+        const TFolderHandle rootHandle = OpenBackupRoot(data, root);
+        const TFolderHandle backup = MakeBackupFolder(rootHandle, Now());
+        folder = backup.Path();
+        CopyDataFiles(data, backup);
+        rootHandle.Sync();
     } catch (const Exception& failure) {
         // A copy cut short (a full disk) only holds on to space the data files need.
         if (!folder.empty())
@@ -274,20 +335,21 @@ void TIncrementalBackupThread::DoBackup()
     RemoveOldBackups(root, folder);
 }
 
-void TIncrementalBackupThread::CopyDataFiles(const std::string& folder) const
+void TIncrementalBackupThread::CopyDataFiles(const TFolderHandle& data, const TFolderHandle& backup) const
 {
     std::vector<std::string> files;
     WildCardsToFileList(m_dataFolder + kDataFilePattern, files);
     for (const std::string& file : files) {
         const std::string name = FileName(file);
-        if (SubPos(kSecondCopyEnding, name) == 0)
-            CopyDataFile(file, folder + name);
+        if (SubPos(kSecondCopyEnding, name) != 0)
+            continue;
+        CallFileHook(name);
+        CopyDataFile(data, name, backup);
     }
     // The copies' names must be on the disk before the marker says they are all there.
-    SyncFolder(folder);
-    MakeMarker(folder);
-    SyncFolder(folder);
-    SyncFolder(BackupRoot(m_dataFolder));
+    backup.Sync();
+    MakeMarker(backup);
+    backup.Sync();
 }
 
 void TIncrementalBackupThread::RemoveOldBackups(const std::string& root, const std::string& kept) const

@@ -11,6 +11,8 @@
 
 namespace zentova {
 
+class TFolderHandle;
+
 inline constexpr const char* kBackupCompletedFile = "BackupCompleted";
 
 // The backup root of a data folder: its sub-folder "backups/".
@@ -22,8 +24,8 @@ std::string BackupRoot(const std::string& dataFolder);
 // names are not backup names, are left out.
 void GetSortedBackupDirList(const std::string& root, std::vector<std::string>& list);
 
-// One backup of the data folder's "*.dynamic" files (not the second copies "…2.dynamic") into
-// a new folder of its backup root; afterwards only the newest `maxBackups` completed folders
+// One backup of the data folder's "*.dynamic" files (not the second copies "…2.dynamic"; only
+// ordinary files, never what a link names) into a new folder of its backup root (never a link); afterwards only the newest `maxBackups` completed folders
 // stay, and folders of copies cut short are removed. A copy that fails is removed at once and
 // its error ("The backup could not be completed ...") goes to the error reporter; the next
 // start tries again.
@@ -40,13 +42,18 @@ protected:
     void ExecuteX() override;
 
 private:
-    void CopyDataFiles(const std::string& folder) const;
+    void CopyDataFiles(const TFolderHandle& data, const TFolderHandle& backup) const;
     void RemoveOldBackups(const std::string& root, const std::string& kept) const;
 
     int m_maxBackups;
     std::string m_dataFolder;
     bool m_completed = false;
 };
+
+// Called on the backup's worker with each data file's name just before it is copied; none by
+// default. Tests hold a copy there to see what the main menu shows meanwhile.
+using TBackupFileHook = std::function<void(const std::string& name)>;
+void SetBackupFileHook(TBackupFileHook hook);
 
 // Runs one backup on a TIncrementalBackupThread and returns when its body has ended, calling
 // `progress` at once and then every 100 ms meanwhile; true when the copy was completed (an error

@@ -11,6 +11,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <optional>
 
 namespace zentova {
 
@@ -33,6 +34,11 @@ QString LongTimeFormat(const QLocale& locale)
 
 // A save never drops a version that still reads: a damaged file is kept as a copy, and rewritten
 // with every block that reads (with its true length) before the new version is appended.
+// The highest number a version can have: the one after it would be 0.
+constexpr std::uint32_t kNoNextVersion = 0xFFFFFFFF;
+// A block's version, save time and body length before its body.
+constexpr std::uint64_t kMenuBlockHeadSize = 4 + 8 + 4;
+
 void MendMenuFile(const std::string& path)
 {
     const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
@@ -97,12 +103,28 @@ std::uint64_t TMenuVersions::LoadMenus(TDateTime& savedAt, const std::string& fi
         LoadDefaults();
     } else {
         const TMenuFileIndex index = ScanMenuFile(file);
-        // A save that reached the disk but not its header still counts as stored.
-        m_highestVersion = index.headerVersion;
+        // A save that reached the disk but not its header still counts as stored. No save
+        // numbers a version 4294967295 (the next would wrap round to 0): such a number is damage,
+        // told, and does not count, so the next save follows the highest real version.
+        std::optional<std::uint64_t> outOfRange;
+        m_highestVersion = index.headerVersion == kNoNextVersion ? 0 : index.headerVersion;
+        if (index.headerVersion == kNoNextVersion)
+            outOfRange = 0;
         for (const auto& block : index.blocks) {
-            m_highestVersion = std::max(m_highestVersion, block.version);
+            if (block.version == kNoNextVersion && !outOfRange)
+                outOfRange = block.bodyPosition - kMenuBlockHeadSize;
+            if (block.version != kNoNextVersion)
+                m_highestVersion = std::max(m_highestVersion, block.version);
             if (listVersions == TListVersions::Yes)
                 m_versionList.push_back({block.version, block.savedAt});
+        }
+        if (outOfRange && m_toldDamage != *outOfRange) {
+            m_toldDamage = *outOfRange;
+            file.Close();
+            ReportDamagedFile(path, *outOfRange,
+                              "It names menu version 4294967295, after which no version can be numbered; the next "
+                              "menu saved is numbered " + std::to_string(m_highestVersion + 1) + ".");
+            file.OpenRead(path);
         }
         if (index.blocks.empty()) {
             LoadDefaults();
@@ -223,7 +245,7 @@ bool TMenuVersions::CheckLoadUpdate(std::uint32_t version, TMakeDefault makeDefa
 
 void TMenuVersions::EditMenus()
 {
-    if (m_highestVersion >= m_state.currentVersion) {
+    if (m_highestVersion >= m_state.currentVersion || m_state.currentVersion == kNoNextVersion) {
         m_state.currentVersion = m_highestVersion + 1;
         m_defaultVersion = m_state.currentVersion;
     }

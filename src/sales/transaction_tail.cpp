@@ -1,6 +1,9 @@
 // The tail hint beside a transaction file. It is not a data file of the program: it holds no
-// business data and is written with plain descriptor calls, without the sync of a data file.
+// business data and is written with plain descriptor calls, without the sync of a data file, but
+// like every file of the data folder it is opened by its own name, never through a link.
 #include "sales/transaction_tail.h"
+
+#include "common/folder_handle.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -38,14 +41,16 @@ std::string TransTailPath(const std::string& dataPath)
 std::uint64_t FileInode(const std::string& path)
 {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0)
+    if (::lstat(path.c_str(), &status) != 0)
         return 0;
     return static_cast<std::uint64_t>(status.st_ino);
 }
 
 std::optional<TTransTail> ReadTransTail(const std::string& dataPath)
 {
-    const int fd = ::open(TransTailPath(dataPath).c_str(), O_RDONLY | O_CLOEXEC);
+    std::string name;
+    const TFolderHandle folder = TFolderHandle::ForFile(TransTailPath(dataPath), name);
+    const int fd = folder.Open(name, O_RDONLY);
     if (fd < 0)
         return std::nullopt;
     std::uint8_t bytes[kTailSize + 1];
@@ -70,11 +75,13 @@ void WriteTransTail(const std::string& dataPath, const TTransTail& tail) noexcep
     Put(out, tail.count, 4);
     Put(out, tail.lastStart, 8);
     Put(out, tail.end, 8);
-    const int fd = ::open(TransTailPath(dataPath).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    std::string name;
+    const TFolderHandle folder = TFolderHandle::ForFile(TransTailPath(dataPath), name);
+    const int fd = folder.Open(name, O_WRONLY | O_CREAT);
     if (fd < 0)
         return;
     if (::pwrite(fd, bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes) || ::ftruncate(fd, kTailSize) != 0)
-        ::unlink(TransTailPath(dataPath).c_str());
+        folder.Remove(name);
     ::close(fd);
 }
 

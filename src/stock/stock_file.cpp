@@ -198,6 +198,11 @@ void ReadStockFile(const std::string& code, stockarray& items)
     items.clear();
     const std::string path = DynCompat(code);
     const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
+    // No stock is saved as no file: a file of no bytes lost what it held.
+    if (bytes.empty() && DataFileExists(path)) {
+        ReportDamagedFile(path, 0, "The file is empty, so the shop starts without inventory items.");
+        return;
+    }
     if (ReadWholeItems(bytes, items))
         return;
     items.clear();
@@ -235,6 +240,10 @@ void ReadStockFile(const std::string& code, stockarray& items)
 
 void WriteStockFile(const std::string& code, const stockarray& items)
 {
+    if (items.empty()) {
+        RemoveDataFile(DynCompat(code));
+        return;
+    }
     WriteStockFileAt(DynCompat(code), items);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace zentova {
@@ -21,6 +22,9 @@ std::string KeepDamagedCopy(const std::string& path, const std::string& tag = "d
 // afresh without) and returns where it went.
 std::string MoveDamagedFile(const std::string& path);
 
+// A login's name as the staff read it ("number 1004" for one the system has no name for).
+std::string LoginName(uid_t login);
+
 // Whether this program keeps the data folder (a server or standalone terminal, the default) or
 // only uses one that another terminal keeps (a client or browser-ordering instance). A terminal
 // that does not keep the folder moves no data file aside, keeps no copies there and never saves
@@ -29,12 +33,15 @@ std::string MoveDamagedFile(const std::string& path);
 void SetKeepsDataFolder(bool keeps);
 bool KeepsDataFolder();
 
-// Every "*.dynamic" entry of the data folder that is not a regular file (a directory, a device,
-// a link to one of them or to nothing), or that this login may not read, is moved aside to its
-// first free "damaged" name (its bytes kept as they are) and told to the staff: the program
-// starts without it instead of ending at its first read or failing every save. The entry itself
-// is renamed, never what a link points at. A terminal that does not keep the folder leaves the
-// entry where it is and left alone (see LeaveDataFileAlone). Returns the texts told.
+// The start-up check of the data folder. Every link in it, whatever its name (and every second
+// name of a file elsewhere), and every "*.dynamic" entry that is not a regular file (a folder, a
+// device) is moved aside to its first free "damaged" name, the entry itself and never what a link
+// names, and told to the staff: the program starts without it. A data file this login may not
+// read is not damaged: it stays where it is, left alone (neither read nor saved over, so no
+// counter starts again), and the staff are told who owns it and how to give the shop's group its
+// rights. A data file (or the folder) this login may read but not change is named as well, so
+// that it is found at the start and not at a payment. A terminal that does not keep the folder
+// moves nothing and leaves such entries alone (see LeaveDataFileAlone). Returns the texts told.
 std::vector<std::string> SetAsideIrregularDataFiles(const std::string& folder);
 
 // The staff's message about a damaged file.

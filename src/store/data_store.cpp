@@ -3,6 +3,7 @@
 
 #include "common/date_time.h"
 #include "common/exception.h"
+#include "common/folder_handle.h"
 #include "common/install_record.h"
 #include "common/user_temp_folder.h"
 #include "store/file_channel.h"
@@ -211,9 +212,11 @@ std::string SubRoutineDir()
 
 void Touch(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    std::string name;
+    const TFolderHandle folder = TFolderHandle::ForFile(path, name);
+    const int fd = folder.Open(name, O_RDONLY | O_CREAT);
     if (fd < 0)
-        throw EInOutError("Cannot create the file \"" + path + "\": " + std::strerror(errno));
+        throw EInOutError("Cannot create the file \"" + path + "\": " + EntryProblemText(errno));
     ::close(fd);
 }
 

@@ -71,7 +71,8 @@ std::string DynamicDir();
 std::string StaticDir();
 std::string SubRoutineDir();
 
-// Creates an empty file at `path` if none exists; an existing file is left as it is.
+// Creates an empty file at `path` if none exists; an existing file is left as it is. Anything at
+// that name but an ordinary file (a link above all) raises EInOutError and is never followed.
 void Touch(const std::string& path);
 
 // Shows a message to the user: a message box without a title of its own. The shell installs the

@@ -3,6 +3,8 @@
 #include "store/file_channel.h"
 
 #include "common/exception.h"
+#include "common/folder_handle.h"
+#include "store/damaged_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,14 +24,6 @@ namespace zentova {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
-
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // A name beside the data file that no other save uses at the same time.
 std::string TemporaryNameFor(const std::string& path)
@@ -112,7 +106,18 @@ void ClearDataFilesLeftAlone()
 bool DataFileExists(const std::string& path)
 {
     std::error_code error;
-    return std::filesystem::exists(path, error) && !IsDataFileLeftAlone(path);
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error)) && !IsDataFileLeftAlone(path);
+}
+
+void RemoveDataFile(const std::string& path)
+{
+    if (IsDataFileLeftAlone(path))
+        throw EInOutError("The file did not read, so this terminal does not save over it (file \"" + path + "\")");
+    std::string name;
+    const TFolderHandle folder = TFolderHandle::ForFile(path, name);
+    if (!folder.Remove(name) && errno != ENOENT)
+        throw EInOutError("Cannot remove the file (file \"" + path + "\"): " + EntryProblemText(errno));
+    folder.Sync();
 }
 
 bool IsLeftoverSaveName(const std::string& name)
@@ -128,18 +133,18 @@ bool IsLeftoverSaveName(const std::string& name)
 std::vector<std::string> RemoveLeftoverSaves(const std::string& folder)
 {
     std::vector<std::string> removed;
+    const TFolderHandle handle(folder);
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
-        if (!IsLeftoverSaveName(name) || !entry.is_regular_file(error))
+        if (!IsLeftoverSaveName(name))
             continue;
-        const std::string path = entry.path().string();
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = handle.Open(name, O_RDONLY);
         if (fd < 0)
             continue;
         // A save still running holds its lock: its file stays.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0)
-            removed.push_back(path);
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && handle.Remove(name))
+            removed.push_back(entry.path().string());
         ::close(fd);
     }
     return removed;
@@ -158,7 +163,7 @@ void TFileChannel::Fail(const std::string& what, std::uint64_t offset) const
 void TFileChannel::FailErrno(const std::string& what, std::uint64_t offset, int error) const
 {
     throw EInOutError(what + " (file \"" + m_fileName + "\" at byte " + std::to_string(offset) +
-                      "): " + std::strerror(error));
+                      "): " + EntryProblemText(error));
 }
 
 void TFileChannel::RequireOpen(const char* operation) const
@@ -216,37 +221,34 @@ void TFileChannel::Open(const std::string& path, TMode mode, bool mustExist)
              0);
     }
 
-    struct stat existing {};
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    m_folder = std::make_unique<TFolderHandle>(TFolderHandle::ForFile(path, m_entryName));
+    if (!m_folder->IsOpen()) {
+        const int error = m_folder->Error();
+        m_folder.reset();
+        FailErrno("Cannot open the file's folder", 0, error);
+    }
     int fd = -1;
     switch (mode) {
     case TMode::Read:
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = m_folder->Open(m_entryName, O_RDONLY);
         if (fd < 0) {
-            if (errno == ENOENT && !mustExist)
+            const int error = errno;
+            m_folder.reset();
+            if (error == ENOENT && !mustExist)
                 return;
-            FailErrno("Cannot open the file for reading", 0, errno);
+            FailErrno("Cannot open the file for reading", 0, error);
         }
         break;
     case TMode::Append:
-        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0)
-            FailErrno("Cannot open the file for appending", 0, errno);
+        fd = m_folder->Open(m_entryName, O_RDWR | O_CREAT);
+        if (fd < 0) {
+            const int error = errno;
+            m_folder.reset();
+            FailErrno("Cannot open the file for appending", 0, error);
+        }
         break;
     case TMode::Rewrite:
-        // The new content keeps the old file's permissions; a new file gets the umask's.
-        for (int attempt = 0; fd < 0; ++attempt) {
-            m_tempName = TemporaryNameFor(path);
-            fd = ::open(m_tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0 && (errno != EEXIST || attempt == 100)) {
-                m_tempName.clear();
-                FailErrno("Cannot create the file", 0, errno);
-            }
-        }
-        if (exists)
-            ::fchmod(fd, existing.st_mode & 07777);
-        // Held until the save ends: it tells a start-up clean-up that this file is in use.
-        ::flock(fd, LOCK_EX | LOCK_NB);
+        fd = CreateTemporary();
         break;
     case TMode::Closed:
         return;
@@ -283,11 +285,14 @@ void TFileChannel::Close()
         if (::close(fd) != 0)
             FailErrno("Cannot close the file", m_size, errno);
         if (m_mode == TMode::Rewrite) {
-            if (::rename(m_tempName.c_str(), m_fileName.c_str()) != 0)
+            // The entry at the name is replaced, whatever it is; a link there is never followed.
+            if (!m_folder->Rename(m_tempEntryName, m_entryName))
                 FailErrno("Cannot replace the file", m_size, errno);
             m_tempName.clear();
-            SyncFolder();
+            m_tempEntryName.clear();
+            m_folder->Sync();
         }
+        m_folder.reset();
     } catch (...) {
         Discard();
         throw;
@@ -295,14 +300,68 @@ void TFileChannel::Close()
     m_mode = TMode::Closed;
 }
 
-// Makes a rename durable; a file system that cannot sync folders loses only that guarantee.
-void TFileChannel::SyncFolder() const
+// A link (or a second name of a file elsewhere) standing where a rewrite puts the file is never
+// data: the terminal that keeps the folder moves it aside by its own name and tells the staff,
+// then saves anew; another terminal refuses to save over it.
+void TFileChannel::SetAsideLinkAtName()
 {
-    const int folder = ::open(FolderOf(m_fileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
+    struct stat entry {};
+    if (!m_folder->EntryStatus(m_entryName, entry))
         return;
-    ::fsync(folder);
-    ::close(folder);
+    const bool link = S_ISLNK(entry.st_mode);
+    if (!link && !(S_ISREG(entry.st_mode) && entry.st_nlink > 1))
+        return;
+    const std::string what = link ? "a link to another place" : "a second name (a hard link) of a file elsewhere";
+    if (!KeepsDataFolder()) {
+        m_folder.reset();
+        Fail("Cannot save the file: it is " + what + ", and the program never writes through a link", 0);
+    }
+    std::string aside;
+    try {
+        aside = MoveDamagedFile(m_fileName);
+    } catch (...) {
+        m_folder.reset();
+        throw;
+    }
+    TellDamage("The data file \"" + m_fileName + "\" was " + what +
+               ", and the program never writes through a link. It was put aside as \"" + aside +
+               "\" without being followed, and the file is saved anew.");
+}
+
+// The temporary file of a rewrite, made exclusively beside the data file. It takes the old
+// file's mode and group from the old file's own descriptor (a link or anything else standing
+// there gives nothing), so that the logins that could use the file still can.
+int TFileChannel::CreateTemporary()
+{
+    SetAsideLinkAtName();
+    struct stat old {};
+    bool hasOld = false;
+    if (const int oldFd = m_folder->Open(m_entryName, O_RDONLY); oldFd >= 0) {
+        hasOld = ::fstat(oldFd, &old) == 0;
+        ::close(oldFd);
+    }
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        m_tempName = TemporaryNameFor(m_fileName);
+        m_tempEntryName = m_entryName + m_tempName.substr(m_fileName.size());
+        fd = m_folder->Open(m_tempEntryName, O_WRONLY | O_CREAT | O_EXCL);
+        if (fd < 0 && (errno != EEXIST || attempt == 100)) {
+            const int error = errno;
+            m_tempName.clear();
+            m_tempEntryName.clear();
+            m_folder.reset();
+            FailErrno("Cannot create the file", 0, error);
+        }
+    }
+    if (hasOld) {
+        ::fchmod(fd, old.st_mode & 07777);
+        // Only a member of that group may give it; otherwise the folder's own rule holds.
+        ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        ShareWithGroup(*m_folder, fd);
+    }
+    // Held until the save ends: it tells a start-up clean-up that this file is in use.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    return fd;
 }
 
 void TFileChannel::Discard() noexcept
@@ -310,9 +369,11 @@ void TFileChannel::Discard() noexcept
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
-    if (!m_tempName.empty())
-        ::unlink(m_tempName.c_str());
+    if (!m_tempEntryName.empty() && m_folder)
+        m_folder->Remove(m_tempEntryName);
     m_tempName.clear();
+    m_tempEntryName.clear();
+    m_folder.reset();
     m_readBuffer.clear();
     m_writeBuffer.clear();
     m_mode = TMode::Closed;

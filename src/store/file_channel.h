@@ -3,13 +3,20 @@
 // file and the byte offset.
 #pragma once
 
+#include "common/folder_handle.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace zentova {
 
+// Every open goes through the file's folder by the file's own name: a link, a folder, a device or
+// a second name (hard link) standing at the data file's name is refused with EInOutError, never
+// followed, and what a rewrite replaces is the entry itself. Files made in a folder shared with
+// its group are readable and writable by the group.
 class TFileChannel {
 public:
     enum class TMode { Closed, Read, Rewrite, Append };
@@ -27,8 +34,11 @@ public:
     // missing file means defaults).
     bool OpenReadIfExists(const std::string& path);
     // Starts a new content for the file (created when missing). The bytes go to a temporary
-    // file beside it; Close makes them durable and renames them over the old file, so a crash
-    // leaves either the old or the new file, never a torn one.
+    // file beside it, made exclusively; Close makes them durable and renames them over the old
+    // file, so a crash leaves either the old or the new file, never a torn one. The new file
+    // keeps the old one's mode and group, read from the old file's own descriptor. A link at
+    // the name is moved aside by its own name and told (a terminal that does not keep the
+    // folder refuses instead).
     void OpenRewrite(const std::string& path);
     // Opens the file in place for reading and writing (created when missing), positioned at
     // its end. Writes land in the file itself; Flush makes them durable; Truncate cuts a torn
@@ -66,12 +76,17 @@ private:
     void FlushBuffer();
     void FillReadBuffer();
     void Discard() noexcept;
-    void SyncFolder() const;
+    int CreateTemporary();
+    void SetAsideLinkAtName();
 
     TMode m_mode = TMode::Closed;
     int m_fd = -1;
     std::string m_fileName;
     std::string m_tempName;
+    // The data file's folder, and the names in it of the file and of a rewrite's temporary file.
+    std::unique_ptr<TFolderHandle> m_folder;
+    std::string m_entryName;
+    std::string m_tempEntryName;
     std::uint64_t m_position = 0;
     std::uint64_t m_size = 0;
     // Bytes read ahead: they start at file offset m_readStart.
@@ -87,7 +102,8 @@ private:
 bool IsLeftoverSaveName(const std::string& name);
 // Removes the temporary files that rewrites killed half-way left in `folder`. A rewrite holds a
 // lock on its temporary file until it ends, so a save still running (of any instance) keeps its
-// file. Returns the paths removed.
+// file; an entry of such a name that is not an ordinary file (a link) is not opened or removed.
+// Returns the paths removed.
 std::vector<std::string> RemoveLeftoverSaves(const std::string& folder);
 
 // Data files this terminal found it could not use and must not touch: a client terminal's data
@@ -99,7 +115,12 @@ std::vector<std::string> RemoveLeftoverSaves(const std::string& folder);
 void LeaveDataFileAlone(const std::string& path);
 bool IsDataFileLeftAlone(const std::string& path);
 void ClearDataFilesLeftAlone();
-// Whether a data file is there to be read: it exists and is not left alone.
+// Removes a data file (the entry itself, whatever it is), for a list saved with nothing in it:
+// a missing file reads as empty, while a file of no bytes is taken for damage. A file left alone
+// is refused like every write to it; a missing file is no error.
+void RemoveDataFile(const std::string& path);
+// Whether a data file is there to be read: an entry stands at its name (a link counts, and then
+// fails to read) and is not left alone.
 bool DataFileExists(const std::string& path);
 
 } // namespace zentova

@@ -24,6 +24,13 @@ TUserList ReadPeople(const std::string& path)
     TFileChannel file;
     if (!file.OpenReadIfExists(path))
         return people;
+    // The program never saves a list of no one as a file (it removes the file): a file of no
+    // bytes lost what it held.
+    if (file.FileSize() == 0) {
+        file.Close();
+        ReportDamagedFile(path, 0, "The file is empty, so nobody in it can sign in until they are entered again.");
+        return people;
+    }
     std::uint64_t recordStart = 0;
     try {
         while (!file.Eof()) {
@@ -45,6 +52,10 @@ TUserList ReadPeople(const std::string& path)
 
 void WritePeople(const std::string& path, const TUserList& people)
 {
+    if (people.empty()) {
+        RemoveDataFile(path);
+        return;
+    }
     TFileChannel file;
     file.OpenRewrite(path);
     for (const TUserRecord& person : people) {

@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -158,15 +159,23 @@ TEST_F(BackupTest, MaxBackupsMustBePositive)
 TEST_F(BackupTest, AFailedCopyIsReportedRemovedAndCostsNoGoodBackup)
 {
     const std::string good = AddBackup(DaysBefore(1), true);
-    // A data file that cannot be read: a link to a folder.
-    fs::create_directory_symlink(data + "old.dynamic", data + "SCN.dynamic");
+    // A data file larger than this process may write: its copy fails half-way, as on a full disk.
+    WriteFileBytes(data + "SCN.dynamic", std::string(256 * 1024, 's'));
     ReportCapture reports;
     TFixedClock clock(kNow);
-    EXPECT_FALSE(IncrementalBackup(1, data));
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{64 * 1024, limit.rlim_max};
+    const auto previousSignal = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool completed = IncrementalBackup(1, data);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, previousSignal);
+    EXPECT_FALSE(completed);
 
     ASSERT_EQ(reports.Reports().size(), 1u);
     EXPECT_EQ(reports.Reports()[0].rfind("EInOutError: The backup could not be completed and will be tried again at "
-                                         "the next start: Cannot read " + data + "SCN.dynamic",
+                                         "the next start: Cannot write " + root + kNowName + "/SCN.dynamic",
                                          0),
               0u)
         << reports.Reports()[0];
@@ -180,42 +189,30 @@ TEST_F(BackupTest, AFailedCopyIsReportedRemovedAndCostsNoGoodBackup)
 
 TEST_F(BackupTest, ProgressIsCalledWhileTheCopyRunsAndTheCallReturnsOnlyWhenItIsDone)
 {
-    // A pipe among the data files holds the copy until the test writes its end.
-    const std::string pipe = data + "ZZZ.dynamic";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // The last data file's copy is held until progress was called a few times.
+    WriteFileBytes(data + "ZZZ.dynamic", "last bytes");
     std::atomic<int> calls{0};
-    std::thread writer([&] {
-        while (calls < 3)
+    SetBackupFileHook([&](const std::string& name) {
+        while (name == "ZZZ.dynamic" && calls < 3)
             std::this_thread::sleep_for(1ms);
-        WriteFileBytes(pipe, "last bytes");
     });
     TFixedClock clock(kNow);
     const bool completed = IncrementalBackup(5, data, [&] { ++calls; });
-    writer.join();
+    SetBackupFileHook({});
     EXPECT_TRUE(completed);
     EXPECT_GE(calls, 3);
     EXPECT_EQ(ReadFileBytes(root + kNowName + "/ZZZ.dynamic"), "last bytes");
     EXPECT_EQ(Completed(), std::vector<std::string>{root + kNowName + "/"});
 }
 
-// Opens the pipe for writing once its reader is there; -1 when none came in time.
-int OpenPipeWriter(const std::string& pipe)
-{
-    for (int attempt = 0; attempt < 10000; ++attempt) {
-        const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0 || errno != ENXIO)
-            return fd;
-        std::this_thread::sleep_for(1ms);
-    }
-    return -1;
-}
-
 TEST_F(BackupTest, ABackupProcessKilledMidCopyLeavesNoBackupThatCounts)
 {
     const std::string older = AddBackup(DaysBefore(2), true);
     const std::string newer = AddBackup(DaysBefore(1), true);
-    const std::string pipe = data + "ZZZ.dynamic";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string last = data + "ZZZ.dynamic";
+    WriteFileBytes(last, "last");
+    // Outside the data folder: the child's word that it has copied the other files.
+    const std::string reached = fs::path(data).parent_path().string() + ".reached";
 
     const std::string killed = root + kNowName + "/";
     // Whatever happens in the test, the child does not outlive it.
@@ -235,6 +232,13 @@ TEST_F(BackupTest, ABackupProcessKilledMidCopyLeavesNoBackupThatCounts)
         ASSERT_NE(child.pid, -1);
         if (child.pid == 0) {
             // The child takes the backup on its only thread and is killed while it copies.
+            SetBackupFileHook([&](const std::string& name) {
+                if (name != "ZZZ.dynamic")
+                    return;
+                WriteFileBytes(reached, "");
+                for (;;)
+                    ::pause();
+            });
             TIncrementalBackupThread backup(2, data);
             try {
                 backup.DoBackup();
@@ -244,27 +248,22 @@ TEST_F(BackupTest, ABackupProcessKilledMidCopyLeavesNoBackupThatCounts)
             ::_exit(1);
         }
     }
-    const int writer = OpenPipeWriter(pipe);
-    ASSERT_GE(writer, 0);
-    ASSERT_EQ(::write(writer, "half", 4), 4);
-    // The child has copied the other files and is inside the pipe's copy.
-    std::error_code error;
-    for (int wait = 0; wait < 10000 && fs::file_size(killed + "ZZZ.dynamic", error) != 4; ++wait)
+    // The child has copied the other files and is about to copy the last one.
+    for (int wait = 0; wait < 10000 && !fs::exists(reached); ++wait)
         std::this_thread::sleep_for(1ms);
-    ASSERT_EQ(fs::file_size(killed + "ZZZ.dynamic", error), 4u);
+    ASSERT_TRUE(fs::exists(reached));
+    fs::remove(reached);
     ::kill(child.pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(std::exchange(child.pid, -1), &status, 0) > 0, true);
     ASSERT_TRUE(WIFSIGNALED(status));
-    ::close(writer);
 
     EXPECT_EQ(ReadFileBytes(killed + "CFG.dynamic"), "settings");
     EXPECT_FALSE(fs::exists(killed + kBackupCompletedFile));
     EXPECT_EQ(Completed(), (std::vector<std::string>{newer, older}));
 
     // The next backup keeps two: the cut-short copy takes no place among them.
-    fs::remove(pipe);
-    WriteFileBytes(pipe, "whole");
+    WriteFileBytes(last, "whole");
     TFixedClock later(kNow + 1);
     ASSERT_TRUE(IncrementalBackup(2, data));
     EXPECT_EQ(Completed(), (std::vector<std::string>{root + UniDateTimeToStr(kNow + 1) + "/", newer}));

@@ -83,16 +83,14 @@ protected:
 TEST_F(MenuBackupThreadTest, FlashesWhileCopyingThenShowsCompleteFadesAndHides)
 {
     TTimerScaleGuard scale(0.01);
-    // The pipe holds the copy until the picture has flashed a few times.
-    const std::string pipe = data + "ZZZ.dynamic";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    std::thread writer([&] {
+    // The copy is held until the picture has flashed a few times.
+    WriteFileBytes(data + "ZZZ.dynamic", "tail");
+    SetBackupFileHook([&](const std::string&) {
         while (indicator.count < 5)
             std::this_thread::sleep_for(1ms);
-        WriteFileBytes(pipe, "tail");
     });
     RunToTheEnd();
-    writer.join();
+    SetBackupFileHook({});
 
     // The flag first, then the picture flashes between 1 and 0 for as long as the copy is held.
     const std::vector<std::string>& events = indicator.events;

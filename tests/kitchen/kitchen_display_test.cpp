@@ -401,10 +401,16 @@ TEST(KitchenDisplayTest, TheFileIsReplacedNotWrittenThroughALink)
     WriteFileBytes(target, "");
     const std::string path = folder.Path() + kKitchenDisplayFile;
     std::filesystem::create_symlink(target, path);
+    std::vector<std::string> told;
+    SetDamageReporter([&](const std::string& text) { told.push_back(text); });
     TKitchenDisplay display(path);
     display.Add("Kitchen A", Card("1", PackOrderNumber(3, 1)));
+    SetDamageReporter({});
     EXPECT_EQ(ReadFileBytes(target), "");
     EXPECT_FALSE(std::filesystem::is_symlink(path));
+    // The link was moved aside by its own name, and the staff told.
+    EXPECT_TRUE(std::filesystem::is_symlink(path + ".damaged"));
+    EXPECT_FALSE(told.empty());
 }
 
 TEST(KitchenDisplayTest, RolesPrintUnlessSetOtherwiseAndTheSettingIsKept)

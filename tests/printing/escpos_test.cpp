@@ -39,11 +39,17 @@ TEST_F(EscPosTest, TheSettingsFileKeepsEachPrinterAndIsReplacedNotFollowed)
     printers.Put(NetworkPrinter("Front Till", "192.168.1.50:9100", kEscPosNarrowDots, TEscPosCutter::None));
     printers.Put({"Kitchen Thermal", TEscPosConnection::Device, "/dev/usb/lp0", kEscPosWideDots, TEscPosCutter::Cuts});
     printers.Put({"Bar Thermal", TEscPosConnection::RawQueue, "BarRaw", kEscPosWideDots, TEscPosCutter::Cuts});
-    // A link at the file's name: the save replaces the link and leaves what it pointed at.
+    // A link at the file's name: the save moves the link aside, tells the staff and leaves what
+    // it pointed at.
     const std::string elsewhere = m_folder.Path() + "elsewhere";
     testing::WriteFileBytes(elsewhere, "not ours");
     std::filesystem::create_symlink(elsewhere, Path(kEscPosPrintersFile));
+    std::vector<std::string> told;
+    SetDamageReporter([&](const std::string& text) { told.push_back(text); });
     printers.Save();
+    SetDamageReporter({});
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("\"" + Path(kEscPosPrintersFile) + "\" was a link"), std::string::npos) << told[0];
 
     EXPECT_EQ(FileText(elsewhere), "not ours");
     EXPECT_FALSE(std::filesystem::is_symlink(Path(kEscPosPrintersFile)));

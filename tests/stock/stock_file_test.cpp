@@ -68,12 +68,22 @@ TEST(StockFile, EmptyAndMissingFilesGiveAnEmptyTable)
     EXPECT_EQ(stock.Count(), 0u);
     EXPECT_EQ(stock.InventoryList().Count(), 0u);
 
+    // A file of no bytes lost its items (no save leaves one): it is told like any damage.
     folder.Put("SCN", "");
+    std::vector<std::string> told;
+    SetDamageReporter([&](const std::string& text) { told.push_back(text); });
     stock.MutableItems() = {Item("Old", {1})};
     stock.LoadStock("SCN");
+    SetDamageReporter({});
     EXPECT_EQ(stock.Count(), 0u);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("\"" + DynCompat("SCN") + "\" is damaged at byte 0."), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("The file is empty, so the shop starts without inventory items."), std::string::npos);
+
+    // A stock of no items is saved as no file, which reads back as empty without a word.
+    folder.Put("SCN2", "old");
     stock.SaveStock("SCN2");
-    EXPECT_EQ(folder.Bytes("SCN2"), "");
+    EXPECT_FALSE(std::filesystem::exists(DynCompat("SCN2")));
 }
 
 TEST(StockFile, BatchNumbersAreNotExaminedAndNamesLoseTheirDashes)

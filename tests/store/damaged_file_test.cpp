@@ -3,6 +3,8 @@
 // damage to the next record that reads, and the clean-up of temporary files of killed saves.
 #include "store/damaged_file.h"
 
+#include "common/exception.h"
+#include "other_login.h"
 #include "scratch_folder.h"
 #include "store/file_channel.h"
 
@@ -121,39 +123,100 @@ TEST_F(DamagedFileTest, OnlyTemporaryFilesOfSavesThatNoLongerRunAreRemoved)
     EXPECT_EQ(ReadFileBytes(folder + "DAT.dynamic"), "x");
 }
 
-// A data file this login may not read (left by another login with its own permissions) is set
-// aside whole and named, so that the start goes on without it; a readable file stays. Run as
-// root, the check runs in a child that has become an ordinary login.
-TEST_F(DamagedFileTest, ADataFileThisLoginMayNotReadIsSetAsideWholeAndNamed)
+// The start-up check: a link is never data, whatever its name or what it names (a file, a
+// folder, nothing), and neither is a second name of a file elsewhere; both are moved aside by
+// their own names with the folders and devices, and told. What they name is never touched.
+TEST_F(DamagedFileTest, AtStartLinksAndEntriesThatAreNoFilesAreMovedAsideAndTold)
 {
+    const std::string folder = m_folder.Path() + "dynamic/";
+    const std::string outside = m_folder.Path() + "outside";
+    fs::create_directories(folder);
+    WriteFileBytes(outside, "another login's secret");
+    fs::permissions(outside, fs::perms::owner_read | fs::perms::owner_write);
+    WriteFileBytes(folder + "PAY.dynamic", "payment types");
+    fs::create_symlink(outside, folder + "SCN.dynamic");
+    fs::create_symlink(outside, folder + "DAT.dynamic.tail");
+    fs::create_symlink(m_folder.Path(), folder + "backups");
+    fs::create_symlink(m_folder.Path() + "nothing", folder + "NSC.dynamic");
+    fs::create_hard_link(outside, folder + "PER.dynamic");
+    fs::create_directories(folder + "SDF.dynamic");
+    // Set aside by an earlier start: not moved again.
+    fs::create_symlink(outside, folder + "MSR.dynamic.damaged");
+
+    const auto moved = [&](const std::string& name, const std::string& start, const std::string& kind) {
+        return start + " \"" + folder + name + "\" " + kind + ". It was put aside as \"" + folder + name +
+               ".damaged\" and the program starts without it.";
+    };
+    const std::string link = "of the data folder is a link to another place, and the program never reads or writes "
+                             "through a link";
+    const std::vector<std::string> expected = {
+        moved("DAT.dynamic.tail", "The entry", link),
+        moved("NSC.dynamic", "The data file", link),
+        moved("PER.dynamic", "The data file",
+              "of the data folder is a second name (a hard link) of a file elsewhere, and the program never reads or "
+              "writes through a link"),
+        moved("SCN.dynamic", "The data file", link),
+        moved("SDF.dynamic", "The data file", "is a folder, not a file, so it can be neither read nor saved"),
+        moved("backups", "The entry", link),
+    };
+    EXPECT_EQ(SetAsideIrregularDataFiles(folder), expected);
+    EXPECT_EQ(told, expected);
+    for (const char* name : {"SCN.dynamic", "DAT.dynamic.tail", "backups", "NSC.dynamic"})
+        EXPECT_TRUE(fs::is_symlink(folder + name + std::string(".damaged"))) << name;
+    EXPECT_TRUE(fs::is_symlink(folder + "MSR.dynamic.damaged"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder + "MSR.dynamic.damaged.damaged")));
+    EXPECT_EQ(ReadFileBytes(outside), "another login's secret");
+    EXPECT_EQ(fs::status(outside).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadFileBytes(folder + "PAY.dynamic"), "payment types");
+}
+
+// A data file this login may not read (left by another login with its own permissions) is not
+// damaged: set aside, its counter would start again and its records would be lost. It stays in
+// place, unread and never saved over, and the staff read whose it is and what to do. A file
+// this login may read but not change is named at the start too, not found at a payment. Run as
+// root, the check runs in a child that has become an ordinary login.
+TEST_F(DamagedFileTest, ADataFileThisLoginMayNotUseStaysInPlaceAndIsNamedWithWhatToDo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the files of another login can only be made by root";
     const std::string folder = m_folder.Path();
-    WriteFileBytes(folder + "USR.dynamic", "the users");
+    WriteFileBytes(folder + "DAT.dynamic", "the sales");
     WriteFileBytes(folder + "CFG.dynamic", "the settings");
+    WriteFileBytes(folder + "PAY.dynamic", "payment types");
     fs::permissions(folder, fs::perms::all);
-    fs::permissions(folder + "USR.dynamic", fs::perms::none);
-    const std::string expected = "The data file \"" + folder + "USR.dynamic\" cannot be read by this login " +
-                                 "(Permission denied), so the program cannot use it. It was put aside as \"" +
-                                 folder + "USR.dynamic.damaged\" and the program starts without it.";
-    if (::geteuid() != 0) {
-        EXPECT_EQ(SetAsideIrregularDataFiles(folder), std::vector<std::string>{expected});
-    } else {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const bool ordinary = ::setgid(4242) == 0 && ::setuid(4242) == 0;
-            ::_exit(!ordinary ? 2 : SetAsideIrregularDataFiles(folder) == std::vector<std::string>{expected} ? 0 : 1);
+    fs::permissions(folder + "DAT.dynamic", fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(folder + "CFG.dynamic", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                                fs::perms::others_read);
+    fs::permissions(folder + "PAY.dynamic", fs::perms::all);
+    const std::string sales = folder + "DAT.dynamic";
+    const std::string settings = folder + "CFG.dynamic";
+    const auto result = testing::RunAsLogin(testing::ThrowawayLogin(0), [&] {
+        const std::vector<std::string> texts = SetAsideIrregularDataFiles(folder);
+        const auto has = [](const std::string& text, const std::string& part) {
+            return text.find(part) != std::string::npos;
+        };
+        bool writeRefused = false;
+        try {
+            TFileChannel file;
+            file.OpenAppend(sales);
+        } catch (const EInOutError&) {
+            writeRefused = true;
         }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == 2)
-            GTEST_SKIP() << "cannot become an ordinary login here";
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "the texts told differ from: " << expected;
-    }
-    EXPECT_FALSE(fs::exists(folder + "USR.dynamic"));
-    fs::permissions(folder + "USR.dynamic.damaged", fs::perms::owner_read);
-    EXPECT_EQ(ReadFileBytes(folder + "USR.dynamic.damaged"), "the users");
-    EXPECT_EQ(ReadFileBytes(folder + "CFG.dynamic"), "the settings");
+        return texts.size() == 2 && texts[0].rfind("The data file \"" + settings + "\" can be read but not changed", 0) == 0 &&
+               has(texts[0], "mode 0644") && has(texts[0], "chmod 660 \"" + settings + "\"") &&
+               texts[1].rfind("The data file \"" + sales + "\" cannot be read by this login", 0) == 0 &&
+               has(texts[1], "it belongs to the login root") && has(texts[1], "mode 0600") &&
+               has(texts[1], "chmod 660 \"" + sales + "\"") && has(texts[1], "it is left where it is") &&
+               IsDataFileLeftAlone(sales) && !DataFileExists(sales) && writeRefused;
+    });
+    if (result == testing::TLoginRun::NoLogin)
+        GTEST_SKIP() << "cannot become an ordinary login here";
+    EXPECT_EQ(result, testing::TLoginRun::Passed);
+    // Nothing was moved or copied: the sales stay where the next start with the rights finds them.
+    EXPECT_EQ(ReadFileBytes(sales), "the sales");
+    EXPECT_EQ(ReadFileBytes(settings), "the settings");
+    EXPECT_FALSE(fs::exists(sales + ".damaged"));
+    EXPECT_FALSE(fs::exists(settings + ".damaged"));
 }
 
 } // namespace

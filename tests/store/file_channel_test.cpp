@@ -4,6 +4,7 @@
 
 #include "common/exception.h"
 #include "scratch_folder.h"
+#include "store/damaged_file.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,114 @@ TEST_F(FileChannelTest, FailuresNameTheFileAndTheOffset)
 
 // A save killed at any moment (the process dies, nothing is cleaned up) leaves either the old or
 // the new file, byte for byte.
+// The modes of what the channel makes: in a folder its group may write (a shop's shared data
+// folder) every new file is the group's to read and write whatever the login's umask; a rewrite
+// keeps the old file's mode, read from the old file itself, never from what a link there names.
+TEST_F(FileChannelTest, FilesMadeInASharedFolderAreTheGroupsAndARewriteKeepsTheOldFilesMode)
+{
+    const mode_t previousMask = ::umask(077);
+    const auto mode = [](const std::string& path) {
+        struct stat status {};
+        ::lstat(path.c_str(), &status);
+        return status.st_mode & 07777;
+    };
+    const auto rewrite = [](const std::string& path, const std::string& bytes) {
+        TFileChannel file;
+        file.OpenRewrite(path);
+        file.Write(bytes.data(), bytes.size());
+        file.Close();
+    };
+    const std::string outside = m_folder.Path() + "outside";
+    WriteFileBytes(outside, "not data");
+    ::chmod(outside.c_str(), 0644);
+    const struct {
+        const char* name;
+        mode_t folderMode;
+        mode_t appended;
+        mode_t rewrittenNew;
+        mode_t oldMode;
+        mode_t rewrittenOld;
+    } cases[] = {
+        {"shared", 0775, 0660, 0660, 0640, 0660},
+        {"private", 0700, 0600, 0600, 0604, 0604},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = m_folder.Path() + c.name + "/";
+        fs::create_directories(folder);
+        ::chmod(folder.c_str(), c.folderMode);
+        TFileChannel append;
+        append.OpenAppend(folder + "DAT.dynamic");
+        append.Write("x", 1);
+        append.Close();
+        EXPECT_EQ(mode(folder + "DAT.dynamic"), c.appended);
+        rewrite(folder + "SET.dynamic", "new");
+        EXPECT_EQ(mode(folder + "SET.dynamic"), c.rewrittenNew);
+        WriteFileBytes(folder + "CFG.dynamic", "old");
+        ::chmod((folder + "CFG.dynamic").c_str(), c.oldMode);
+        rewrite(folder + "CFG.dynamic", "new");
+        EXPECT_EQ(mode(folder + "CFG.dynamic"), c.rewrittenOld);
+        // A link at the name: it is moved aside and told, and the new file is a file of the
+        // folder, with no mode of the link's.
+        fs::create_symlink(outside, folder + "PAY.dynamic");
+        std::vector<std::string> told;
+        SetDamageReporter([&](const std::string& text) { told.push_back(text); });
+        rewrite(folder + "PAY.dynamic", "payment types");
+        SetDamageReporter({});
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].rfind("The data file \"" + folder + "PAY.dynamic\" was a link to another place", 0), 0u)
+            << told[0];
+        EXPECT_TRUE(fs::is_symlink(folder + "PAY.dynamic.damaged"));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder + "PAY.dynamic")));
+        EXPECT_EQ(mode(folder + "PAY.dynamic"), c.rewrittenNew);
+        EXPECT_EQ(ReadFileBytes(folder + "PAY.dynamic"), "payment types");
+    }
+    ::umask(previousMask);
+    EXPECT_EQ(ReadFileBytes(outside), "not data");
+    EXPECT_EQ(mode(outside), 0644u);
+}
+
+// No open follows a link or takes another kind of entry for a data file: reading, appending
+// and the existence test see the entry itself, and the error names what it is.
+TEST_F(FileChannelTest, ALinkOrAnEntryThatIsNoFileIsNeverOpened)
+{
+    const std::string outside = m_folder.Path() + "outside";
+    WriteFileBytes(outside, "not data");
+    const std::string link = m_folder.Path() + "DAT.dynamic";
+    const std::string second = m_folder.Path() + "SCN.dynamic";
+    const std::string pipe = m_folder.Path() + "PER.dynamic";
+    fs::create_symlink(outside, link);
+    fs::create_hard_link(outside, second);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        const char* problem;
+    } cases[] = {
+        {link, "it is a link, and a data file is never opened through a link"},
+        {second, "it is a second name (a hard link) of a file elsewhere"},
+        {pipe, "it is a device or another special file, not a file"},
+        {m_folder.Path(), "it is a folder, not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string path = c.path.back() == '/' ? c.path.substr(0, c.path.size() - 1) : c.path;
+        EXPECT_TRUE(DataFileExists(path));
+        for (int mode = 0; mode < 2; ++mode) {
+            TFileChannel file;
+            try {
+                if (mode == 0)
+                    file.OpenReadIfExists(path);
+                else
+                    file.OpenAppend(path);
+                ADD_FAILURE() << "opened";
+            } catch (const EInOutError& error) {
+                EXPECT_NE(std::string(error.what()).find(c.problem), std::string::npos) << error.what();
+            }
+        }
+    }
+    EXPECT_EQ(ReadFileBytes(outside), "not data");
+}
+
 TEST_F(FileChannelTest, AKilledSaveLeavesTheOldOrTheNewFile)
 {
     const std::string contents[2] = {Pattern(3 * 1024 * 1024, 1), Pattern(5 * 1024 * 1024 + 13, 2)};

@@ -89,12 +89,19 @@ TEST_F(UsersTest, LoadingUsersAppendsAndForgetsWhoWasSignedIn)
         EXPECT_FALSE(user.signedIn) << user.name;
     EXPECT_EQ(m_users.CurrentUser(), kNoUser);
 
-    // A missing file leaves the list as it is; an empty one adds nobody.
+    // A missing file leaves the list as it is; an empty one adds nobody and is told, since no
+    // save leaves a file of no bytes.
     m_users.LoadUsers("USR3");
     EXPECT_EQ(m_users.Users().size(), 4u);
     WriteFileBytes(DynCompat("USR3"), "");
+    std::vector<std::string> told;
+    SetDamageReporter([&](const std::string& text) { told.push_back(text); });
     m_users.LoadUsers("USR3");
+    SetDamageReporter({});
     EXPECT_EQ(m_users.Users().size(), 4u);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], DamagedFileText(DynCompat("USR3"), 0, DynCompat("USR3") + ".damaged",
+                                       "The file is empty, so nobody in it can sign in until they are entered again."));
 }
 
 TEST_F(UsersTest, ATruncatedRecordIsToldAndTheWholeRecordsAreUsed)
@@ -123,7 +130,12 @@ TEST_F(UsersTest, MissingOrEmptyManagersFileGivesOneManagerWithoutPassword)
         SCOPED_TRACE(emptyFile);
         if (emptyFile)
             WriteFileBytes(DynCompat("MSR"), "");
+        std::vector<std::string> told;
+        SetDamageReporter([&](const std::string& text) { told.push_back(text); });
         m_users.LoadMUsers();
+        SetDamageReporter({});
+        // A file of no bytes lost its managers: it is told, a missing one is not.
+        EXPECT_EQ(told.size(), emptyFile ? 1u : 0u);
         ASSERT_EQ(m_users.Managers().size(), 1u);
         EXPECT_EQ(m_users.Managers()[0], (TUserRecord{"New User", 0}));
         EXPECT_EQ(m_users.SelectedManager(), 0);

@@ -458,7 +458,7 @@ TEST_F(DamagedFilesTest, TheOtherDataFiles)
         Run(c);
 }
 
-TEST_F(DamagedFilesTest, DataFilesThatAreNotFilesAreSetAsideAndNamedAtStart)
+TEST_F(DamagedFilesTest, DataFilesThatAreNotFilesOrAreLinksAreSetAsideAndNamedAtStart)
 {
     TTerminalSetup setup;
     for (const auto& [code, bytes] : Shop())
@@ -471,15 +471,19 @@ TEST_F(DamagedFilesTest, DataFilesThatAreNotFilesAreSetAsideAndNamedAtStart)
     });
     TTerminalFixture terminal(setup);
     ASSERT_FALSE(terminal.Ended());
+    // A link is never data, whatever it names.
+    const std::string link = " of the data folder is a link to another place, and the program never reads or writes "
+                             "through a link. ";
     const struct {
         const char* code;
-        const char* kind;
-    } entries[] = {{"SDF", "a folder"}, {"PER", "a link to a device or another special file"}, {"NSC", "a folder"}};
+        std::string problem;
+    } entries[] = {{"SDF", " is a folder, not a file, so it can be neither read nor saved. "},
+                   {"PER", link},
+                   {"NSC", link}};
     for (const auto& entry : entries) {
         SCOPED_TRACE(entry.code);
         const std::string path = DynCompat(entry.code);
-        const std::string text = "The data file \"" + path + "\" is " + entry.kind +
-                                 ", not a file, so it can be neither read nor saved. It was put aside as \"" + path +
+        const std::string text = "The data file \"" + path + "\"" + entry.problem + "It was put aside as \"" + path +
                                  ".damaged\" and the program starts without it.";
         EXPECT_TRUE(terminal.WaitUntil([&] {
             const auto& dialogs = terminal.Dialogs();

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QScopeGuard>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,8 +32,8 @@ using testing::TTerminalSetup;
 
 TEST(MenuBackupTest, ARunningBackupHoldsEveryScreenChangeAndTheExitUntilItIsDone)
 {
-    // The start of the run's backup is held back until the test has put a pipe among the data
-    // files, which keeps the copy running until the test writes its end.
+    // The start of the run's backup is held back until the test has put a file among the data
+    // files whose copy waits until the test lets it go.
     std::function<void()> startBackup;
     TTerminalFixture terminal(TTerminalSetup().WithBeforeFirstScreen([&](Tmfrm& main) {
         startBackup = std::exchange(main.MainScreen().Hooks().StartMenuBackup, [] {});
@@ -40,16 +41,13 @@ TEST(MenuBackupTest, ARunningBackupHoldsEveryScreenChangeAndTheExitUntilItIsDone
     ASSERT_EQ(terminal.Screen(), TScreenCode::Main);
     ASSERT_TRUE(startBackup);
     const std::string dynamic = terminal.ProgramDir() + "dynamic/";
-    const std::string pipe = dynamic + "ZZZ.dynamic";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    testing::WriteFileBytes(dynamic + "ZZZ.dynamic", "kitchen");
     std::atomic<bool> release{false};
-    std::thread writer([&] {
-        const int fd = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
-        while (!release)
+    SetBackupFileHook([&](const std::string& name) {
+        while (name == "ZZZ.dynamic" && !release)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_EQ(::write(fd, "kitchen", 7), 7);
-        ::close(fd);
     });
+    const auto unhook = qScopeGuard([] { SetBackupFileHook({}); });
 
     startBackup();
     auto* picture = terminal.Find<QLabel>("mpbackupimg");
@@ -67,7 +65,6 @@ TEST(MenuBackupTest, ARunningBackupHoldsEveryScreenChangeAndTheExitUntilItIsDone
     }
 
     release = true;
-    writer.join();
     const auto& running = terminal.Flow().Hooks().BackupRunning;
     ASSERT_TRUE(terminal.WaitUntil([&] { return !running(); }));
     EXPECT_EQ(picture->accessibleName(), "Backup complete");

@@ -958,8 +958,8 @@ TEST_F(NetworkProcessTest, ASaleThatCannotReadTheSalesFileIsPaidOnceItIsBack)
 
 // A terminal started by a login that may not read one of the data files (left by another login
 // with its own permissions): the driven till sells through its real screens and the terminal
-// program itself starts and names the file on its first screen; neither saves over the file,
-// whose bytes stay whole under its damaged name.
+// program itself starts and names the file and its owner on its first screen; neither moves
+// the file nor saves over it, so its bytes stay whole where they are.
 TEST_F(NetworkProcessTest, ATerminalOfALoginThatMayNotReadADataFileNamesItAndSellsWithoutSavingOverIt)
 {
     constexpr uid_t kLogin = 4242;
@@ -975,10 +975,12 @@ TEST_F(NetworkProcessTest, ATerminalOfALoginThatMayNotReadADataFileNamesItAndSel
         fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
         return ReadWholeFile(path);
     };
+    // Not damaged, only not this login's to read: it stays where it is, whole, for a start with
+    // the rights (set aside, its records would be lost to that start).
     const auto keptWhole = [&](const char* code, const std::vector<std::uint8_t>& bytes) {
         const std::string path = DynCompat(code);
-        EXPECT_EQ(ReadWholeFile(path + ".damaged"), bytes) << code << " was not kept whole";
-        EXPECT_TRUE(!fs::exists(path) || ReadWholeFile(path) != bytes) << code;
+        EXPECT_EQ(ReadWholeFile(path), bytes) << code << " was not kept whole in place";
+        EXPECT_FALSE(fs::exists(path + ".damaged")) << code << " was set aside";
     };
 
     // The till sells, the managers it could not read set aside.
@@ -1028,8 +1030,14 @@ TEST_F(NetworkProcessTest, ATerminalOfALoginThatMayNotReadADataFileNamesItAndSel
         terminal.waitForFinished(kWaitMs);
     });
     QString output;
-    const QString named = "zentova: warning shown: The data file \"" + QString::fromStdString(DynCompat("PAY")) +
-                          "\" cannot be read by this login (Permission denied)";
+    // The managers the till could not read stay unreadable in place: theirs is the first warning
+    // on the first screen, and the payment types' waits behind it (one alert at a time); both
+    // are named at the start.
+    const auto unreadable = [&](const char* code) {
+        return "The data file \"" + QString::fromStdString(DynCompat(code)) + "\" cannot be read by this login (number " +
+               QString::number(kLogin) + "): it belongs to the login root";
+    };
+    const QString named = "zentova: warning shown: " + unreadable("MSR");
     QDeadlineTimer deadline(kWaitMs);
     while ((!output.contains("first screen") || !output.contains(named)) && !deadline.hasExpired() &&
            terminal.state() == QProcess::Running) {
@@ -1038,8 +1046,10 @@ TEST_F(NetworkProcessTest, ATerminalOfALoginThatMayNotReadADataFileNamesItAndSel
     }
     EXPECT_TRUE(output.contains("first screen")) << output.toStdString();
     EXPECT_LT(output.indexOf("first screen"), output.indexOf(named)) << output.toStdString();
+    EXPECT_TRUE(output.contains(unreadable("PAY"))) << output.toStdString();
     EXPECT_FALSE(terminal.waitForFinished(500)) << "the terminal ended: " << output.toStdString();
     keptWhole("PAY", paymentTypes);
+    keptWhole("MSR", managers);
 }
 
 TEST_F(NetworkProcessTest, ASaleThatFindsTheDiskFullIsPaidOnceThereIsRoom)

@@ -26,6 +26,7 @@
 #include <memory>
 
 #include <cstdio>
+#include <grp.h>
 #include <unistd.h>
 
 namespace zentova {
@@ -214,6 +215,63 @@ TEST(TerminalProcessTest, SecondStandaloneOrVerificationRunActivatesTheFirstWhil
     EXPECT_FALSE(WaitForOutput(*first, "activated by another start", firstOutput, 200, activations + 1));
     for (QProcess* process : {first.get(), clientA.get(), clientB.get()})
         Stop(*process);
+}
+
+// One data folder, one owner: a standalone terminal of another login on the same data (the
+// instance guard is each login's own) is refused with who holds the folder and how to start as
+// a client instead; once the holder is gone (killed), its lock is taken over.
+TEST(TerminalProcessTest, AStandaloneOfAnotherLoginOnTheSameDataIsRefusedUntilTheFirstHasGone)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another login can only be become by root";
+    const uid_t login = static_cast<uid_t>(40000 + (::getpid() % 10000) * 4 + 3);
+    TProgramFolder folder;
+    folder.WriteData("BLD.dynamic", kSalesOnly);
+    for (const char* path : {"", "dynamic"})
+        QFile::setPermissions(folder.Path(path), QFileDevice::Permissions(0x7777));
+    const QString runtime = folder.Path("run-other");
+    QDir().mkpath(runtime);
+    ASSERT_EQ(::chown(QFile::encodeName(runtime).constData(), login, login), 0);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto startOther = [&] {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", runtime);
+        environment.insert("TMPDIR", runtime);
+        environment.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + folder.Path("screens.json"));
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->setChildProcessModifier([login] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(login) != 0 || ::setuid(login) != 0)
+                ::_exit(77);
+        });
+        process->start(folder.Path("Zentova"), {});
+        EXPECT_TRUE(process->waitForStarted(kWaitMs));
+        return process;
+    };
+
+    auto first = folder.Start({});
+    QString firstOutput;
+    ASSERT_TRUE(WaitForOutput(*first, "first screen Main shown", firstOutput)) << firstOutput.toStdString();
+    auto second = startOther();
+    QString secondOutput;
+    const bool refused = WaitForOutput(*second, "zentova: data folder refused: The data folder", secondOutput);
+    if (!refused && second->state() == QProcess::NotRunning && second->exitCode() == 77)
+        GTEST_SKIP() << "cannot become an ordinary login here";
+    ASSERT_TRUE(refused) << secondOutput.toStdString();
+    EXPECT_TRUE(secondOutput.contains("is already in use by the server or standalone terminal of the login root on "
+                                      "the machine "))
+        << secondOutput.toStdString();
+    EXPECT_TRUE(secondOutput.contains("start it as a client terminal")) << secondOutput.toStdString();
+    EXPECT_FALSE(secondOutput.contains("first screen")) << secondOutput.toStdString();
+    Stop(*second);
+
+    // The holder killed, the other login starts on the same data.
+    Stop(*first);
+    auto third = startOther();
+    QString thirdOutput;
+    EXPECT_TRUE(WaitForOutput(*third, "first screen Main shown", thirdOutput)) << thirdOutput.toStdString();
+    Stop(*third);
 }
 
 TEST(TerminalProcessTest, ClientRestartsWithTheSameArgumentsAfterAStartUpError)

@@ -49,6 +49,7 @@
 #include "shell/ui/main_menu.h"
 #include "shell/ui/shell_host.h"
 #include "store/damaged_file.h"
+#include "store/data_folder_lock.h"
 #include "store/data_store.h"
 #include "store/file_channel.h"
 #include "store/settings.h"

@@ -48,6 +48,7 @@ class TDocumentPrinter;
 class TPrinters;
 class TPrintersScreen;
 class TInstanceGuard;
+class TDataFolderLock;
 class TMenuVersions;
 class TPaymentTypes;
 class TReceiptRenderer;
@@ -281,6 +282,7 @@ private:
     // The creation steps, in order.
     void InstallErrorHandling();
     bool CheckSingleInstance();
+    bool TakeDataFolder();
     void PrepareFolders();
     void CheckRes();
     void OpenResources();
@@ -376,6 +378,8 @@ private:
     std::optional<TErrorReporter> m_previousReporter;
     std::unique_ptr<TMessageEndpoint> m_endpoint;
     std::unique_ptr<TInstanceGuard> m_guard;
+    // The lock of a server or standalone terminal on its data folder, held for its life.
+    std::unique_ptr<TDataFolderLock> m_folderLock;
     // Held while the display size is read or changed.
     std::mutex m_resolutionLock;
     TResourcePictures m_pictures;

@@ -15,6 +15,7 @@
 #include "shell/ui/loading_window.h"
 #include "shell/ui/main_menu.h"
 #include "store/damaged_file.h"
+#include "store/data_folder_lock.h"
 #include "store/data_store.h"
 #include "store/file_channel.h"
 #include "store/settings.h"
@@ -44,6 +45,8 @@ bool Tmfrm::Create()
         if (m_hooks.ErrorHandling != TErrorHandlingScope::None)
             InstallErrorHandling();
         if (!m_mode.IsClient && !CheckSingleInstance())
+            return false;
+        if (!m_mode.IsClient && !TakeDataFolder())
             return false;
         m_receiptFont = QFont("Arial", 9, QFont::Bold);
         PrepareFolders();
@@ -129,6 +132,33 @@ bool Tmfrm::CheckSingleInstance()
     TInstanceGuard* guard = m_guard.get();
     SetGuardRelease([guard] { guard->Release(); });
     return true;
+}
+
+// One data folder, one owner: a second server or standalone terminal on the same folder (another
+// login, another machine on a shared folder) is refused before it reads or moves anything there.
+bool Tmfrm::TakeDataFolder()
+{
+    m_folderLock = std::make_unique<TDataFolderLock>(DynamicDir());
+    if (m_folderLock->Take() == TDataFolderLock::TResult::Taken) {
+        // A start of the program again must find the folder free, as it finds the guard.
+        TInstanceGuard* guard = m_guard.get();
+        TDataFolderLock* lock = m_folderLock.get();
+        SetGuardRelease([guard, lock] {
+            if (guard)
+                guard->Release();
+            lock->Release();
+        });
+        return true;
+    }
+    const std::string text = DataFolderRefusalText(DynamicDir(), m_folderLock->Holder());
+    qInfo("zentova: data folder refused: %s", text.c_str());
+    if (m_mode.IsVerify) {
+        MySendMessage(m_mode.VerifyEndpoint, kVerifyReportMessage, 0, "0");
+    } else {
+        MBoxS(text, "", TBoxButtons::Ok);
+    }
+    m_endpoint->Close();
+    return false;
 }
 
 void Tmfrm::PrepareFolders()
