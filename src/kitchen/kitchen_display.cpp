@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <sstream>
 
 namespace zentova {
@@ -198,6 +199,11 @@ TKitchenDisplay::TKitchenDisplay(std::string path)
 
 void TKitchenDisplay::Load()
 {
+    // A link at the file's name holds no cards: it is never followed, and the first save puts it
+    // aside by its own name and tells the staff.
+    std::error_code error;
+    if (std::filesystem::is_symlink(m_path, error))
+        return;
     const std::vector<std::uint8_t> bytes = ReadWholeFile(m_path);
     if (bytes.empty())
         return;

@@ -259,13 +259,20 @@ TEST(SalesShipper, TheProgramKilledAtRandomPointsShipsEverySaleOnce)
         if (attempt == 5)
             shop.AddSales(3001, 3101);
     }
+    // The server may keep a killed shipper's session, and with it the shop's claim, for a moment
+    // after the kill: the last run is refused (75, try again later) until the server has seen it go.
     int status = 0;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::execl(program.c_str(), program.c_str(), "--config", settings.c_str(), "--once", nullptr);
-        ::_exit(127);
+    for (int attempt = 0; attempt < 60; ++attempt) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::execl(program.c_str(), program.c_str(), "--config", settings.c_str(), "--once", nullptr);
+            ::_exit(127);
+        }
+        ::waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 75)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
-    ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_GT(killed, 0);
