@@ -1030,22 +1030,27 @@ TEST_F(NetworkProcessTest, ATerminalOfALoginThatMayNotReadADataFileNamesItAndSel
         terminal.waitForFinished(kWaitMs);
     });
     QString output;
-    // The managers the till could not read stay unreadable in place: theirs is the first warning
-    // on the first screen, and the payment types' waits behind it (one alert at a time); both
-    // are named at the start.
+    // The managers and the payment types the till could not read stay unreadable in place; both
+    // are named at the start, and the first of them is shown on the first screen (one alert at a
+    // time, in the order the loads find them).
     const auto unreadable = [&](const char* code) {
         return "The data file \"" + QString::fromStdString(DynCompat(code)) + "\" cannot be read by this login (number " +
                QString::number(kLogin) + "): it belongs to the login root";
     };
-    const QString named = "zentova: warning shown: " + unreadable("MSR");
+    const QString shown = "zentova: warning shown: ";
+    const auto oneShown = [&] {
+        return output.contains(shown + unreadable("MSR")) || output.contains(shown + unreadable("PAY"));
+    };
     QDeadlineTimer deadline(kWaitMs);
-    while ((!output.contains("first screen") || !output.contains(named)) && !deadline.hasExpired() &&
+    while ((!output.contains("first screen") || !oneShown()) && !deadline.hasExpired() &&
            terminal.state() == QProcess::Running) {
         terminal.waitForReadyRead(50);
         output += QString::fromUtf8(terminal.readAll());
     }
     EXPECT_TRUE(output.contains("first screen")) << output.toStdString();
-    EXPECT_LT(output.indexOf("first screen"), output.indexOf(named)) << output.toStdString();
+    EXPECT_TRUE(oneShown()) << output.toStdString();
+    EXPECT_LT(output.indexOf("first screen"), output.indexOf(shown + "The data file")) << output.toStdString();
+    EXPECT_TRUE(output.contains(unreadable("MSR"))) << output.toStdString();
     EXPECT_TRUE(output.contains(unreadable("PAY"))) << output.toStdString();
     EXPECT_FALSE(terminal.waitForFinished(500)) << "the terminal ended: " << output.toStdString();
     keptWhole("PAY", paymentTypes);
